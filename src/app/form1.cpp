@@ -1,0 +1,278 @@
+#include "app/form1.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTreeView>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "app/appstate.h"
+#include "app/windowlook.h"
+#include "core/errortrap.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tallowin {
+
+namespace {
+
+const QString kTitle = u"Tallowin"_s;
+const QString kWebsite = u"https://quenby.example/"_s;
+const QString kFileListTooltip =
+    u"Drag and drop files here. Double-click item to remove it. Move | line to right and out of window to reveal full names."_s;
+const QString kResultListTooltip =
+    u"Double-click item to remove it. Move | line to right and out of window to reveal full names."_s;
+
+constexpr int kFileColumnTwips = 6700;
+constexpr int kResultsAtStartTwips = 7300;
+
+QTreeView* MakeListView(const QString& name, ListViewModel* model, const QString& tooltip) {
+    auto* view = new QTreeView;
+    view->setObjectName(name);
+    view->setModel(model);
+    view->setRootIsDecorated(false);
+    view->setUniformRowHeights(true);
+    view->setAlternatingRowColors(true);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->header()->setStretchLastSection(false);
+    view->setToolTip(tooltip);
+    return view;
+}
+
+QLineEdit* MakeTextBox(const QString& name) {
+    auto* box = new QLineEdit;
+    box->setObjectName(name);
+    return box;
+}
+
+}  // namespace
+
+Form1::Form1(Platform& platform, QWidget* parent) : QWidget(parent), m_platform(platform) {
+    m_results.setCheckable(true);
+    m_progressText = kProgressRestCaption;
+    buildWindow();
+    connectHandlers();
+}
+
+Form1::~Form1() {
+    setBusyPointer(false);
+}
+
+void Form1::buildWindow() {
+    setObjectName(u"Form1"_s);
+    resize(1100, 760);
+
+    ListView1 = MakeListView(u"ListView1"_s, &m_inputFiles, kFileListTooltip);
+    auto* fileGroup = new QGroupBox(u"Input Files"_s);
+    auto* fileLayout = new QVBoxLayout(fileGroup);
+    fileLayout->addWidget(ListView1, 1);
+    m_fileButtons = new QGridLayout;
+    fileLayout->addLayout(m_fileButtons);
+
+    Frame2 = new QGroupBox(u"Extraction Options"_s);
+    Frame2->setObjectName(u"Frame2"_s);
+    Check1 = new QCheckBox(u"Remove duplicate results"_s);
+    Check1->setObjectName(u"Check1"_s);
+    Check14 = new QCheckBox(u"Show source filename next to extracted text"_s);
+    Check14->setObjectName(u"Check14"_s);
+    auto* optionsLayout = new QVBoxLayout(Frame2);
+    optionsLayout->addWidget(Check1);
+    optionsLayout->addWidget(Check14);
+
+    auto* commandGroup = new QGroupBox(u"Extract"_s);
+    m_commandGrid = new QGridLayout(commandGroup);
+    m_commandGrid->setColumnStretch(2, 1);
+    PushButton13 = makeButton(u"PushButton13"_s, u"Extract All Lines"_s);
+    m_commandGrid->addWidget(PushButton13, 0, 1);
+    Text1 = MakeTextBox(u"Text1"_s);
+    Text2 = MakeTextBox(u"Text2"_s);
+    Text5 = MakeTextBox(u"Text5"_s);
+    m_commandGrid->addWidget(Text1, 1, 2);
+    m_commandGrid->addWidget(Text2, 2, 2);
+    m_commandGrid->addWidget(Text5, 3, 2);
+
+    auto* rightColumn = new QWidget;
+    auto* rightLayout = new QVBoxLayout(rightColumn);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->addWidget(Frame2);
+    rightLayout->addWidget(commandGroup);
+    rightLayout->addStretch(1);
+
+    auto* top = new QSplitter(Qt::Horizontal);
+    top->addWidget(fileGroup);
+    top->addWidget(rightColumn);
+    top->setStretchFactor(0, 1);
+    top->setStretchFactor(1, 1);
+
+    ListView2 = MakeListView(u"ListView2"_s, &m_results, kResultListTooltip);
+    auto* resultGroup = new QGroupBox(u"Results"_s);
+    auto* resultLayout = new QVBoxLayout(resultGroup);
+    resultLayout->addWidget(ListView2, 1);
+    m_resultButtons = new QGridLayout;
+    resultLayout->addLayout(m_resultButtons);
+
+    auto* split = new QSplitter(Qt::Vertical);
+    split->addWidget(top);
+    split->addWidget(resultGroup);
+    split->setStretchFactor(0, 2);
+    split->setStretchFactor(1, 3);
+
+    ProgressBar1 = new QProgressBar;
+    ProgressBar1->setObjectName(u"ProgressBar1"_s);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setTextVisible(true);
+    ProgressBar1->setAlignment(Qt::AlignCenter);
+    ProgressBar1->setFormat(kProgressRestCaption);
+    ProgressBar1->setValue(0);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(split, 1);
+    layout->addWidget(ProgressBar1);
+}
+
+QPushButton* Form1::makeButton(const QString& name, const QString& caption) {
+    auto* button = new QPushButton(caption);
+    button->setObjectName(name);
+    return button;
+}
+
+void Form1::connectHandlers() {
+    connect(Check1, &QCheckBox::toggled, this, [this] { Check1_Click(); });
+    connect(Check14, &QCheckBox::toggled, this, [this] { Check14_Click(); });
+    connect(Text1, &QLineEdit::textChanged, this, [this] { Text1_Change(); });
+    connect(Text2, &QLineEdit::textChanged, this, [this] { Text2_Change(); });
+    connect(Text5, &QLineEdit::textChanged, this, [this] { Text5_Change(); });
+    connect(PushButton13, &QPushButton::clicked, this, [this] { PushButton13_Click(); });
+    connect(&m_inputFiles, &ListViewModel::columnWidthChanged, this,
+            [this](int column, int twips) { applyColumnWidth(ListView1, column, twips); });
+    connect(&m_results, &ListViewModel::columnWidthChanged, this,
+            [this](int column, int twips) { applyColumnWidth(ListView2, column, twips); });
+}
+
+void Form1::applyColumnWidth(QTreeView* view, int column, int widthTwips) {
+    view->header()->resizeSection(column, TwipsToPixels(widthTwips, view));
+}
+
+bool Form1::removeDuplicates() const { return Check1->checkState() != Qt::Unchecked; }
+
+bool Form1::showSourceFilename() const { return Check14->checkState() == Qt::Checked; }
+
+void Form1::setProgressValue(double percent) {
+    m_progressValue = percent;
+    ProgressBar1->setValue(int(qBound(0.0, percent, 100.0)));
+}
+
+void Form1::setProgressText(const QString& text) {
+    m_progressText = text;
+    // QProgressBar treats '%' as the start of a placeholder.
+    QString shown = text;
+    ProgressBar1->setFormat(shown.replace(u'%', u"%%"_s));
+}
+
+void Form1::setBusyPointer(bool busy) {
+    if (busy == m_busyPointer) {
+        return;
+    }
+    m_busyPointer = busy;
+    if (busy) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void Form1::setResultTableEnabled(bool enabled) { ListView2->setEnabled(enabled); }
+
+void Form1::Form_Load() {
+    ErrorTrap trap(m_platform.errors, u"Form1.Form_Load"_s);
+    trap.step(100, [&] { ApplySkin(); });
+    trap.step(102, [&] { AppClosing = false; });
+    trap.step(104, [&] { m_handPointer = LoadHandPointer(m_platform.programFolder); });
+    trap.step(106, [&] { MaybeOpenWebsite(); });
+    trap.step(108, [&] {
+        setWindowTitle(kTitle);
+        setWindowIcon(QApplication::windowIcon());
+    });
+    trap.step(110, [&] { m_platform.shortTitle = SetShortTitle(kTitle); });
+    trap.step(112, [&] {
+        m_inputFiles.clearColumns();
+        m_inputFiles.appendColumn(u"File(s)"_s, kFileColumnTwips);
+    });
+    trap.step(114, [&] {
+        m_results.clearColumns();
+        m_results.appendColumn(kResultsCaption, kResultsAtStartTwips);
+    });
+    trap.step(116, [&] {
+        Check14->setChecked(m_platform.settings.read(u"Check14"_s, u"0"_s).toInt() == 1);
+        Check1->setChecked(m_platform.settings.read(u"Check1"_s, u"0"_s).toInt() != 0);
+    });
+    trap.step(118, [&] {
+        Text1->setText(m_platform.settings.read(u"Text1"_s, {}));
+        Text2->setText(m_platform.settings.read(u"Text2"_s, {}));
+        Text5->setText(m_platform.settings.read(u"Text5"_s, {}));
+    });
+    trap.step(120, [&] { ApplyHandPointer(this, m_handPointer); });
+}
+
+void Form1::ApplySkin() {
+    if (!QFileInfo::exists(m_platform.programFolder + u"/x/o.cjs"_s)) {
+        return;
+    }
+    ApplyFormBackColor(this);
+}
+
+void Form1::MaybeOpenWebsite() {
+    if (m_platform.random.percent() == 7) {
+        m_platform.shell.open(QUrl(kWebsite));
+    }
+}
+
+void Form1::Form_QueryUnload() {
+    ErrorTrap trap(m_platform.errors, u"Form1.Form_QueryUnload"_s);
+    trap.step(100, [&] { AppClosing = true; });
+    trap.step(102, [&] { QCoreApplication::processEvents(); });
+    trap.step(104, [&] { QCoreApplication::processEvents(); });
+}
+
+void Form1::Form_Unload() {
+    // Ends the program; the other windows go with it.
+    QCoreApplication::exit(0);
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    Form_QueryUnload();
+    event->accept();
+    Form_Unload();
+}
+
+void Form1::Check1_Click() {
+    m_platform.settings.write(u"Check1"_s, Check1->isChecked() ? u"1"_s : u"0"_s);
+}
+
+void Form1::Check14_Click() {
+    m_platform.settings.write(u"Check14"_s, Check14->isChecked() ? u"1"_s : u"0"_s);
+}
+
+void Form1::Text1_Change() { m_platform.settings.write(u"Text1"_s, Text1->text()); }
+
+void Form1::Text2_Change() { m_platform.settings.write(u"Text2"_s, Text2->text()); }
+
+void Form1::Text5_Change() { m_platform.settings.write(u"Text5"_s, Text5->text()); }
+
+void Form1::PushButton13_Click() {
+    ExtractionContext context = extractionContext();
+    ExtractAllLines(context, u"Form1.PushButton13_Click"_s);
+}
+
+}  // namespace tallowin

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QCursor>
+#include <QWidget>
+
+#include "core/listviewmodel.h"
+#include "extract/extractionhost.h"
+#include "extract/extractionrun.h"
+#include "platform/platform.h"
+
+class QCheckBox;
+class QGridLayout;
+class QGroupBox;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTreeView;
+class QVBoxLayout;
+
+namespace tallowin {
+
+// The main window. It holds the whole working state of the program: the input file list,
+// the results table, the options, the input texts and the progress bar. Controls and
+// handlers keep the program's own names; every handler is a thin call into command logic.
+class Form1 final : public QWidget, public ExtractionHost {
+    Q_OBJECT
+
+public:
+    explicit Form1(Platform& platform, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // ExtractionHost
+    ListViewModel& inputFileList() override { return m_inputFiles; }
+    ListViewModel& resultTable() override { return m_results; }
+    bool removeDuplicates() const override;
+    bool showSourceFilename() const override;
+    void setProgressValue(double percent) override;
+    void setProgressText(const QString& text) override;
+    void setBusyPointer(bool busy) override;
+    void setResultTableEnabled(bool enabled) override;
+
+    bool isBusyPointer() const { return m_busyPointer; }
+    double progressValue() const { return m_progressValue; }
+    QString progressText() const { return m_progressText; }
+    Platform& platform() { return m_platform; }
+    ExtractionContext extractionContext() { return {*this, m_platform, IsBusy}; }
+
+    // Handlers.
+    void Form_Load();
+    void Form_QueryUnload();
+    void Form_Unload();
+    void Check1_Click();
+    void Check14_Click();
+    void Text1_Change();
+    void Text2_Change();
+    void Text5_Change();
+    void PushButton13_Click();
+
+    // Controls.
+    QTreeView* ListView1 = nullptr;
+    QTreeView* ListView2 = nullptr;
+    QGroupBox* Frame2 = nullptr;
+    QCheckBox* Check1 = nullptr;
+    QCheckBox* Check14 = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QLineEdit* Text2 = nullptr;
+    QLineEdit* Text5 = nullptr;
+    QPushButton* PushButton13 = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+
+    // Shared by the four line-extraction commands.
+    bool IsBusy = false;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildWindow();
+    QPushButton* makeButton(const QString& name, const QString& caption);
+    void connectHandlers();
+    void applyColumnWidth(QTreeView* view, int column, int widthTwips);
+    void ApplySkin();
+    void MaybeOpenWebsite();
+
+    Platform& m_platform;
+    ListViewModel m_inputFiles;
+    ListViewModel m_results;
+    QCursor m_handPointer;
+    bool m_busyPointer = false;
+    double m_progressValue = 0;
+    QString m_progressText;
+
+    // Where each group's controls are placed.
+    QGridLayout* m_fileButtons = nullptr;
+    QGridLayout* m_commandGrid = nullptr;
+    QGridLayout* m_resultButtons = nullptr;
+};
+
+}  // namespace tallowin

@@ -1,0 +1,27 @@
+#include <QApplication>
+
+#include "app/form1.h"
+#include "platform/qt/qtplatform.h"
+#include "platform/timeslicedyield.h"
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tallowin"));
+    QApplication::setOrganizationName(QStringLiteral("Quenby"));
+
+    tallowin::QtDialogs dialogs;
+    tallowin::QtSettingsStore settings;
+    tallowin::MessageBoxErrorReporter errors(dialogs);
+    tallowin::TimeSlicedYield events;
+    tallowin::QtClipboard clipboard;
+    tallowin::DesktopShell shell;
+    tallowin::SystemRandom random;
+    tallowin::Platform platform{dialogs, settings, errors, events, clipboard, shell, random,
+                                QCoreApplication::applicationDirPath()};
+
+    tallowin::Form1 form(platform);
+    dialogs.setParentWindow(&form);
+    form.Form_Load();
+    form.show();
+    return QApplication::exec();
+}

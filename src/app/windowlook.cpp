@@ -1,0 +1,72 @@
+#include "app/windowlook.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+
+using namespace Qt::StringLiterals;
+
+namespace tallowin {
+
+namespace {
+
+void PaintButtonFace(QWidget* widget, const QColor& face) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, face);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+}  // namespace
+
+void ApplyFormBackColor(QWidget* window) {
+    const QColor face = window->palette().color(QPalette::Button);
+    PaintButtonFace(window, face);
+    for (QWidget* child : window->findChildren<QWidget*>()) {
+        if (qobject_cast<QCheckBox*>(child) || qobject_cast<QRadioButton*>(child) ||
+            qobject_cast<QGroupBox*>(child) || qobject_cast<QLabel*>(child)) {
+            PaintButtonFace(child, face);
+        }
+    }
+}
+
+QCursor LoadHandPointer(const QString& programFolder) {
+    const QString path = programFolder + u"/HAND-M.CUR"_s;
+    if (QFileInfo::exists(path)) {
+        QPixmap picture(path);
+        if (!picture.isNull()) {
+            return QCursor(picture);
+        }
+    }
+    return QCursor(Qt::PointingHandCursor);
+}
+
+void ApplyHandPointer(QWidget* window, const QCursor& hand) {
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        button->setCursor(hand);
+    }
+}
+
+QString SetShortTitle(const QString& title) {
+    QString s = title;
+    do {
+        const qsizetype space = s.lastIndexOf(u' ');
+        if (space < 0) {
+            break;
+        }
+        s.truncate(space);
+    } while (s.size() > 40);
+    return s;
+}
+
+int TwipsToPixels(int twips, const QWidget* widget) {
+    const int dpi = widget != nullptr ? widget->logicalDpiX() : 96;
+    return twips * dpi / (15 * 96);
+}
+
+}  // namespace tallowin

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QCursor>
+#include <QString>
+#include <QWidget>
+
+namespace tallowin {
+
+// Sets the window and its check boxes, radio buttons, frames and labels to the button-face
+// colour, as the optional skin file asks.
+void ApplyFormBackColor(QWidget* window);
+
+// The pointer shown over push buttons: "HAND-M.CUR" from the program folder when it exists
+// and loads, the platform's hand pointer otherwise.
+QCursor LoadHandPointer(const QString& programFolder);
+
+// Gives every push button of the window the hand pointer.
+void ApplyHandPointer(QWidget* window, const QCursor& hand);
+
+// The caption of message boxes without their own: the title cut by whole words to at most
+// 40 characters, at least once; a title without any space is kept whole.
+QString SetShortTitle(const QString& title);
+
+// Twips to pixels at the screen's logical dpi (15 twips a pixel at 96 dpi).
+int TwipsToPixels(int twips, const QWidget* widget);
+
+}  // namespace tallowin

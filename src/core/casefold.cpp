@@ -1,0 +1,101 @@
+#include "core/casefold.h"
+
+#include <QChar>
+#include <array>
+
+namespace tallowin {
+
+namespace {
+
+constexpr std::array<char16_t, 128> MakeAsciiLower() {
+    std::array<char16_t, 128> table{};
+    for (int c = 0; c < 128; ++c) {
+        table[size_t(c)] = char16_t(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    }
+    return table;
+}
+
+constexpr std::array<char16_t, 128> kAsciiLower = MakeAsciiLower();
+
+inline char16_t FoldBmp(char16_t unit) {
+    if (unit < 128) {
+        return kAsciiLower[unit];
+    }
+    const char32_t lower = QChar::toLower(char32_t(unit));
+    return lower <= 0xFFFF ? char16_t(lower) : unit;
+}
+
+char32_t FoldSupplementary(char32_t codePoint) {
+    const char32_t lower = QChar::toLower(codePoint);
+    return lower > 0xFFFF ? lower : codePoint;
+}
+
+}  // namespace
+
+char16_t FoldedUnitAt(QStringView text, qsizetype index) {
+    const char16_t unit = text.utf16()[index];
+    if (unit < 0xD800 || unit > 0xDFFF) {
+        return FoldBmp(unit);
+    }
+    if (QChar::isHighSurrogate(unit) && index + 1 < text.size() &&
+        QChar::isLowSurrogate(text.utf16()[index + 1])) {
+        return QChar::highSurrogate(
+            FoldSupplementary(QChar::surrogateToUcs4(unit, text.utf16()[index + 1])));
+    }
+    if (QChar::isLowSurrogate(unit) && index > 0 && QChar::isHighSurrogate(text.utf16()[index - 1])) {
+        return QChar::lowSurrogate(
+            FoldSupplementary(QChar::surrogateToUcs4(text.utf16()[index - 1], unit)));
+    }
+    return unit;
+}
+
+QString FoldCase(QStringView text) {
+    QString folded(text.size(), Qt::Uninitialized);
+    auto* out = reinterpret_cast<char16_t*>(folded.data());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        out[i] = FoldedUnitAt(text, i);
+    }
+    return folded;
+}
+
+FoldedNeedle::FoldedNeedle(QStringView needle) : m_folded(FoldCase(needle)) {}
+
+qsizetype FoldedNeedle::indexIn(QStringView haystack) const {
+    const qsizetype n = m_folded.size();
+    const qsizetype h = haystack.size();
+    if (h == 0) {
+        return -1;
+    }
+    if (n == 0) {
+        return 0;
+    }
+    if (n > h) {
+        return -1;
+    }
+    const char16_t* hay = haystack.utf16();
+    const char16_t* needle = reinterpret_cast<const char16_t*>(m_folded.utf16());
+    const char16_t first = needle[0];
+    const qsizetype last = h - n;
+    for (qsizetype i = 0; i <= last; ++i) {
+        const char16_t unit = hay[i];
+        // Cheap rejection on the first unit before the full comparison.
+        const char16_t folded = unit < 128 ? kAsciiLower[unit] : FoldedUnitAt(haystack, i);
+        if (folded != first) {
+            continue;
+        }
+        qsizetype k = 1;
+        for (; k < n; ++k) {
+            const char16_t u = hay[i + k];
+            const char16_t f = u < 128 ? kAsciiLower[u] : FoldedUnitAt(haystack, i + k);
+            if (f != needle[k]) {
+                break;
+            }
+        }
+        if (k == n) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+}  // namespace tallowin

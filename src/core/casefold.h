@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+namespace tallowin {
+
+// The one case folding of every containment test: simple Unicode lower-casing, one UTF-16
+// unit (or surrogate pair) to one, so a position in the folded text is the same position
+// in the original.
+QString FoldCase(QStringView text);
+
+// The folded form of the unit at `index`, looking at its surrogate partner when it has one.
+char16_t FoldedUnitAt(QStringView text, qsizetype index);
+
+// A search text folded once, tested against many texts without allocating.
+class FoldedNeedle {
+public:
+    FoldedNeedle() = default;
+    explicit FoldedNeedle(QStringView needle);
+
+    const QString& folded() const { return m_folded; }
+    bool isEmpty() const { return m_folded.isEmpty(); }
+
+    // Position of the first occurrence in `haystack` ignoring case, or -1. Nothing occurs
+    // in an empty text, not even an empty needle; an empty needle occurs at 0 in any other.
+    qsizetype indexIn(QStringView haystack) const;
+    bool occursIn(QStringView haystack) const { return indexIn(haystack) >= 0; }
+
+private:
+    QString m_folded;
+};
+
+}  // namespace tallowin

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+namespace tallowin {
+
+enum class TextEncoding { SystemCodePage, Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
+
+struct ByteOrderMark {
+    TextEncoding encoding = TextEncoding::SystemCodePage;
+    int length = 0;  // bytes of the mark itself, never part of the text
+};
+
+// Decides the decoding of a file from its first bytes.
+ByteOrderMark DetectByteOrderMark(QByteArrayView head);
+
+// Decodes a whole file's bytes, mark included, by the mark they start with. Without a mark
+// the bytes are UTF-8, and every byte that is not part of a valid UTF-8 sequence is taken
+// as its Windows-1252 character, so no byte is lost and none becomes U+FFFD.
+QString DecodeText(QByteArrayView bytes);
+
+// The decoders themselves, for text without its mark.
+QString DecodeSystemCodePage(QByteArrayView bytes);
+QString DecodeUtf16(QByteArrayView bytes, bool bigEndian);
+QString DecodeUtf32(QByteArrayView bytes, bool bigEndian);
+
+// The Windows-1252 character of one byte; the five undefined bytes map to U+0081 etc.
+char16_t Windows1252ToUnicode(unsigned char byte);
+
+}  // namespace tallowin

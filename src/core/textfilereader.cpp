@@ -1,0 +1,142 @@
+#include "core/textfilereader.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/failure.h"
+#include "core/textdecoding.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tallowin {
+
+namespace {
+
+QString DescribeErrno(int error, const QString& path) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+            return u"File not found: "_s + path;
+        case EACCES:
+        case EPERM:
+            return u"Permission denied: "_s + path;
+        case EISDIR:
+            return u"Is a folder, not a file: "_s + path;
+        default:
+            return QString::fromLocal8Bit(std::strerror(error)) + u": "_s + path;
+    }
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+}  // namespace
+
+TextLines::TextLines() : m_spans{LineSpan{}} {}
+
+QStringList TextLines::toStringList() const {
+    QStringList lines;
+    lines.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i) {
+        lines.append(lineAt(i));
+    }
+    return lines;
+}
+
+std::vector<LineSpan> SplitIntoLines(QStringView text) {
+    std::vector<LineSpan> spans;
+    const char16_t* data = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = data[i];
+        if (c > u'\r' || (c != u'\n' && c != u'\r')) {
+            continue;
+        }
+        spans.push_back({start, i - start});
+        if (c == u'\r' && i + 1 < size && data[i + 1] == u'\n') {
+            ++i;
+        }
+        start = i + 1;
+    }
+    if (start < size || spans.empty()) {
+        spans.push_back({start, size - start});
+    }
+    return spans;
+}
+
+QByteArray ReadFileBytes(const QString& path) {
+    if (path.isEmpty()) {
+        throw Failure(u"File not found: (empty path)"_s);
+    }
+    const QByteArray nativePath = QFile::encodeName(path);
+    // O_NONBLOCK keeps a FIFO from blocking the open; such paths are refused below.
+    FileDescriptor fd(::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0) {
+        throw Failure(DescribeErrno(errno, path));
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) {
+        throw Failure(DescribeErrno(errno, path));
+    }
+    if (S_ISDIR(info.st_mode)) {
+        throw Failure(DescribeErrno(EISDIR, path));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        throw Failure(u"Not a regular file (a device or pipe): "_s + path);
+    }
+    QByteArray bytes;
+    bytes.resize(qsizetype(info.st_size));
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            // The file may have grown since it was measured.
+            bytes.resize(bytes.size() + qMax<qsizetype>(65536, bytes.size() / 4));
+        }
+        const ssize_t got = ::read(fd.get(), bytes.data() + filled, size_t(bytes.size() - filled));
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw Failure(DescribeErrno(errno, path));
+        }
+        if (got == 0) {
+            break;
+        }
+        filled += got;
+    }
+    bytes.truncate(filled);
+    return bytes;
+}
+
+QString ReadTextFileText(const QString& path) {
+    QString text = DecodeText(ReadFileBytes(path));
+    return text;
+}
+
+TextLines ReadTextFileLines(const QString& path) {
+    QString text = ReadTextFileText(path);
+    std::vector<LineSpan> spans = SplitIntoLines(text);
+    return TextLines(std::move(text), std::move(spans));
+}
+
+QStringList ReadTextFileChunks(const QString& path) { return {ReadTextFileText(path)}; }
+
+}  // namespace tallowin

@@ -1,0 +1,105 @@
+#include "platform/qt/qtplatform.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QRandomGenerator>
+
+using namespace Qt::StringLiterals;
+
+namespace tallowin {
+
+QString DisplayText(const QString& text) {
+    QString shown = text;
+    shown.replace(u"\r\n"_s, u"\n"_s);
+    shown.replace(u'\r', u'\n');
+    return shown;
+}
+
+MessageAnswer QtDialogs::message(const QString& text, const QString& caption, MessageIcon icon,
+                                 MessageButtons buttons) {
+    QMessageBox box(icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon,
+                    caption, DisplayText(text),
+                    buttons == MessageButtons::YesNo ? QMessageBox::Yes | QMessageBox::No
+                                                     : QMessageBox::Ok,
+                    m_parent);
+    box.setTextFormat(Qt::PlainText);
+    const int answer = box.exec();
+    if (buttons == MessageButtons::Ok) {
+        return MessageAnswer::Ok;
+    }
+    return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+}
+
+QString QtDialogs::input(const QString& prompt, const QString& caption, const QString& preset) {
+    bool accepted = false;
+    const QString answer = QInputDialog::getText(m_parent, caption, DisplayText(prompt),
+                                                 QLineEdit::Normal, preset, &accepted);
+    return accepted ? answer : QString();
+}
+
+QStringList QtDialogs::openFiles(const QString& title, const QStringList& filters) {
+    return QFileDialog::getOpenFileNames(m_parent, title, QString(), filters.join(u";;"_s));
+}
+
+QString QtDialogs::saveFile(const QString& title, const QStringList& filters) {
+    // The command asks about an existing file itself and uses a typed name as it stands.
+    QFileDialog dialog(m_parent, title, QString(), filters.join(u";;"_s));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog.setDefaultSuffix(QString());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
+QString QtDialogs::browseFolder(const QString& title, const QString& startFolder) {
+    return QFileDialog::getExistingDirectory(m_parent, title, startFolder,
+                                             QFileDialog::ShowDirsOnly);
+}
+
+QtSettingsStore::QtSettingsStore() : m_settings(u"Quenby"_s) {}
+
+QString QtSettingsStore::read(const QString& key, const QString& fallback) const {
+    return m_settings.value(u"Tallowin/"_s + key, fallback).toString();
+}
+
+void QtSettingsStore::write(const QString& key, const QString& value) {
+    m_settings.setValue(u"Tallowin/"_s + key, value);
+    m_settings.sync();
+}
+
+bool QtClipboard::clear() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard == nullptr) {
+        return false;
+    }
+    clipboard->clear();
+    return true;
+}
+
+bool QtClipboard::setText(const QString& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard == nullptr) {
+        return false;
+    }
+    clipboard->setText(text);
+    return clipboard->text() == text;
+}
+
+bool DesktopShell::open(const QUrl& target) { return QDesktopServices::openUrl(target); }
+
+int SystemRandom::percent() { return int(QRandomGenerator::global()->bounded(1, 101)); }
+
+void MessageBoxErrorReporter::report(const QString& description, const QString& location,
+                                     int line) {
+    m_dialogs.message(ErrorReportText(description, location, line), kErrorReportCaption,
+                      MessageIcon::Warning, MessageButtons::Ok);
+}
+
+}  // namespace tallowin

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QElapsedTimer>
+
+#include "platform/services.h"
+
+namespace tallowin {
+
+// Processes pending events only when a time slice (15 ms unless set) has passed since the
+// last time, so a yield per line costs next to nothing. A slice of 0 yields at every call.
+class TimeSlicedYield final : public EventYield {
+public:
+    explicit TimeSlicedYield(int sliceMs = 15);
+    void setSlice(int sliceMs) { m_sliceMs = sliceMs; }
+    int slice() const { return m_sliceMs; }
+    void yield() override;
+
+private:
+    QElapsedTimer m_sinceLast;
+    int m_sliceMs;
+    int m_countdown = 0;
+};
+
+// For front-ends without a window system.
+class NoEventYield final : public EventYield {
+public:
+    void yield() override {}
+};
+
+}  // namespace tallowin
