@@ -42,7 +42,8 @@ char16_t FoldedUnitAt(QStringView text, qsizetype index) {
         return QChar::highSurrogate(
             FoldSupplementary(QChar::surrogateToUcs4(unit, text.utf16()[index + 1])));
     }
-    if (QChar::isLowSurrogate(unit) && index > 0 && QChar::isHighSurrogate(text.utf16()[index - 1])) {
+    if (QChar::isLowSurrogate(unit) && index > 0 &&
+        QChar::isHighSurrogate(text.utf16()[index - 1])) {
         return QChar::lowSurrogate(
             FoldSupplementary(QChar::surrogateToUcs4(text.utf16()[index - 1], unit)));
     }

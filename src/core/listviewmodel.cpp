@@ -7,7 +7,9 @@ namespace tallowin {
 
 namespace {
 
-void AddToIndex(QHash<QString, int>& index, const QString& key) { ++index[key]; }
+void AddToIndex(QHash<QString, int>& index, const QString& key) {
+    ++index[key];
+}
 
 void RemoveFromIndex(QHash<QString, int>& index, const QString& key) {
     auto it = index.find(key);
@@ -73,7 +75,9 @@ void ListViewModel::setChecked(qsizetype position, bool checked) {
     Q_EMIT dataChanged(index(int(position), 0), index(int(position), 0), {Qt::CheckStateRole});
 }
 
-void ListViewModel::removeRowAt(qsizetype position) { removeRowsAt({position}); }
+void ListViewModel::removeRowAt(qsizetype position) {
+    removeRowsAt({position});
+}
 
 void ListViewModel::removeRowsAt(const std::vector<qsizetype>& ascending) {
     if (ascending.empty()) {

@@ -27,7 +27,9 @@ bool StartsWith(QByteArrayView head, std::initializer_list<unsigned char> mark) 
     return true;
 }
 
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
 
 // Length of the valid UTF-8 sequence at p (at most `left` bytes available), or 0.
 int ValidUtf8Length(const unsigned char* p, qsizetype left, char32_t& codePoint) {
@@ -179,8 +181,9 @@ QString DecodeUtf32(QByteArrayView bytes, bool bigEndian) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     for (qsizetype i = 0; i < units; ++i, p += 4) {
         const char32_t codePoint =
-            bigEndian ? (char32_t(p[0]) << 24) | (char32_t(p[1]) << 16) | (char32_t(p[2]) << 8) | p[3]
-                      : (char32_t(p[3]) << 24) | (char32_t(p[2]) << 16) | (char32_t(p[1]) << 8) | p[0];
+            bigEndian
+                ? (char32_t(p[0]) << 24) | (char32_t(p[1]) << 16) | (char32_t(p[2]) << 8) | p[3]
+                : (char32_t(p[3]) << 24) | (char32_t(p[2]) << 16) | (char32_t(p[1]) << 8) | p[0];
         const bool valid = codePoint <= 0x10FFFF && (codePoint < 0xD800 || codePoint > 0xDFFF);
         out = AppendCodePoint(out, valid ? codePoint : kReplacement);
     }

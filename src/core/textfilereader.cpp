@@ -1,11 +1,11 @@
 #include "core/textfilereader.h"
 
-#include <QFile>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QFile>
+#include <cerrno>
+#include <cstring>
 
 #include "core/failure.h"
 #include "core/textdecoding.h"
@@ -137,6 +137,8 @@ TextLines ReadTextFileLines(const QString& path) {
     return TextLines(std::move(text), std::move(spans));
 }
 
-QStringList ReadTextFileChunks(const QString& path) { return {ReadTextFileText(path)}; }
+QStringList ReadTextFileChunks(const QString& path) {
+    return {ReadTextFileText(path)};
+}
 
 }  // namespace tallowin

@@ -87,7 +87,8 @@ void ExtractionRun(ExtractionContext& context, const LineCommand& command) {
         if (!trap.step(116, [&] { path = InputFileAt(host, i); })) {
             continue;
         }
-        trap.step(118, [&] { host.setProgressText(u"Processing: "_s + GetFilenameFromPath(path)); });
+        trap.step(118,
+                  [&] { host.setProgressText(u"Processing: "_s + GetFilenameFromPath(path)); });
         platform.events.yield();
         host.setBusyPointer(true);
         TextLines lines;
