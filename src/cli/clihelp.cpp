@@ -1,0 +1,93 @@
+#include "cli/clihelp.h"
+
+#include "cli/diagnosticoutput.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tallowin {
+
+QString HelpText() {
+    return uR"HELP(Usage: tallowin-cli COMMAND [OPTIONS] [--] [FILE...]
+
+Extracts lines and fragments of text from many CSV or text files into one list of
+results, by the same rules as the Tallowin window, and prints or saves the results.
+
+Commands:
+  all                      every line of every file                      ("Extract All Lines")
+  containing TEXT          lines that contain TEXT, case ignored         ("Extract All Lines Containing This Text:")
+  not-containing TEXT      lines that do not contain TEXT, case ignored  ("Extract All Lines Not Contain. This Text:")
+  numbers LIST             lines by number, LIST as typed in the window  ("Extract Lines By Number:")
+  between X Y              every fragment from X up to the next Y        ("Extract Between X and Y (Repeatedly)")
+  textset                  lines containing any item of --item/--items-file ("Extract Lines Containing These Text Sets")
+
+Inputs, gathered in this order into the file list: the FILE arguments, then each --list, then each --folder.
+  --list F                 the paths listed in F (the rules of "Load List Of Files From Text File")
+  --folder DIR             the files of DIR and below (the rules of "Add All CSV Files In Folder")
+  --ext EXT                extension for --folder; default csv; * for every file
+  --item TEXT              a text-set item (repeatable, in order)
+  --items-file F           text-set items from F (the rules of "Load Multiple Items From Text File")
+
+Options:
+  --dedupe                 "Remove duplicate results"
+  --source                 "Show source filename next to extracted text"
+  --save-text F            write F exactly as "Save Results As Text File" writes it (all rows checked)
+  --save-xlsx F            write F as "Save Results As Excel File" fills its sheet
+  --clipboard-format       print the results in the text layout of "Copy Results To Clipboard"
+  -0, --null               end each printed result with NUL instead of LF
+  -q, --quiet              no progress; otherwise progress goes to stderr when stderr is a terminal
+  -h, --help               show this help and exit
+  --version                show the version and exit
+An option that takes a value accepts it as the next argument or after "=" (--ext=txt).
+Options may stand anywhere; "--" ends them, so a TEXT, LIST or FILE that begins with "-"
+goes after it. Short options can be grouped (-0q).
+
+Files and folders:
+  Every file is read whole; its byte-order mark decides the encoding (UTF-8, UTF-16 or
+  UTF-32), and a file without one is read as UTF-8 with Windows-1252 for invalid bytes.
+  Lines end at LF, CR LF or a lone CR.
+  --folder takes DIR and every folder below it, breadth first, each folder's files sorted
+  by name ignoring case; a file is named as DIR as given, "/", then its path below DIR.
+  --ext '*' takes every file, with or without an extension. Names starting with "~" are
+  skipped; names starting with "." are taken.
+  --items-file takes every line of F that is not blank, as it stands; --item "" adds nothing.
+  Items are taken in the order their options are given.
+
+Standard output:
+  Each result followed by LF (NUL with -0); with --source the source path as gathered, a
+  TAB, then the result. UTF-8 without a byte-order mark. A result of "between" may hold
+  line breaks: use -0 to keep results apart.
+  With --clipboard-format the clipboard's layout instead: columns padded with blanks and
+  separated by a TAB, trailing blanks removed, CR LF after every line.
+  With --save-text or --save-xlsx (and no --clipboard-format) standard output stays empty.
+
+Standard error:
+  One line per problem, naming the command and the file or the piece of LIST; progress
+  only when standard error is a terminal and --quiet is not given.
+
+Exit status:
+  0  every input was read (a LIST piece that does not convert is reported and skipped)
+  1  one or more inputs (FILE, --list or --items-file files) could not be read, or an
+     output could not be written; every other input is processed and every output written
+  2  wrong usage, or a refusal of the window: an empty TEXT, LIST or marker, a text set
+     without items, no input file gathered ("No files added."); nothing is read or written
+
+Examples:
+  tallowin-cli all a.csv b.csv > everything.txt
+  tallowin-cli containing pineapple --folder data --dedupe
+  tallowin-cli not-containing ",0," --list files.txt --save-text kept.txt
+  tallowin-cli numbers 1,3,4 --source --folder reports --ext txt
+  tallowin-cli between "<b>" "</b>" -0 page1.html page2.html | xargs -0 -n1 echo
+  tallowin-cli textset --item apple --items-file fruits.txt --folder data --save-xlsx fruit.xlsx
+)HELP"_s;
+}
+
+QString VersionText() {
+    return kProgramName + u" "_s + QStringLiteral(TALLOWIN_VERSION) + u'\n';
+}
+
+QString UsageErrorText(const QString& error) {
+    return kProgramName + u": "_s + error + u"\nTry '"_s + kProgramName +
+           u" --help' for more information.\n"_s;
+}
+
+}  // namespace tallowin

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <functional>
+
+#include "cli/diagnosticoutput.h"
+#include "core/errortrap.h"
+#include "platform/platform.h"
+#include "platform/timeslicedyield.h"
+
+namespace tallowin {
+
+// What the window would show in a message box is handed to the run, which knows whether it
+// is a refusal of the command or a problem with an input; nothing ever waits for an answer.
+class CliDialogs final : public Dialogs {
+public:
+    std::function<void(const QString& text)> onMessage;
+
+    MessageAnswer message(const QString& text, const QString& caption, MessageIcon icon,
+                          MessageButtons buttons) override;
+    QString input(const QString& prompt, const QString& caption, const QString& preset) override;
+    QStringList openFiles(const QString& title, const QStringList& filters) override;
+    QString saveFile(const QString& title, const QStringList& filters) override;
+    QString browseFolder(const QString& title, const QString& startFolder) override;
+};
+
+// One plain line on standard error per problem, naming the command; counts the problems so
+// the run can choose its exit status.
+class CliErrorReporter final : public ErrorReporter {
+public:
+    CliErrorReporter(DiagnosticOutput& diagnostics, QString commandName)
+        : m_diagnostics(diagnostics), m_commandName(std::move(commandName)) {}
+
+    void report(const QString& description, const QString& location, int line) override;
+    int count() const { return m_count; }
+
+private:
+    DiagnosticOutput& m_diagnostics;
+    QString m_commandName;
+    int m_count = 0;
+};
+
+// Settings live only as long as the run: the command line never changes the stored
+// settings of the window.
+class MemorySettingsStore final : public SettingsStore {
+public:
+    QString read(const QString& key, const QString& fallback) const override;
+    void write(const QString& key, const QString& value) override;
+
+private:
+    QHash<QString, QString> m_values;
+};
+
+// Keeps the text a command puts on the clipboard, for printing.
+class CapturingClipboard final : public Clipboard {
+public:
+    bool clear() override;
+    bool setText(const QString& text) override;
+    const QString& text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+class InertShell final : public Shell {
+public:
+    bool open(const QUrl&) override { return false; }
+};
+
+class FixedPercent final : public RandomSource {
+public:
+    int percent() override { return 100; }
+};
+
+// The services a command sees when it runs from the command line.
+class CliPlatform final {
+public:
+    CliPlatform(DiagnosticOutput& diagnostics, const QString& commandName);
+    CliPlatform(const CliPlatform&) = delete;
+    CliPlatform& operator=(const CliPlatform&) = delete;
+
+    Platform& platform() { return m_platform; }
+    CliDialogs& dialogs() { return m_dialogs; }
+    CliErrorReporter& errors() { return m_errors; }
+    CapturingClipboard& clipboard() { return m_clipboard; }
+
+private:
+    CliDialogs m_dialogs;
+    MemorySettingsStore m_settings;
+    CliErrorReporter m_errors;
+    NoEventYield m_events;
+    CapturingClipboard m_clipboard;
+    InertShell m_shell;
+    FixedPercent m_random;
+    Platform m_platform;
+};
+
+}  // namespace tallowin

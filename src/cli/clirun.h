@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdio>
+
+#include "cli/clioptions.h"
+
+namespace tallowin {
+
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitInputProblem = 1;
+inline constexpr int kExitUsage = 2;
+
+struct CliStreams {
+    std::FILE* out = stdout;
+    std::FILE* err = stderr;
+    bool errIsTerminal = false;
+};
+
+// Gathers the inputs, runs the command with the window's own logic and writes the outputs;
+// answers the exit status.
+int RunCli(const CliOptions& options, const CliStreams& streams);
+
+}  // namespace tallowin

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+#include <cstdio>
+
+namespace tallowin {
+
+// Standard error of tallowin-cli: one plain line per message, and, when asked for, a progress
+// line that is redrawn in place (for a terminal) and wiped before any message.
+class DiagnosticOutput final {
+public:
+    DiagnosticOutput(std::FILE* stream, bool showProgress);
+    ~DiagnosticOutput();
+    DiagnosticOutput(const DiagnosticOutput&) = delete;
+    DiagnosticOutput& operator=(const DiagnosticOutput&) = delete;
+
+    // Writes "tallowin-cli: " and the text as one line; line breaks inside become blanks.
+    void message(const QString& text);
+
+    // Shows the progress line. Redrawing is limited to a few times a second.
+    void progress(const QString& text);
+    void endProgress();
+
+private:
+    void wipeProgress();
+
+    std::FILE* m_stream;
+    bool m_showProgress;
+    bool m_progressShown = false;
+    QElapsedTimer m_sinceDrawn;
+};
+
+// A text as one line: CR, LF and CR LF become single blanks.
+QString OneLine(const QString& text);
+
+inline const QString kProgramName = QStringLiteral("tallowin-cli");
+
+}  // namespace tallowin

@@ -1,0 +1,52 @@
+#include <QCoreApplication>
+#include <cstdio>
+
+#include "cli/clihelp.h"
+#include "cli/clioptions.h"
+#include "cli/clirun.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#define isatty _isatty
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
+
+using namespace tallowin;
+
+namespace {
+
+int Print(std::FILE* stream, const QString& text, int status) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    return std::fflush(stream) == 0 ? status : 1;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+#ifdef _WIN32
+    // Results are written byte for byte: no LF becomes CR LF on the way out.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    QCoreApplication app(argc, argv);
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+
+    const ParsedCommandLine parsed = ParseCommandLine(arguments);
+    switch (parsed.action) {
+        case ParsedCommandLine::Action::Help:
+            return Print(stdout, HelpText(), kExitSuccess);
+        case ParsedCommandLine::Action::Version:
+            return Print(stdout, VersionText(), kExitSuccess);
+        case ParsedCommandLine::Action::UsageError:
+            return Print(stderr, UsageErrorText(parsed.error), kExitUsage);
+        case ParsedCommandLine::Action::Run:
+            break;
+    }
+    CliStreams streams;
+    streams.errIsTerminal = isatty(fileno(stderr)) != 0;
+    return RunCli(parsed.options, streams);
+}

@@ -1,0 +1,56 @@
+#include "cli/utf8output.h"
+
+#include <cerrno>
+
+namespace tallowin {
+
+Utf8Output::Utf8Output(std::FILE* stream, size_t bufferSize)
+    : m_stream(stream),
+      m_buffer(bufferSize),
+      m_encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless) {}
+
+void Utf8Output::write(QStringView text) {
+    const size_t needed = size_t(m_encoder.requiredSpace(text.size()));
+    if (needed > m_buffer.size() - m_used) {
+        drain();
+    }
+    if (needed > m_buffer.size()) {
+        const QByteArray bytes = m_encoder.encode(text);
+        writeBytes(bytes.constData(), size_t(bytes.size()));
+        return;
+    }
+    char* end = m_encoder.appendToBuffer(m_buffer.data() + m_used, text);
+    m_used = size_t(end - m_buffer.data());
+}
+
+void Utf8Output::write(char byte) {
+    if (m_used == m_buffer.size()) {
+        drain();
+    }
+    m_buffer[m_used++] = byte;
+}
+
+bool Utf8Output::flush() {
+    drain();
+    if (m_error == 0 && std::fflush(m_stream) != 0) {
+        m_error = errno != 0 ? errno : EIO;
+    }
+    return m_error == 0;
+}
+
+void Utf8Output::drain() {
+    writeBytes(m_buffer.data(), m_used);
+    m_used = 0;
+}
+
+void Utf8Output::writeBytes(const char* bytes, size_t count) {
+    if (m_error != 0 || count == 0) {
+        return;
+    }
+    errno = 0;
+    if (std::fwrite(bytes, 1, count, m_stream) != count) {
+        m_error = errno != 0 ? errno : EIO;
+    }
+}
+
+}  // namespace tallowin
