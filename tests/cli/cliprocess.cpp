@@ -1,0 +1,77 @@
+#include "cli/cliprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QProcess>
+
+void PrintTo(const QByteArray& bytes, std::ostream* out) {
+    *out << '"';
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '\n') {
+            *out << "\\n";
+        } else if (byte == '\r') {
+            *out << "\\r";
+        } else if (byte == '\t') {
+            *out << "\\t";
+        } else if (byte == '"' || byte == '\\') {
+            *out << '\\' << c;
+        } else if (byte < 0x20 || byte >= 0x7f) {
+            static const char digits[] = "0123456789abcdef";
+            *out << "\\x" << digits[byte >> 4] << digits[byte & 15];
+        } else {
+            *out << c;
+        }
+    }
+    *out << '"';
+}
+
+namespace tallowin::testing {
+
+CliOutcome RunTallowinCli(const QStringList& arguments, const CliLaunch& launch) {
+    QProcess process;
+    process.setProgram(QStringLiteral(TALLOWIN_CLI_PATH));
+    process.setArguments(arguments);
+    process.setWorkingDirectory(launch.workingFolder);
+    process.setProcessEnvironment(launch.environment);
+    if (!launch.standardOutputFile.isEmpty()) {
+        process.setStandardOutputFile(launch.standardOutputFile);
+    }
+    process.start();
+    process.closeWriteChannel();
+    CliOutcome outcome;
+    if (!process.waitForFinished(120000)) {
+        ADD_FAILURE() << "tallowin-cli did not finish: " << process.errorString().toStdString();
+        process.kill();
+        process.waitForFinished();
+        return outcome;
+    }
+    outcome.out = process.readAllStandardOutput();
+    outcome.err = process.readAllStandardError();
+    outcome.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return outcome;
+}
+
+void CheckCase(const CliCase& cliCase) {
+    TempFolder folder;
+    for (const FixtureFile& file : cliCase.files) {
+        folder.write(file.path, file.bytes);
+    }
+    CliLaunch launch;
+    launch.workingFolder = folder.path();
+    const CliOutcome outcome = RunTallowinCli(cliCase.arguments, launch);
+    EXPECT_EQ(outcome.out, cliCase.out);
+    EXPECT_EQ(outcome.err, cliCase.err);
+    EXPECT_EQ(outcome.status, cliCase.status);
+    for (const FixtureFile& file : cliCase.written) {
+        SCOPED_TRACE(file.path.toStdString());
+        ASSERT_TRUE(QFileInfo::exists(folder.filePath(file.path)));
+        EXPECT_EQ(ReadAll(folder.filePath(file.path)), file.bytes);
+    }
+    for (const QString& path : cliCase.notWritten) {
+        EXPECT_FALSE(QFileInfo::exists(folder.filePath(path))) << path.toStdString();
+    }
+}
+
+}  // namespace tallowin::testing

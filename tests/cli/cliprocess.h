@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <ostream>
+#include <vector>
+
+#include "support/testfiles.h"
+
+// Shows bytes in failure messages with every control and non-ASCII byte escaped.
+void PrintTo(const QByteArray& bytes, std::ostream* out);
+
+namespace tallowin::testing {
+
+// Bytes from a literal, embedded NULs included.
+template <size_t N>
+QByteArray Bytes(const char (&literal)[N]) {
+    return QByteArray(literal, qsizetype(N - 1));
+}
+
+struct FixtureFile {
+    QString path;  // relative to the fixture folder
+    QByteArray bytes;
+};
+
+struct CliOutcome {
+    QByteArray out = {};
+    QByteArray err = {};
+    int status = -1;
+};
+
+// How to start the program beyond its arguments.
+struct CliLaunch {
+    QString workingFolder = {};
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QString standardOutputFile = {};  // standard output goes to this file when set
+};
+
+// Runs the built tallowin-cli and waits for it.
+CliOutcome RunTallowinCli(const QStringList& arguments, const CliLaunch& launch);
+
+// One run on a fixture tree, compared byte for byte: standard output, standard error, the
+// exit status, the files the run should write and the files it must not write.
+struct CliCase {
+    const char* name;
+    std::vector<FixtureFile> files = {};
+    QStringList arguments = {};
+    QByteArray out = {};
+    QByteArray err = {};
+    int status = 0;
+    std::vector<FixtureFile> written = {};
+    QStringList notWritten = {};
+};
+
+// Writes the fixture files into a fresh folder, runs the case there and checks every part.
+void CheckCase(const CliCase& cliCase);
+
+// For INSTANTIATE_TEST_SUITE_P: the case's name.
+struct CaseName {
+    template <typename Info>
+    std::string operator()(const Info& info) const {
+        return info.param.name;
+    }
+};
+
+}  // namespace tallowin::testing
