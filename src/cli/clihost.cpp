@@ -18,9 +18,9 @@ void CliHost::setProgressValue(double percent) {
     if (percent > 0) {
         m_filesBegun = true;
     }
-    showProgress();
 }
 
+// Every command sets the value before the caption, so the line is drawn with the caption.
 void CliHost::setProgressText(const QString& text) {
     m_text = text;
     showProgress();
