@@ -27,16 +27,8 @@ QString InputFileAt(ExtractionHost& host, qsizetype index) {
 }
 
 void AddResult(ExtractionHost& host, QStringView candidate, const QString& path) {
-    ListViewModel& table = host.resultTable();
-    QString text = candidate.toString();
-    if (host.removeDuplicates() && table.containsResultText(text)) {
-        return;
-    }
-    if (host.showSourceFilename()) {
-        table.appendRow(path, std::move(text));
-    } else {
-        table.appendRow(std::move(text));
-    }
+    const bool unique = host.removeDuplicates();
+    host.resultTable().appendResult(candidate, host.showSourceFilename() ? &path : nullptr, unique);
 }
 
 void SetUpResultColumns(ExtractionHost& host) {
