@@ -11,7 +11,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
-#include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -35,17 +34,14 @@ const QString kResultListTooltip =
 constexpr int kFileColumnTwips = 6700;
 constexpr int kResultsAtStartTwips = 7300;
 
-QTreeView* MakeListView(const QString& name, ListViewModel* model, const QString& tooltip) {
-    auto* view = new QTreeView;
+ReportListView* MakeListView(const QString& name, ListViewModel* model, const QString& tooltip) {
+    auto* view = new ReportListView;
     view->setObjectName(name);
     view->setModel(model);
-    view->setRootIsDecorated(false);
-    view->setUniformRowHeights(true);
     view->setAlternatingRowColors(true);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->header()->setStretchLastSection(false);
     view->setToolTip(tooltip);
     return view;
 }
@@ -160,7 +156,7 @@ void Form1::connectHandlers() {
             [this](int column, int twips) { applyColumnWidth(ListView2, column, twips); });
 }
 
-void Form1::applyColumnWidth(QTreeView* view, int column, int widthTwips) {
+void Form1::applyColumnWidth(ReportListView* view, int column, int widthTwips) {
     view->header()->resizeSection(column, TwipsToPixels(widthTwips, view));
 }
 
