@@ -13,6 +13,8 @@
 #include <QSplitter>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app/appstate.h"
 #include "app/windowlook.h"
@@ -248,7 +250,13 @@ void Form1::Form_QueryUnload() {
 }
 
 void Form1::Form_Unload() {
-    // Ends the program; the other windows go with it.
+    // Ends the program; the other windows go with it. A command still running inside its
+    // own event passes would otherwise carry on unseen, so the process then ends at once
+    // (every setting was written when it changed).
+    if (IsBusy || m_busyPointer) {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
     QCoreApplication::exit(0);
 }
 
