@@ -4,6 +4,7 @@
 #include "cli/clihelp.h"
 #include "cli/clioptions.h"
 #include "cli/clirun.h"
+#include "core/memorytuning.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -31,6 +32,7 @@ int main(int argc, char* argv[]) {
     // Results are written byte for byte: no LF becomes CR LF on the way out.
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
+    tallowin::KeepLargeBuffersForReuse();
     QCoreApplication app(argc, argv);
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
