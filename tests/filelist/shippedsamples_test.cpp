@@ -21,6 +21,9 @@ QString ShippedSamplesFolder() {
 // cleanly, the byte-order marks the program understands must be represented, and the
 // search for "apple" must find lines in several of them.
 TEST(ShippedSamples, ReadCleanlyCoverTheMarksAndAnswerTheAppleSearch) {
+    if (qEnvironmentVariableIsEmpty("TALLOWIN_TEST_FIXTURES")) {
+        GTEST_SKIP() << "ctest tells where the sources are";
+    }
     const QString folder = ShippedSamplesFolder();
     const QStringList names = ListFilesInFolder(folder, u"*.*"_s);
     ASSERT_GE(names.size(), 3) << folder.toStdString();
