@@ -40,6 +40,7 @@ FileListGestures::FileListGestures(Form1& form, QTreeView* view)
     : QObject(&form),
       m_form(form),
       m_view(view),
+      m_viewport(view->viewport()),
       m_dragPointer(LoadDragPointer(form.platform().programFolder)) {
     m_view->setAcceptDrops(true);
     m_view->viewport()->setAcceptDrops(true);
@@ -60,7 +61,7 @@ bool FileListGestures::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
-    if (watched == m_view->viewport()) {
+    if (watched == m_viewport.data()) {
         return viewportEvent(event);
     }
     return false;

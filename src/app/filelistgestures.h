@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QTimer>
 
 class QTreeView;
@@ -31,6 +32,9 @@ private:
 
     Form1& m_form;
     QTreeView* m_view;
+    // Compared with the watched object only, so events sent while the list is being torn
+    // down never call into it.
+    QPointer<QWidget> m_viewport;
     QCursor m_dragPointer;
     QTimer m_edgeScroll;
     QPoint m_lastPosition;
