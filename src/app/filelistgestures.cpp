@@ -1,12 +1,12 @@
 #include "app/filelistgestures.h"
 
+#include <QAbstractItemView>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPixmap>
-#include <QTreeView>
 #include <QUrl>
 #include <algorithm>
 
@@ -36,7 +36,7 @@ QCursor LoadDragPointer(const QString& programFolder) {
 
 }  // namespace
 
-FileListGestures::FileListGestures(Form1& form, QTreeView* view)
+FileListGestures::FileListGestures(Form1& form, QAbstractItemView* view)
     : QObject(&form),
       m_form(form),
       m_view(view),

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QTimer>
 
-class QTreeView;
+class QAbstractItemView;
 
 namespace tallowin {
 
@@ -19,7 +19,7 @@ class FileListGestures final : public QObject {
     Q_OBJECT
 
 public:
-    FileListGestures(Form1& form, QTreeView* view);
+    FileListGestures(Form1& form, QAbstractItemView* view);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -31,7 +31,7 @@ private:
     void scrollNearEdge(const QPoint& position);
 
     Form1& m_form;
-    QTreeView* m_view;
+    QAbstractItemView* m_view;
     // Compared with the watched object only, so events sent while the list is being torn
     // down never call into it.
     QPointer<QWidget> m_viewport;

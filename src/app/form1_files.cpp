@@ -1,8 +1,8 @@
 // The input file list of the main window: its buttons, its gestures and their handlers.
+#include <QAbstractItemView>
 #include <QGridLayout>
 #include <QItemSelectionModel>
 #include <QPushButton>
-#include <QTreeView>
 
 #include "app/filelistgestures.h"
 #include "app/form1.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QGridLayout>
 #include <QMimeData>
@@ -7,7 +8,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
-#include <QTreeView>
 #include <QUrl>
 
 #include "app/form1.h"
