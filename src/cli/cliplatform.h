@@ -34,10 +34,13 @@ public:
 
     void report(const QString& description, const QString& location, int line) override;
     int count() const { return m_count; }
+    // Written between the command and the description, e.g. "--folder: ".
+    void setContext(const QString& context) { m_context = context; }
 
 private:
     DiagnosticOutput& m_diagnostics;
     QString m_commandName;
+    QString m_context;
     int m_count = 0;
 };
 

@@ -7,7 +7,11 @@
 #include "cli/diagnosticoutput.h"
 #include "cli/resultprinter.h"
 #include "cli/utf8output.h"
+#include "core/failure.h"
+#include "core/paths.h"
 #include "extract/extractionrun.h"
+#include "filelist/filelistloader.h"
+#include "filelist/folderscan.h"
 
 using namespace Qt::StringLiterals;
 
@@ -34,11 +38,69 @@ public:
     }
 
 private:
+    // The file list is filled as the window fills it: FILE arguments as "Add CSV Files"
+    // would, then each list file, then each folder tree.
     void gatherInputs() {
         ListViewModel& files = m_host.inputFileList();
         for (const QString& file : m_options.files) {
             files.appendRow(file);
         }
+        for (const QString& listFile : m_options.lists) {
+            gatherList(listFile);
+        }
+        for (const QString& folder : m_options.folders) {
+            gatherFolder(folder);
+        }
+    }
+
+    void gatherList(const QString& listFile) {
+        m_services.dialogs().onMessage = [&](const QString& text) {
+            inputProblem(u"--list: "_s + text + u": "_s + listFile);
+        };
+        try {
+            LoadFileListFromTextFile(m_services.platform(), m_host.inputFileList(), listFile);
+        } catch (const std::exception& error) {
+            inputProblem(u"--list: "_s + DescribeException(error));
+        }
+        m_services.dialogs().onMessage = nullptr;
+    }
+
+    // The rows of the scan are the folder, "/" and the path below it; they are given back the
+    // folder as it was typed, so every source path starts with what the user wrote.
+    void gatherFolder(const QString& folder) {
+        if (!IsDirectory(folder)) {
+            inputProblem(u"--folder: "_s +
+                         (FileExists(folder) ? u"Not a folder: "_s : u"Folder not found: "_s) +
+                         folder);
+            return;
+        }
+        ListViewModel scanned;
+        const int reportsBefore = m_services.errors().count();
+        m_services.errors().setContext(u"--folder: "_s);
+        AddFilesInFolderTree(scanned, folder, u"*."_s + m_options.extension,
+                             m_services.platform().events, m_services.errors());
+        m_services.errors().setContext({});
+        if (m_services.errors().count() > reportsBefore) {
+            m_problem = true;
+        }
+        const QString scannedFolder = NormalizePath(folder + u'/');
+        QString typedFolder = folder;
+        while (typedFolder.endsWith(u'/')) {
+            typedFolder.chop(1);
+        }
+        typedFolder += u'/';
+        ListViewModel& files = m_host.inputFileList();
+        for (qsizetype i = 0; i < scanned.size(); ++i) {
+            const QString& path = scanned.text(i);
+            files.appendRow(path.startsWith(scannedFolder)
+                                ? typedFolder + path.sliced(scannedFolder.size())
+                                : path);
+        }
+    }
+
+    void inputProblem(const QString& text) {
+        m_diagnostics.message(m_options.commandName + u": "_s + text);
+        m_problem = true;
     }
 
     // Runs the command; false when it refused to run, as the window would with a message.
