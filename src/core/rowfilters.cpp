@@ -1,0 +1,50 @@
+#include "core/rowfilters.h"
+
+#include <vector>
+
+#include "core/casefold.h"
+
+namespace tallowin {
+
+namespace {
+
+enum class Column { First, Second };
+
+// Positions are gathered first and removed together, so removing never disturbs the
+// positions still to be tested.
+void RemoveRowsWhere(ListViewModel& list, QStringView filterText, Column column,
+                     bool removeWhenFound) {
+    const FoldedNeedle needle(filterText);
+    const qsizetype count = list.size();
+    std::vector<qsizetype> positions;
+    for (qsizetype i = 0; i < count; ++i) {
+        const ListRow& row = list.row(i);
+        const QStringView cell = column == Column::First ? QStringView(row.text)
+                                 : row.hasSubItem        ? QStringView(row.subItem)
+                                                         : QStringView();
+        if (needle.occursIn(cell) == removeWhenFound) {
+            positions.push_back(i);
+        }
+    }
+    list.removeRowsAt(positions);
+}
+
+}  // namespace
+
+void RemoveRowsContaining(ListViewModel& list, QStringView filterText) {
+    RemoveRowsWhere(list, filterText, Column::First, true);
+}
+
+void RemoveRowsNotContaining(ListViewModel& list, QStringView filterText) {
+    RemoveRowsWhere(list, filterText, Column::First, false);
+}
+
+void RemoveRowsContainingInSecondColumn(ListViewModel& list, QStringView filterText) {
+    RemoveRowsWhere(list, filterText, Column::Second, true);
+}
+
+void RemoveRowsNotContainingInSecondColumn(ListViewModel& list, QStringView filterText) {
+    RemoveRowsWhere(list, filterText, Column::Second, false);
+}
+
+}  // namespace tallowin
