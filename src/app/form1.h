@@ -71,6 +71,23 @@ public:
     // Shared by the four line-extraction commands.
     bool IsBusy = false;
 
+    // Line commands and result operations.
+    void PushButton2_Click();
+    void PushButton8_Click();
+    void PushButton7_Click();
+    void PushButton19_Click();
+    void PushButton20_Click();
+    void PushButton9_Click();
+    void PushButton18_Click();
+    void ListView2_DblClick();
+    QPushButton* PushButton2 = nullptr;
+    QPushButton* PushButton8 = nullptr;
+    QPushButton* PushButton7 = nullptr;
+    QPushButton* PushButton19 = nullptr;
+    QPushButton* PushButton20 = nullptr;
+    QPushButton* PushButton9 = nullptr;
+    QPushButton* PushButton18 = nullptr;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -81,6 +98,10 @@ private:
     void applyColumnWidth(QTreeView* view, int column, int widthTwips);
     void ApplySkin();
     void MaybeOpenWebsite();
+    // Line commands and result operations.
+    void addLineCommandsAndResultOperations();
+    void addLineCommandButtons();
+    void addResultOperationButtons();
 
     Platform& m_platform;
     ListViewModel m_inputFiles;
