@@ -28,7 +28,8 @@ void AppendRowLine(QString& text, const ListViewModel& list, qsizetype index,
     for (size_t k = 0; k < widths.size(); ++k) {
         events.yield();
         if (index >= list.size()) {
-            break;
+            text.truncate(lineStart);  // the row went away: no half line
+            return;
         }
         const QString cell = list.cellText(index, int(k));
         text.append(cell);

@@ -8,76 +8,15 @@
 #include <QTreeView>
 #include <memory>
 
-#include "app/form1.h"
-#include "support/fakes.h"
-#include "support/testfiles.h"
+#include "linecommandsfixture.h"
 
 using namespace Qt::StringLiterals;
 
 namespace tallowin {
 namespace {
 
-using testing::FakePlatform;
+using testing::LineCommandsWindow;
 using testing::ShownDialog;
-using testing::TempFolder;
-
-class Form1Fixture : public ::testing::Test {
-protected:
-    void SetUp() override {
-        form = std::make_unique<Form1>(fake.platform);
-        form->Form_Load();
-    }
-
-    void addFiles(const std::vector<QByteArray>& files) {
-        for (const QByteArray& bytes : files) {
-            const QString name =
-                u"f"_s + QString::number(form->inputFileList().size() + 1) + u".csv"_s;
-            form->inputFileList().appendRow(folder.write(name, bytes));
-        }
-    }
-
-    // Each row as its text, or "#n|text" where n is the position of the row's source path
-    // in the file list.
-    QStringList results() const {
-        QStringList rows;
-        ListViewModel& table = form->resultTable();
-        for (qsizetype i = 0; i < table.size(); ++i) {
-            const ListRow& row = table.row(i);
-            if (!row.hasSubItem) {
-                rows.append(row.text);
-                continue;
-            }
-            qsizetype file = 0;
-            while (file < form->inputFileList().size() &&
-                   form->inputFileList().text(file) != row.text) {
-                ++file;
-            }
-            rows.append(u'#' + QString::number(file + 1) + u'|' + row.subItem);
-        }
-        return rows;
-    }
-
-    QStringList captions() const {
-        QStringList list;
-        for (int k = 0; k < form->resultTable().columnTotal(); ++k) {
-            list.append(form->resultTable().column(k).caption);
-        }
-        return list;
-    }
-
-    // The state every run leaves behind.
-    void expectAtRest() const {
-        EXPECT_FALSE(form->IsBusy);
-        EXPECT_FALSE(form->isBusyPointer());
-        EXPECT_EQ(form->progressText(), u"Progress Bar"_s);
-        EXPECT_EQ(form->progressValue(), 0);
-        EXPECT_TRUE(form->ListView2->isEnabled());
-    }
-
-    TempFolder folder;
-    FakePlatform fake;
-    std::unique_ptr<Form1> form;
-};
 
 enum class TextCommand { Containing, NotContaining };
 
@@ -91,7 +30,7 @@ struct TextCase {
     QStringList rows;
 };
 
-class Form1TextCommands : public Form1Fixture, public ::testing::WithParamInterface<TextCase> {};
+class Form1TextCommands : public LineCommandsWindow, public ::testing::WithParamInterface<TextCase> {};
 
 TEST_P(Form1TextCommands, KeepTheMatchingLinesAsRead) {
     const TextCase& c = GetParam();
@@ -226,7 +165,7 @@ struct RefusalCase {
     QStringList messages;
 };
 
-class Form1LineCommandRefusals : public Form1Fixture,
+class Form1LineCommandRefusals : public LineCommandsWindow,
                                  public ::testing::WithParamInterface<RefusalCase> {};
 
 // A refused or ignored command leaves the previous results, columns included, as they were.
@@ -296,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"ByNumberBusy", Command::ByNumber, true, u"1"_s, true, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Form1Fixture, EditingText1DuringARunCountsFromTheNextLine) {
+TEST_F(LineCommandsWindow, EditingText1DuringARunCountsFromTheNextLine) {
     addFiles({"a1\nb1\na2\nb2\n"});
     form->Text1->setText(u"a"_s);
     fake.events.onYield = [&](int count) {
@@ -319,7 +258,7 @@ struct ByNumberCase {
     QStringList reports;
 };
 
-class Form1LinesByNumber : public Form1Fixture,
+class Form1LinesByNumber : public LineCommandsWindow,
                            public ::testing::WithParamInterface<ByNumberCase> {};
 
 // Every piece that does not convert is reported once, before the first file is read.
@@ -402,7 +341,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A number above 32767 is an ordinary line number.
-TEST_F(Form1Fixture, LineFortyThousandIsTakenWithoutAReport) {
+TEST_F(LineCommandsWindow, LineFortyThousandIsTakenWithoutAReport) {
     QByteArray big;
     for (int i = 1; i <= 40001; ++i) {
         big += "line " + QByteArray::number(i) + "\r\n";
@@ -415,7 +354,7 @@ TEST_F(Form1Fixture, LineFortyThousandIsTakenWithoutAReport) {
     expectAtRest();
 }
 
-TEST_F(Form1Fixture, LinesByNumberBesideTheirSourcePath) {
+TEST_F(LineCommandsWindow, LinesByNumberBesideTheirSourcePath) {
     addFiles({kFive, kTen});
     form->Check14->setChecked(true);
     form->Text5->setText(u"5,1"_s);
@@ -424,7 +363,7 @@ TEST_F(Form1Fixture, LinesByNumberBesideTheirSourcePath) {
     EXPECT_EQ(captions(), (QStringList{u"Source Filename"_s, u"Extraction Results"_s}));
 }
 
-TEST_F(Form1Fixture, ResultTableIsEnabledWheneverTheWindowRunsDuringLinesByNumber) {
+TEST_F(LineCommandsWindow, ResultTableIsEnabledWheneverTheWindowRunsDuringLinesByNumber) {
     addFiles({kFive, kTen});
     form->Text5->setText(u"1,2,3"_s);
     int disabledAtYield = 0;
@@ -443,7 +382,7 @@ struct ButtonPlace {
     int column;
 };
 
-class Form1LineCommandButtons : public Form1Fixture,
+class Form1LineCommandButtons : public LineCommandsWindow,
                                 public ::testing::WithParamInterface<ButtonPlace> {};
 
 TEST_P(Form1LineCommandButtons, SitInTheirCellWithTheirCaption) {
@@ -480,7 +419,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A real mouse click on the shown window reaches the handler.
-TEST_F(Form1Fixture, MouseClickRunsTheContainingCommand) {
+TEST_F(LineCommandsWindow, MouseClickRunsTheContainingCommand) {
     addFiles({kFruit});
     form->Text1->setText(u"pear"_s);
     form->show();
