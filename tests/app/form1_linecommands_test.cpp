@@ -30,7 +30,8 @@ struct TextCase {
     QStringList rows;
 };
 
-class Form1TextCommands : public LineCommandsWindow, public ::testing::WithParamInterface<TextCase> {};
+class Form1TextCommands : public LineCommandsWindow,
+                          public ::testing::WithParamInterface<TextCase> {};
 
 TEST_P(Form1TextCommands, KeepTheMatchingLinesAsRead) {
     const TextCase& c = GetParam();
