@@ -16,8 +16,9 @@ int main(int argc, char* argv[]) {
     tallowin::QtClipboard clipboard;
     tallowin::DesktopShell shell;
     tallowin::SystemRandom random;
-    tallowin::Platform platform{dialogs, settings, errors, events, clipboard, shell, random,
-                                QCoreApplication::applicationDirPath()};
+    tallowin::Platform platform{
+        dialogs,   settings, errors, events,
+        clipboard, shell,    random, QCoreApplication::applicationDirPath()};
 
     tallowin::Form1 form(platform);
     dialogs.setParentWindow(&form);

@@ -1,6 +1,7 @@
 #include "platform/timeslicedyield.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 
 namespace tallowin {
 
@@ -9,7 +10,9 @@ namespace {
 constexpr int kCallsPerClockRead = 64;
 }  // namespace
 
-TimeSlicedYield::TimeSlicedYield(int sliceMs) : m_sliceMs(sliceMs) { m_sinceLast.start(); }
+TimeSlicedYield::TimeSlicedYield(int sliceMs) : m_sliceMs(sliceMs) {
+    m_sinceLast.start();
+}
 
 void TimeSlicedYield::yield() {
     if (m_sliceMs > 0) {
@@ -22,6 +25,11 @@ void TimeSlicedYield::yield() {
         }
     }
     QCoreApplication::processEvents();
+    m_sinceLast.restart();
+}
+
+void TimeSlicedYield::waitBriefly() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     m_sinceLast.restart();
 }
 
