@@ -1,7 +1,7 @@
 #include <QGridLayout>
 #include <QItemSelectionModel>
 #include <QPushButton>
-#include <QTreeView>
+#include <QAbstractItemView>
 
 #include "app/form1.h"
 #include "core/errortrap.h"
@@ -39,7 +39,7 @@ void Form1::addResultOperationButtons() {
     connect(PushButton20, &QPushButton::clicked, this, [this] { PushButton20_Click(); });
     connect(PushButton9, &QPushButton::clicked, this, [this] { PushButton9_Click(); });
     connect(PushButton18, &QPushButton::clicked, this, [this] { PushButton18_Click(); });
-    connect(ListView2, &QTreeView::doubleClicked, this, [this] { ListView2_DblClick(); });
+    connect(ListView2, &QAbstractItemView::doubleClicked, this, [this] { ListView2_DblClick(); });
 }
 
 void Form1::PushButton19_Click() {

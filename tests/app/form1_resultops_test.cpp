@@ -3,7 +3,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeView>
 
 #include "core/failure.h"
 #include "linecommandsfixture.h"

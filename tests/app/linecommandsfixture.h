@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
-#include <QTreeView>
 #include <memory>
 
 #include "app/form1.h"
