@@ -1,7 +1,7 @@
+#include <QAbstractItemView>
 #include <QGridLayout>
 #include <QItemSelectionModel>
 #include <QPushButton>
-#include <QAbstractItemView>
 
 #include "app/form1.h"
 #include "core/errortrap.h"
