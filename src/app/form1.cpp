@@ -63,6 +63,7 @@ Form1::Form1(Platform& platform, QWidget* parent) : QWidget(parent), m_platform(
     buildWindow();
     connectHandlers();
     setUpInputFileList();
+    addLineCommandsAndResultOperations();
 }
 
 Form1::~Form1() {

@@ -93,6 +93,22 @@ public:
     QPushButton* PushButton3 = nullptr;
     QPushButton* PushButton11 = nullptr;
     QPushButton* PushButton23 = nullptr;
+    // Line commands and result operations.
+    void PushButton2_Click();
+    void PushButton8_Click();
+    void PushButton7_Click();
+    void PushButton19_Click();
+    void PushButton20_Click();
+    void PushButton9_Click();
+    void PushButton18_Click();
+    void ListView2_DblClick();
+    QPushButton* PushButton2 = nullptr;
+    QPushButton* PushButton8 = nullptr;
+    QPushButton* PushButton7 = nullptr;
+    QPushButton* PushButton19 = nullptr;
+    QPushButton* PushButton20 = nullptr;
+    QPushButton* PushButton9 = nullptr;
+    QPushButton* PushButton18 = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -104,6 +120,10 @@ private:
     void applyColumnWidth(ReportListView* view, int column, int widthTwips);
     void ApplySkin();
     void MaybeOpenWebsite();
+    // Line commands and result operations.
+    void addLineCommandsAndResultOperations();
+    void addLineCommandButtons();
+    void addResultOperationButtons();
 
     Platform& m_platform;
     ListViewModel m_inputFiles;
