@@ -34,6 +34,8 @@ public:
 
     void report(const QString& description, const QString& location, int line) override;
     int count() const { return m_count; }
+    // Called after every report.
+    std::function<void()> onReport;
     // Written between the command and the description, e.g. "--folder: ".
     void setContext(const QString& context) { m_context = context; }
 

@@ -10,8 +10,11 @@
 #include "core/failure.h"
 #include "core/paths.h"
 #include "extract/extractionrun.h"
+#include "extract/linecommands.h"
+#include "extract/linesbynumber.h"
 #include "filelist/filelistloader.h"
 #include "filelist/folderscan.h"
+#include "results/resultoperations.h"
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +32,7 @@ public:
           m_host(options.dedupe, options.source, m_diagnostics) {}
 
     int run() {
+        m_services.errors().onReport = [this] { m_problem = true; };
         gatherInputs();
         if (!runCommand()) {
             return kExitUsage;
@@ -75,14 +79,10 @@ private:
             return;
         }
         ListViewModel scanned;
-        const int reportsBefore = m_services.errors().count();
         m_services.errors().setContext(u"--folder: "_s);
         AddFilesInFolderTree(scanned, folder, u"*."_s + m_options.extension,
                              m_services.platform().events, m_services.errors());
         m_services.errors().setContext({});
-        if (m_services.errors().count() > reportsBefore) {
-            m_problem = true;
-        }
         const QString scannedFolder = NormalizePath(folder + u'/');
         QString typedFolder = folder;
         while (typedFolder.endsWith(u'/')) {
@@ -110,13 +110,31 @@ private:
             m_diagnostics.message(m_options.commandName + u": "_s + text);
             refused = true;
         };
-        const int reportsBefore = m_services.errors().count();
+        // "numbers" reports each LIST piece that does not convert before it begins the first
+        // file; those are no input problems, and the run goes on with the pieces it has.
+        if (m_options.command == CliCommand::Numbers) {
+            m_services.errors().onReport = [this] {
+                if (m_host.filesBegun()) {
+                    m_problem = true;
+                }
+            };
+        }
         bool isBusy = false;
         ExtractionContext context{m_host, m_services.platform(), isBusy};
         const QString location = kProgramName + u'.' + m_options.commandName;
+        const QStringList& arguments = m_options.commandArguments;
         switch (m_options.command) {
             case CliCommand::All:
                 ExtractAllLines(context, location);
+                break;
+            case CliCommand::Containing:
+                ExtractLinesContaining(context, location, [&] { return arguments[0]; });
+                break;
+            case CliCommand::NotContaining:
+                ExtractLinesNotContaining(context, location, [&] { return arguments[0]; });
+                break;
+            case CliCommand::Numbers:
+                ExtractLinesByNumber(context, location, arguments[0]);
                 break;
             default:
                 m_diagnostics.message(u"'"_s + m_options.commandName +
@@ -125,16 +143,19 @@ private:
         }
         m_diagnostics.endProgress();
         m_services.dialogs().onMessage = nullptr;
-        if (m_services.errors().count() > reportsBefore) {
-            m_problem = true;
-        }
+        m_services.errors().onReport = [this] { m_problem = true; };
         return !refused;
     }
 
     void writeOutputs() {
         if (m_options.printsResults()) {
             Utf8Output out(m_streams.out);
-            PrintResults(m_host.resultTable(), m_options.nullTerminated ? '\0' : '\n', out);
+            if (m_options.clipboardFormat) {
+                out.write(
+                    ListviewClipboardText(m_host.resultTable(), m_services.platform().events));
+            } else {
+                PrintResults(m_host.resultTable(), m_options.nullTerminated ? '\0' : '\n', out);
+            }
             if (!out.flush()) {
                 m_diagnostics.message(u"standard output: "_s +
                                       QString::fromLocal8Bit(std::strerror(out.error())));
