@@ -63,6 +63,7 @@ Form1::Form1(Platform& platform, QWidget* parent) : QWidget(parent), m_platform(
     buildWindow();
     connectHandlers();
     setUpInputFileList();
+    buildHelpAndWindowButtons();
 }
 
 Form1::~Form1() {
@@ -264,6 +265,7 @@ void Form1::Form_Unload() {
         std::fflush(nullptr);
         std::_Exit(0);
     }
+    closeMarkerAndTextSetWindows();
     QCoreApplication::exit(0);
 }
 
