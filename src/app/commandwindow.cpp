@@ -51,6 +51,8 @@ void CommandWindow::Form_QueryUnload(QCloseEvent* event) {
     event->accept();
 }
 
-void CommandWindow::closeEvent(QCloseEvent* event) { Form_QueryUnload(event); }
+void CommandWindow::closeEvent(QCloseEvent* event) {
+    Form_QueryUnload(event);
+}
 
 }  // namespace tallowin

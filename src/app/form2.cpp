@@ -34,8 +34,7 @@ QGroupBox* MakeFrame(const QString& name, const QString& caption, QLineEdit* con
 }  // namespace
 
 Form2::Form2(Form1& main, Platform& platform)
-    : CommandWindow(platform, u"Form2"_s, u"Extract Between X and Y (Repeatedly)"_s),
-      m_main(main) {
+    : CommandWindow(platform, u"Form2"_s, u"Extract Between X and Y (Repeatedly)"_s), m_main(main) {
     buildWindow();
     connectHandlers();
 }
@@ -71,11 +70,17 @@ void Form2::connectHandlers() {
     connect(PushButton1, &QPushButton::clicked, this, [this] { PushButton1_Click(); });
 }
 
-QString Form2::startMarker() const { return Text3->text(); }
+QString Form2::startMarker() const {
+    return Text3->text();
+}
 
-QString Form2::endMarker() const { return Text4->text(); }
+QString Form2::endMarker() const {
+    return Text4->text();
+}
 
-bool Form2::programEnding() const { return AppClosing; }
+bool Form2::programEnding() const {
+    return AppClosing;
+}
 
 void Form2::Form_Load() {
     ErrorTrap trap(m_platform.errors, u"Form2.Form_Load"_s);
@@ -84,9 +89,13 @@ void Form2::Form_Load() {
     trap.step(104, [&] { Text4->setText(m_platform.settings.read(u"EndWith"_s, {})); });
 }
 
-void Form2::Text3_Change() { m_platform.settings.write(u"StartWith"_s, Text3->text()); }
+void Form2::Text3_Change() {
+    m_platform.settings.write(u"StartWith"_s, Text3->text());
+}
 
-void Form2::Text4_Change() { m_platform.settings.write(u"EndWith"_s, Text4->text()); }
+void Form2::Text4_Change() {
+    m_platform.settings.write(u"EndWith"_s, Text4->text());
+}
 
 void Form2::PushButton4_Click() {
     ExtractionContext context{m_main, m_platform, IsBusy};

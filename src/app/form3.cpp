@@ -41,7 +41,9 @@ void ComboTextSetList::attach(QComboBox* combo) {
     QObject::connect(model, &QAbstractItemModel::layoutChanged, combo, changed);
 }
 
-qsizetype ComboTextSetList::itemCount() const { return m_combo->count(); }
+qsizetype ComboTextSetList::itemCount() const {
+    return m_combo->count();
+}
 
 QString ComboTextSetList::itemAt(qsizetype position) const {
     return m_combo->itemText(int(position));
@@ -101,7 +103,9 @@ void Form3::connectHandlers() {
     connect(PushButton11, &QPushButton::clicked, this, [this] { PushButton11_Click(); });
 }
 
-bool Form3::programEnding() const { return AppClosing; }
+bool Form3::programEnding() const {
+    return AppClosing;
+}
 
 void Form3::Form_Load() {
     ErrorTrap trap(m_platform.errors, u"Form3.Form_Load"_s);
@@ -144,7 +148,8 @@ void Form3::PushButton5_Click() {
 void Form3::PushButton3_Click() {
     ErrorTrap trap(m_platform.errors, u"Form3.PushButton3_Click"_s);
     QStringList paths;
-    trap.step(100, [&] { paths = m_platform.dialogs.openFiles(kLoadItemsTitle, {kAllFilesFilter}); });
+    trap.step(100,
+              [&] { paths = m_platform.dialogs.openFiles(kLoadItemsTitle, {kAllFilesFilter}); });
     if (trap.test(102, [&] { return paths.isEmpty(); })) {
         return;
     }

@@ -51,9 +51,8 @@ void RunBetweenMarkers(ExtractionContext& context, MarkerWindow& window, const Q
         return;
     }
     context.isBusy = true;
-    if (trap.test(102, [&] {
-            return window.startMarker().isEmpty() || window.endMarker().isEmpty();
-        })) {
+    if (trap.test(102,
+                  [&] { return window.startMarker().isEmpty() || window.endMarker().isEmpty(); })) {
         trap.step(104, [&] { ShowMessage(platform, kFillOutMarkersMessage); });
         context.isBusy = false;
         return;

@@ -20,8 +20,7 @@ std::vector<QStringView> FindStretchesBetweenMarkers(QStringView text, QStringVi
                                                      QStringView endMarker);
 
 // The same stretches as texts of their own.
-QStringList ExtractBetweenMarkers(QStringView text, QStringView startMarker,
-                                  QStringView endMarker);
+QStringList ExtractBetweenMarkers(QStringView text, QStringView startMarker, QStringView endMarker);
 
 // What the marker run needs of its window besides the main window: the two marker fields,
 // read anew for every file, and the window's own pointer.

@@ -6,7 +6,9 @@ namespace tallowin {
 
 namespace {
 
-QString JoinLines(const QStringList& lines) { return lines.join(u'\r'); }
+QString JoinLines(const QStringList& lines) {
+    return lines.join(u'\r');
+}
 
 const QString kIfContent = u"If one of the files has this for content:"_s;
 const QString kYourInput = u"and your input is: "_s;
@@ -41,7 +43,9 @@ QString LinesByNumberHelpText() {
     });
 }
 
-QString SampleEmailAddress() { return u"reader@example.com"_s; }
+QString SampleEmailAddress() {
+    return u"reader@example.com"_s;
+}
 
 QString SampleMarkupLine() {
     return u"UNSUBSCRIBE: If you would like to stop receiving emails from "_s +
@@ -85,6 +89,7 @@ QString BetweenMarkersHelpText() {
 
 QStringList SampleVerseLines() {
     // Our own verse, written for this help: only its lines 2, 3, 5, 6 and 8 hold an "i".
+    // clang-format off
     return {
         u"The old moon rose above the sea,"_s,
         u"   And silver spilled along the shore;"_s,
@@ -95,11 +100,16 @@ QStringList SampleVerseLines() {
         u"The gulls lay hushed upon the quay,"_s,
         u"   And misery forgot my name."_s,
     };
+    // clang-format on
 }
 
-QString SampleVerseAttribution() { return u"- Odile Fenwright"_s; }
+QString SampleVerseAttribution() {
+    return u"- Odile Fenwright"_s;
+}
 
-QStringList SampleVerseItems() { return {u"i"_s, u"width"_s, u"misery"_s}; }
+QStringList SampleVerseItems() {
+    return {u"i"_s, u"width"_s, u"misery"_s};
+}
 
 QString TextSetHelpText() {
     const QStringList verse = SampleVerseLines();
@@ -146,8 +156,12 @@ QString ContactMessageText() {
     return u"Questions? Please contact Team Quenby at https://quenby.example/contact/"_s;
 }
 
-void ShowBetweenMarkersHelp(Platform& platform) { ShowMessage(platform, BetweenMarkersHelpText()); }
+void ShowBetweenMarkersHelp(Platform& platform) {
+    ShowMessage(platform, BetweenMarkersHelpText());
+}
 
-void ShowTextSetHelp(Platform& platform) { ShowMessage(platform, TextSetHelpText()); }
+void ShowTextSetHelp(Platform& platform) {
+    ShowMessage(platform, TextSetHelpText());
+}
 
 }  // namespace tallowin

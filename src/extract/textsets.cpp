@@ -141,8 +141,7 @@ void TextSetRun::scanFiles() {
         if (!m_trap.step(120, [&] { path = InputFileAt(m_host, i); })) {
             continue;
         }
-        m_trap.step(122,
-                    [&] { SetFirstColumnCaption(m_host, kResultsLookingAtCaption + path); });
+        m_trap.step(122, [&] { SetFirstColumnCaption(m_host, kResultsLookingAtCaption + path); });
         m_trap.step(124, [&] { m_window.setBusyPointer(true); });
         TextLines lines;
         if (!m_trap.step(126, [&] { lines = ReadTextFileLines(path); })) {
@@ -195,7 +194,9 @@ const std::vector<qsizetype>& TextSetRun::matchingItems(QStringView line) {
 
 }  // namespace
 
-QString JoinTextSetItems(const QStringList& items) { return items.join(kTextSetDelimiter); }
+QString JoinTextSetItems(const QStringList& items) {
+    return items.join(kTextSetDelimiter);
+}
 
 QStringList SplitTextSetItems(const QString& stored) {
     if (stored.isEmpty()) {

@@ -22,10 +22,15 @@ struct MarkerCase {
     QStringList expected;
 };
 
-void PrintTo(const MarkerCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MarkerCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const MarkerCase kMarkerCases[] = {
-    {"RainInSpain", u"The rain in spain falls mainly on the plain."_s, u"p"_s, u"n"_s,
+    {"RainInSpain",
+     u"The rain in spain falls mainly on the plain."_s,
+     u"p"_s,
+     u"n"_s,
      {u"pai"_s, u"plai"_s}},
     {"BracketsTwice", u"a[b]e[d]"_s, u"["_s, u"]"_s, {u"[b"_s, u"[d"_s}},
     {"BracketWithoutClosingEnd", u"[a][b"_s, u"["_s, u"]"_s, {u"[a"_s}},
@@ -37,7 +42,10 @@ const MarkerCase kMarkerCases[] = {
     {"SameLetterOnlyUpperCaseCuts", u"xaxAz"_s, u"A"_s, u"A"_s, {u"ax"_s}},
     {"EmptyText", u""_s, u"x"_s, u"y"_s, {}},
     {"NoEndMarker", u"x and more x"_s, u"x"_s, u"y"_s, {}},
-    {"SpansLines", u"head X one\r\ntwo\nthree Y tail"_s, u"X"_s, u"Y"_s,
+    {"SpansLines",
+     u"head X one\r\ntwo\nthree Y tail"_s,
+     u"X"_s,
+     u"Y"_s,
      {u"X one\r\ntwo\nthree "_s}},
     {"OneBlankStart", u"ab cd|ef gh|"_s, u" "_s, u"|"_s, {u" cd"_s, u" gh"_s}},
     // The third Y is left over after the first cut and starts the next piece.
@@ -115,7 +123,9 @@ struct RefusalCase {
     QString message;
 };
 
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MarkerRefusals : public MarkerRun, public ::testing::WithParamInterface<RefusalCase> {};
 

@@ -15,7 +15,9 @@ using namespace Qt::StringLiterals;
 namespace tallowin::testing {
 namespace {
 
-QStringList Lines(const QString& text) { return text.split(u'\r'); }
+QStringList Lines(const QString& text) {
+    return text.split(u'\r');
+}
 
 QString WithoutLeadingBlanks(QString line) {
     while (line.startsWith(u' ')) {
@@ -30,7 +32,9 @@ struct HelpCase {
     qsizetype lineCount;
 };
 
-void PrintTo(const HelpCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const HelpCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HelpTexts : public ::testing::TestWithParam<HelpCase> {};
 
@@ -79,12 +83,13 @@ TEST(BetweenMarkersHelp, TheFirstExampleShowsTheStretchesAfterTheirStartMarker) 
 TEST(BetweenMarkersHelp, TheSecondExampleIsAnUnsubscribeFooter) {
     const QStringList lines = Lines(BetweenMarkersHelpText());
     const QString address = lines[25];
-    EXPECT_TRUE(QRegularExpression(u"^[a-z.]+@example\\.(com|org|net)$"_s).match(address).hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression(u"^[a-z.]+@example\\.(com|org|net)$"_s).match(address).hasMatch());
     EXPECT_EQ(lines[20], u"remove="_s);
     EXPECT_EQ(lines[21], u" target"_s);
     const QString markup = lines[17];
-    EXPECT_TRUE(markup.startsWith(
-        u"UNSUBSCRIBE: If you would like to stop receiving emails from "_s));
+    EXPECT_TRUE(
+        markup.startsWith(u"UNSUBSCRIBE: If you would like to stop receiving emails from "_s));
     EXPECT_TRUE(markup.contains(u", you can easily <a href=\""_s));
     EXPECT_TRUE(markup.contains(u"/oo.php?remove="_s + address + u"\" target"_s));
     EXPECT_TRUE(markup.endsWith(u"\" target=\"_blank\">unsubscribe</a>.<br><br>"_s));
@@ -110,7 +115,8 @@ TEST_F(TextSetHelp, ShowsTheVerseAndItsWriterBetweenEmptyLines) {
     }
     EXPECT_TRUE(lines[18].startsWith(u"- "_s));
     EXPECT_GT(lines[18].size(), 3);
-    EXPECT_EQ(lines[2], u"Add what you want to search for into the set by selecting \"Add Text\""_s);
+    EXPECT_EQ(lines[2],
+              u"Add what you want to search for into the set by selecting \"Add Text\""_s);
 }
 
 TEST_F(TextSetHelp, TheVerseHasTwoStanzasWithIndentedEvenLines) {
@@ -126,8 +132,8 @@ TEST_F(TextSetHelp, OnlyLines2356And8HoldAnItem) {
     TextSetMatcher matcher(items);
     const std::vector<qsizetype> none;
     const std::vector<qsizetype> letter{0};
-    const std::vector<std::vector<qsizetype>> expected = {
-        none, letter, {0, 1}, none, letter, letter, none, {0, 2}};
+    const std::vector<std::vector<qsizetype>> expected = {none,   letter, {0, 1}, none,
+                                                          letter, letter, none,   {0, 2}};
     for (int n = 0; n < 8; ++n) {
         EXPECT_EQ(matcher.matchingItems(verse[n]), expected[size_t(n)]) << n + 1;
     }

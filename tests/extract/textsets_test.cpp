@@ -24,7 +24,9 @@ struct StoredCase {
     QString stored;
 };
 
-void PrintTo(const StoredCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StoredCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class JoinItems : public ::testing::TestWithParam<StoredCase> {};
 class SplitStored : public ::testing::TestWithParam<StoredCase> {};
@@ -78,7 +80,9 @@ struct MatchCase {
     std::vector<qsizetype> expected;
 };
 
-void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MatchCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TextSetMatching : public ::testing::TestWithParam<MatchCase> {};
 
@@ -98,7 +102,10 @@ const MatchCase kMatches[] = {
     {"OverlappingItems", {u"he"_s, u"she"_s, u"his"_s, u"hers"_s}, u"USHERS"_s, {0, 1, 3}},
     {"ItemInsideALongerOne", {u"abcd"_s, u"bc"_s}, u"xabcx"_s, {1}},
     {"RepeatedMatchesOnce", {u"ab"_s}, u"abababab"_s, {0}},
-    {"BeyondAscii", {u"\u00C4PFEL"_s, u"stra\u00DFe"_s}, u"\u00E4pfel an der Stra\u00DFe"_s, {0, 1}},
+    {"BeyondAscii",
+     {u"\u00C4PFEL"_s, u"stra\u00DFe"_s},
+     u"\u00E4pfel an der Stra\u00DFe"_s,
+     {0, 1}},
     {"NoItems", {}, u"anything"_s, {}},
 };
 
@@ -144,7 +151,9 @@ struct ItemFileCase {
     QStringList items;
 };
 
-void PrintTo(const ItemFileCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ItemFileCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ItemFiles : public ::testing::TestWithParam<ItemFileCase> {};
 
@@ -161,7 +170,11 @@ TEST_P(ItemFiles, AppendTheirNonBlankLinesUntrimmed) {
 const ItemFileCase kItemFiles[] = {
     {"BlankLinesSkipped", "x\r\n\r\n   \r\ny\r\n", {u"x"_s, u"y"_s}},
     {"OnlyBlanksCountAsBlank", "\t\n a \n", {u"\t"_s, u" a "_s}},
-    {"Utf16ByItsMark", QByteArray("\xFF\xFE" "a\0\r\0\n\0 \0b\0", 12), {u"a"_s, u" b"_s}},
+    {"Utf16ByItsMark",
+     QByteArray("\xFF\xFE"
+                "a\0\r\0\n\0 \0b\0",
+                12),
+     {u"a"_s, u" b"_s}},
     {"Utf8ByItsMark", "\xEF\xBB\xBF\xC3\xA9t\xC3\xA9\n", {u"\u00E9t\u00E9"_s}},
     {"Utf8WithoutMark", "\xC3\xA9t\xC3\xA9", {u"\u00E9t\u00E9"_s}},
     {"EmptyFile", "", {}},
@@ -209,7 +222,9 @@ struct RunCase {
     QStringList rows;
 };
 
-void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RunCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TextSetRunCases : public TextSetRun, public ::testing::WithParamInterface<RunCase> {};
 
@@ -228,17 +243,25 @@ TEST_P(TextSetRunCases, OffersEachLineOncePerMatchingItem) {
 const QStringList kVerseItems = {u"i"_s, u"width"_s, u"misery"_s};
 
 const RunCase kRunCases[] = {
-    {"TwiceWithoutRemovingDuplicates", kVerseItems, "Enlightening misery.\n", false,
+    {"TwiceWithoutRemovingDuplicates",
+     kVerseItems,
+     "Enlightening misery.\n",
+     false,
      {u"Enlightening misery."_s, u"Enlightening misery."_s}},
-    {"OnceRemovingDuplicates", kVerseItems, "Enlightening misery.\n", true,
+    {"OnceRemovingDuplicates",
+     kVerseItems,
+     "Enlightening misery.\n",
+     true,
      {u"Enlightening misery."_s}},
-    {"CaseIgnored", {u"Lost"_s}, "I, lost, was passing by\n", false,
+    {"CaseIgnored",
+     {u"Lost"_s},
+     "I, lost, was passing by\n",
+     false,
      {u"I, lost, was passing by"_s}},
     {"TrailingBlankOfAnItemCounts", {u"lost "_s}, "I, lost, was passing by\n", false, {}},
     {"LeadingBlanksKept", {u"i"_s}, "   indented line\nnone\n", false, {u"   indented line"_s}},
     {"EmptyItemMatchesEveryTextLine", {u""_s}, "a\n\nb\n", false, {u"a"_s, u"b"_s}},
-    {"LinesInFileOrder", {u"b"_s, u"a"_s}, "a1\nb2\nc3\na4\n", false,
-     {u"a1"_s, u"b2"_s, u"a4"_s}},
+    {"LinesInFileOrder", {u"b"_s, u"a"_s}, "a1\nb2\nc3\na4\n", false, {u"a1"_s, u"b2"_s, u"a4"_s}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextSetRunCases, ::testing::ValuesIn(kRunCases),
@@ -339,8 +362,8 @@ private:
 
 TEST_F(TextSetRun, TheTableIsDisabledWhileALineIsScanned) {
     GateWatchingReporter reporter(host);
-    Platform platform{fake.dialogs, fake.settings, reporter, fake.events, fake.clipboard,
-                      fake.shell, fake.random, {}};
+    Platform platform{fake.dialogs,   fake.settings, reporter,    fake.events,
+                      fake.clipboard, fake.shell,    fake.random, {}};
     ExtractionContext watched{host, platform, busy};
     setItems({u"x"_s});
     addFile(u"in.txt"_s, "x1\nx2\nx3\n");
