@@ -40,7 +40,6 @@ Form2::Form2(Form1& main, Platform& platform)
 }
 
 void Form2::buildWindow() {
-    resize(460, 280);
     PushButton11 = MakeButton(u"PushButton11"_s, u"Help"_s);
     Text3 = new QLineEdit;
     Text3->setObjectName(u"Text3"_s);
@@ -60,6 +59,7 @@ void Form2::buildWindow() {
     layout->addWidget(Frame1);
     layout->addStretch(1);
     layout->addLayout(bottomRow);
+    resize(460, sizeHint().height());
 }
 
 void Form2::connectHandlers() {

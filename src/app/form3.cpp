@@ -64,7 +64,6 @@ Form3::Form3(Form1& main, Platform& platform)
 }
 
 void Form3::buildWindow() {
-    resize(520, 300);
     PushButton11 = MakeButton(u"PushButton11"_s, u"Help"_s);
     Combo1 = new QComboBox;
     Combo1->setObjectName(u"Combo1"_s);
@@ -92,6 +91,7 @@ void Form3::buildWindow() {
     layout->addLayout(editButtons);
     layout->addStretch(1);
     layout->addWidget(PushButton4);
+    resize(520, sizeHint().height());
 }
 
 void Form3::connectHandlers() {
