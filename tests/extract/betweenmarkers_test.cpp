@@ -2,9 +2,10 @@
 
 #include <QFileInfo>
 
+#include "commandwindowfakes.h"
 #include "extract/betweenmarkers.h"
-#include "recordinghost.h"
 #include "support/fakes.h"
+#include "support/recordinghost.h"
 #include "support/testfiles.h"
 
 using namespace Qt::StringLiterals;
@@ -76,8 +77,8 @@ TEST_P(MarkerExamples, TheRunAddsEveryStretchOfAFile) {
 
     RunBetweenMarkers(context, window, kLocation);
 
-    EXPECT_EQ(host.resultTexts(), c.expected);
-    EXPECT_EQ(host.columnCaptions(), QStringList{u"Results"_s});
+    EXPECT_EQ(ResultTexts(host.results), c.expected);
+    EXPECT_EQ(host.captions(), QStringList{u"Results"_s});
     EXPECT_TRUE(fake.dialogs.shown.empty());
     EXPECT_TRUE(fake.errors.reports.empty());
     EXPECT_FALSE(busy);
@@ -146,8 +147,8 @@ TEST_P(MarkerRefusals, OneMessageAndTheTableUntouched) {
     EXPECT_EQ(fake.dialogs.shown[0].text, c.message);
     EXPECT_EQ(fake.dialogs.shown[0].caption, u"Short"_s);
     EXPECT_EQ(fake.dialogs.shown[0].icon, MessageIcon::None);
-    EXPECT_EQ(host.resultTexts(), QStringList{u"earlier result"_s});
-    EXPECT_EQ(host.columnCaptions(), QStringList{u"Earlier"_s});
+    EXPECT_EQ(ResultTexts(host.results), QStringList{u"earlier result"_s});
+    EXPECT_EQ(host.captions(), QStringList{u"Earlier"_s});
     EXPECT_FALSE(busy);
 }
 
@@ -181,9 +182,9 @@ TEST_F(MarkerRun, TwoFilesWithSourceFilenameCarryTheirPaths) {
     window.end = u"]"_s;
     const QString a = addFile(u"a.txt"_s, "[1] [2]");
     const QString b = addFile(u"b.txt"_s, "[3]");
-    host.check14 = true;
+    host.showSource = true;
     run();
-    EXPECT_EQ(host.columnCaptions(), (QStringList{u"Source Filename"_s, u"Extraction Results"_s}));
+    EXPECT_EQ(host.captions(), (QStringList{u"Source Filename"_s, u"Extraction Results"_s}));
     ASSERT_EQ(host.results.size(), 3);
     const QString paths[] = {a, a, b};
     const QString texts[] = {u"[1"_s, u"[2"_s, u"[3"_s};
@@ -198,9 +199,9 @@ TEST_F(MarkerRun, DuplicatesAreDroppedAcrossFilesWhenAsked) {
     window.end = u"]"_s;
     addFile(u"a.txt"_s, "[1] [2] [1]");
     addFile(u"b.txt"_s, "[2] [3]");
-    host.check1 = true;
+    host.dedupe = true;
     run();
-    EXPECT_EQ(host.resultTexts(), (QStringList{u"[1"_s, u"[2"_s, u"[3"_s}));
+    EXPECT_EQ(ResultTexts(host.results), (QStringList{u"[1"_s, u"[2"_s, u"[3"_s}));
 }
 
 TEST_F(MarkerRun, AStretchAcrossThe65536thCharacterIsFound) {
@@ -223,29 +224,21 @@ TEST_F(MarkerRun, AStretchAcrossThe65536thCharacterIsFound) {
 TEST_F(MarkerRun, EachFileShowsItsProgressAndThenRests) {
     window.start = u"x"_s;
     window.end = u"y"_s;
-    for (const char* name : {"one.csv", "two.csv", "three.csv", "four.csv"}) {
-        addFile(QString::fromLatin1(name), "x1 y");
+    const QStringList names = {u"one.csv"_s, u"two.csv"_s, u"three.csv"_s, u"four.csv"_s};
+    for (const QString& name : names) {
+        addFile(name, "x1 y");
     }
-    struct Seen {
-        double value;
-        QString text;
-        bool busyPointer;
-    };
-    std::vector<Seen> seen;
-    fake.events.onYield = [&](int) {
-        seen.push_back({host.progressValue, host.progressText, window.busyPointer});
-    };
+    std::vector<bool> busyAtYield;
+    fake.events.onYield = [&](int) { busyAtYield.push_back(window.busyPointer); };
     run();
-    ASSERT_EQ(seen.size(), 4u);
-    const double values[] = {25, 50, 75, 100};
-    const char* names[] = {"one.csv", "two.csv", "three.csv", "four.csv"};
-    for (size_t i = 0; i < 4; ++i) {
-        EXPECT_DOUBLE_EQ(seen[i].value, values[i]);
-        EXPECT_EQ(seen[i].text, u"Processing: "_s + QString::fromLatin1(names[i]));
-        EXPECT_TRUE(seen[i].busyPointer);
+    EXPECT_EQ(busyAtYield, std::vector<bool>(4, true));
+    // The display rests after every file, not only after the last.
+    EXPECT_EQ(host.progressValues, (std::vector<double>{25, 0, 50, 0, 75, 0, 100, 0}));
+    QStringList texts;
+    for (const QString& name : names) {
+        texts << u"Processing: "_s + name << u"Progress Bar"_s;
     }
-    EXPECT_EQ(host.progressValue, 0);
-    EXPECT_EQ(host.progressText, u"Progress Bar"_s);
+    EXPECT_EQ(host.progressTexts, texts);
     EXPECT_FALSE(window.busyPointer);
     EXPECT_FALSE(busy);
 }
@@ -261,7 +254,7 @@ TEST_F(MarkerRun, MarkersChangedDuringARunApplyToTheNextFile) {
         }
     };
     run();
-    EXPECT_EQ(host.resultTexts(), (QStringList{u"a1"_s, u"b2"_s}));
+    EXPECT_EQ(ResultTexts(host.results), (QStringList{u"a1"_s, u"b2"_s}));
 }
 
 TEST_F(MarkerRun, AnUnreadableFileIsReportedAndTheNextOneRead) {
@@ -275,8 +268,8 @@ TEST_F(MarkerRun, AnUnreadableFileIsReportedAndTheNextOneRead) {
     EXPECT_EQ(fake.errors.reports[0].location, kLocation);
     EXPECT_EQ(fake.errors.reports[0].line, 122);
     EXPECT_TRUE(fake.errors.reports[0].description.contains(missing));
-    EXPECT_EQ(host.resultTexts(), QStringList{u"x1 "_s});
-    EXPECT_EQ(host.progressText, u"Progress Bar"_s);
+    EXPECT_EQ(ResultTexts(host.results), QStringList{u"x1 "_s});
+    EXPECT_EQ(host.progressTexts.back(), u"Progress Bar"_s);
     EXPECT_FALSE(window.busyPointer);
 }
 

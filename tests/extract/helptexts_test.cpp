@@ -2,12 +2,13 @@
 
 #include <QRegularExpression>
 
+#include "commandwindowfakes.h"
 #include "extract/betweenmarkers.h"
 #include "extract/helptexts.h"
 #include "extract/textsetmatcher.h"
 #include "extract/textsets.h"
-#include "recordinghost.h"
 #include "support/fakes.h"
+#include "support/recordinghost.h"
 #include "support/testfiles.h"
 
 using namespace Qt::StringLiterals;
@@ -147,13 +148,13 @@ TEST_F(TextSetHelp, ResultsAreWhatTheRunFindsInTheSample) {
     window.items = MemoryTextSetList(items);
     TempFolder folder;
     host.files.appendRow(folder.write(u"sample.txt"_s, lines.mid(8, 9).join(u"\r\n"_s).toUtf8()));
-    host.check1 = true;
+    host.dedupe = true;
     bool busy = false;
     ExtractionContext context{host, fake.platform, busy};
     RunTextSets(context, window, u"Form3.PushButton4_Click"_s);
 
     QStringList found;
-    for (const QString& row : host.resultTexts()) {
+    for (const QString& row : ResultTexts(host.results)) {
         found.append(WithoutLeadingBlanks(row));
     }
     QStringList shown = results;

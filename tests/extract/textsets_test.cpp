@@ -2,11 +2,12 @@
 
 #include <random>
 
+#include "commandwindowfakes.h"
 #include "core/casefold.h"
 #include "extract/textsetmatcher.h"
 #include "extract/textsets.h"
-#include "recordinghost.h"
 #include "support/fakes.h"
+#include "support/recordinghost.h"
 #include "support/testfiles.h"
 
 using namespace Qt::StringLiterals;
@@ -232,9 +233,9 @@ TEST_P(TextSetRunCases, OffersEachLineOncePerMatchingItem) {
     const RunCase& c = GetParam();
     setItems(c.items);
     addFile(u"in.txt"_s, c.file);
-    host.check1 = c.check1;
+    host.dedupe = c.check1;
     run();
-    EXPECT_EQ(host.resultTexts(), c.rows);
+    EXPECT_EQ(ResultTexts(host.results), c.rows);
     EXPECT_TRUE(fake.errors.reports.empty());
     EXPECT_EQ(window.closeRequests, 1);
     EXPECT_FALSE(busy);
@@ -284,8 +285,8 @@ TEST_F(TextSetRun, NoItemsKeepsTheTableAndClosesTheWindow) {
     host.results.appendRow(u"earlier result"_s);
     run();
     EXPECT_EQ(fake.dialogs.messageTexts(), QStringList{kFillOutItemsMessage});
-    EXPECT_EQ(host.resultTexts(), QStringList{u"earlier result"_s});
-    EXPECT_EQ(host.columnCaptions(), QStringList{u"Earlier"_s});
+    EXPECT_EQ(ResultTexts(host.results), QStringList{u"earlier result"_s});
+    EXPECT_EQ(host.captions(), QStringList{u"Earlier"_s});
     EXPECT_EQ(window.closeRequests, 1);
     EXPECT_FALSE(window.busyPointer);
     EXPECT_FALSE(busy);
@@ -293,7 +294,7 @@ TEST_F(TextSetRun, NoItemsKeepsTheTableAndClosesTheWindow) {
 
 TEST_F(TextSetRun, TheFirstHeaderNamesTheFileBeingReadAndIsPutBackAfter) {
     for (const bool check14 : {false, true}) {
-        host.check14 = check14;
+        host.showSource = check14;
         host.files.clearRows();
         setItems({u"a"_s});
         const QString first = addFile(u"first.txt"_s, "a\n");
@@ -309,7 +310,7 @@ TEST_F(TextSetRun, TheFirstHeaderNamesTheFileBeingReadAndIsPutBackAfter) {
         const QStringList expected =
             check14 ? QStringList{u"Source Filename"_s, u"Extraction Results"_s}
                     : QStringList{u"Results"_s};
-        EXPECT_EQ(host.columnCaptions(), expected);
+        EXPECT_EQ(host.captions(), expected);
         EXPECT_FALSE(window.busyPointer);
     }
 }
@@ -318,12 +319,12 @@ TEST_F(TextSetRun, WithSourceFilenamesDuplicatesAreJudgedOnTheLine) {
     setItems({u"dup"_s});
     const QString a = addFile(u"a.txt"_s, "dup line\n");
     addFile(u"b.txt"_s, "dup line\nother dup\n");
-    host.check1 = true;
-    host.check14 = true;
+    host.dedupe = true;
+    host.showSource = true;
     run();
     ASSERT_EQ(host.results.size(), 2);
     EXPECT_EQ(host.results.row(0).text, a);
-    EXPECT_EQ(host.resultTexts(), (QStringList{u"dup line"_s, u"other dup"_s}));
+    EXPECT_EQ(ResultTexts(host.results), (QStringList{u"dup line"_s, u"other dup"_s}));
 }
 
 TEST_F(TextSetRun, ItemsAreComparedAsTheListStandsWithinTheFirstBound) {
@@ -339,18 +340,19 @@ TEST_F(TextSetRun, ItemsAreComparedAsTheListStandsWithinTheFirstBound) {
         }
     };
     run();
-    EXPECT_EQ(host.resultTexts(), (QStringList{u"a"_s, u"a c"_s, u"b c"_s}));
+    EXPECT_EQ(ResultTexts(host.results), (QStringList{u"a"_s, u"a c"_s, u"b c"_s}));
     EXPECT_TRUE(fake.errors.reports.empty());
 }
 
 class GateWatchingReporter final : public ErrorReporter {
 public:
-    explicit GateWatchingReporter(RecordingHost& host) : m_host(host) {}
+    GateWatchingReporter(RecordingHost& host, FailingTextSetList& list)
+        : m_host(host), m_list(list) {}
     void report(const QString&, const QString& location, int line) override {
-        enabledAtReport.push_back(m_host.tableEnabled);
+        enabledAtReport.push_back(m_host.resultTableEnabled);
         lines.push_back(line);
         locations.append(location);
-        m_host.failOptions = false;
+        m_list.failing = false;
     }
     std::vector<bool> enabledAtReport;
     std::vector<int> lines;
@@ -358,28 +360,34 @@ public:
 
 private:
     RecordingHost& m_host;
+    FailingTextSetList& m_list;
 };
 
 TEST_F(TextSetRun, TheTableIsDisabledWhileALineIsScanned) {
-    GateWatchingReporter reporter(host);
+    FailingTextSetList items({u"x"_s});
+    window.list = &items;
+    GateWatchingReporter reporter(host, items);
     Platform platform{fake.dialogs,   fake.settings, reporter,    fake.events,
                       fake.clipboard, fake.shell,    fake.random, {}};
     ExtractionContext watched{host, platform, busy};
-    setItems({u"x"_s});
     addFile(u"in.txt"_s, "x1\nx2\nx3\n");
     std::vector<bool> enabledAtYield;
     fake.events.onYield = [&](int count) {
-        enabledAtYield.push_back(host.tableEnabled);
-        host.failOptions = count == 2;
+        enabledAtYield.push_back(host.resultTableEnabled);
+        if (count == 2) {
+            items.failing = true;  // the second line cannot be compared
+            items.touch();
+        }
     };
     RunTextSets(watched, window, kLocation);
 
     EXPECT_EQ(enabledAtYield, (std::vector<bool>{true, true, true}));
     EXPECT_EQ(reporter.enabledAtReport, std::vector<bool>{false});
-    EXPECT_EQ(reporter.lines, std::vector<int>{130});
+    EXPECT_EQ(reporter.lines, std::vector<int>{128});
     EXPECT_EQ(reporter.locations, QStringList{kLocation});
-    EXPECT_TRUE(host.tableEnabled);
-    EXPECT_EQ(host.resultTexts(), (QStringList{u"x1"_s, u"x3"_s}));
+    EXPECT_TRUE(host.resultTableEnabled);
+    EXPECT_EQ(host.enableChanges, 2);
+    EXPECT_EQ(ResultTexts(host.results), (QStringList{u"x1"_s, u"x3"_s}));
 }
 
 TEST_F(TextSetRun, TheTableWidgetIsLeftAloneWhenNothingCanSeeIt) {
@@ -391,8 +399,8 @@ TEST_F(TextSetRun, TheTableWidgetIsLeftAloneWhenNothingCanSeeIt) {
     addFile(u"in.txt"_s, lines);
     run();
     EXPECT_EQ(host.results.size(), 1000);
-    EXPECT_EQ(host.tableEnabledCalls, 0);
-    EXPECT_TRUE(host.tableEnabled);
+    EXPECT_EQ(host.enableChanges, 0);
+    EXPECT_TRUE(host.resultTableEnabled);
 }
 
 TEST_F(TextSetRun, AnUnreadableFileIsReportedAndTheNextOneRead) {
@@ -405,8 +413,8 @@ TEST_F(TextSetRun, AnUnreadableFileIsReportedAndTheNextOneRead) {
     EXPECT_EQ(fake.errors.reports[0].line, 126);
     EXPECT_EQ(fake.errors.reports[0].location, kLocation);
     EXPECT_TRUE(fake.errors.reports[0].description.contains(missing));
-    EXPECT_EQ(host.resultTexts(), QStringList{u"x1"_s});
-    EXPECT_EQ(host.columnCaptions(), QStringList{u"Results"_s});
+    EXPECT_EQ(ResultTexts(host.results), QStringList{u"x1"_s});
+    EXPECT_EQ(host.captions(), QStringList{u"Results"_s});
 }
 
 TEST_F(TextSetRun, AClickDuringARunDoesNothing) {
