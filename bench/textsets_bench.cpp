@@ -44,10 +44,10 @@ QStringList Lines() {
     return lines;
 }
 
-void BM_Automaton(benchmark::State& state) {
+void RunMatcher(benchmark::State& state, TextSetMatcher::Method method) {
     const QStringList items = Items(int(state.range(0)));
     const QStringList lines = Lines();
-    TextSetMatcher matcher(items);
+    TextSetMatcher matcher(items, method);
     for (auto _ : state) {
         size_t found = 0;
         for (const QString& line : lines) {
@@ -56,6 +56,15 @@ void BM_Automaton(benchmark::State& state) {
         benchmark::DoNotOptimize(found);
     }
     state.SetItemsProcessed(state.iterations() * lines.size());
+}
+
+// What a run uses: the faster of the two ways for the number of items.
+void BM_Matcher(benchmark::State& state) {
+    RunMatcher(state, TextSetMatcher::Method::Fastest);
+}
+
+void BM_AutomatonAlways(benchmark::State& state) {
+    RunMatcher(state, TextSetMatcher::Method::Automaton);
 }
 
 void BM_EachItemOnItsOwn(benchmark::State& state) {
@@ -80,15 +89,16 @@ void BM_EachItemOnItsOwn(benchmark::State& state) {
 void BM_BuildAutomaton(benchmark::State& state) {
     const QStringList items = Items(int(state.range(0)));
     for (auto _ : state) {
-        TextSetMatcher matcher(items);
+        TextSetMatcher matcher(items, TextSetMatcher::Method::Automaton);
         benchmark::DoNotOptimize(matcher.itemCount());
     }
 }
 
 }  // namespace
 
-BENCHMARK(BM_Automaton)->Arg(3)->Arg(100)->Arg(5000);
-BENCHMARK(BM_EachItemOnItsOwn)->Arg(3)->Arg(100)->Arg(5000);
+BENCHMARK(BM_Matcher)->Arg(3)->Arg(8)->Arg(16)->Arg(100)->Arg(5000);
+BENCHMARK(BM_AutomatonAlways)->Arg(3)->Arg(8)->Arg(16)->Arg(100)->Arg(5000);
+BENCHMARK(BM_EachItemOnItsOwn)->Arg(3)->Arg(8)->Arg(16)->Arg(100)->Arg(5000);
 BENCHMARK(BM_BuildAutomaton)->Arg(3)->Arg(5000);
 
 BENCHMARK_MAIN();

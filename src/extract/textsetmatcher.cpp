@@ -12,6 +12,8 @@ namespace {
 constexpr std::int32_t kRoot = 0;
 constexpr std::int32_t kNone = -1;
 constexpr size_t kUnitCount = 0x10000;
+// Up to this many items, searching for each on its own beats one pass of the automaton.
+constexpr qsizetype kMostItemsSearchedOneByOne = 8;
 
 inline char16_t FoldedAt(QStringView text, qsizetype index) {
     const char16_t unit = text.utf16()[index];
@@ -23,8 +25,22 @@ inline char16_t FoldedAt(QStringView text, qsizetype index) {
 
 }  // namespace
 
-TextSetMatcher::TextSetMatcher(const QStringList& items)
-    : m_itemCount(items.size()), m_seenInLine(size_t(items.size()), 0) {
+TextSetMatcher::TextSetMatcher(const QStringList& items, Method method)
+    : m_itemCount(items.size()) {
+    const bool oneByOne = method == Method::EachItem ||
+                          (method == Method::Fastest && items.size() <= kMostItemsSearchedOneByOne);
+    if (oneByOne) {
+        m_needles.reserve(size_t(items.size()));
+        for (const QString& item : items) {
+            m_needles.emplace_back(item);
+        }
+    } else {
+        buildAutomaton(items);
+    }
+}
+
+void TextSetMatcher::buildAutomaton(const QStringList& items) {
+    m_seenInLine.assign(size_t(items.size()), 0);
     // The trie, with the root's edges in a direct table and every other node's in a list.
     m_rootNext.assign(kUnitCount, kNone);
     std::vector<std::vector<Edge>> edges(1);
@@ -135,6 +151,14 @@ void TextSetMatcher::mark(qsizetype item) {
 const std::vector<qsizetype>& TextSetMatcher::matchingItems(QStringView line) {
     m_found.clear();
     if (line.isEmpty() || m_itemCount == 0) {
+        return m_found;
+    }
+    if (!m_needles.empty()) {
+        for (size_t k = 0; k < m_needles.size(); ++k) {
+            if (m_needles[k].occursIn(line)) {
+                m_found.push_back(qsizetype(k));
+            }
+        }
         return m_found;
     }
     if (++m_lineStamp == 0) {

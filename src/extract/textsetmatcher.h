@@ -5,15 +5,20 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/casefold.h"
+
 namespace tallowin {
 
-// Finds which items of a text set occur in a line, ignoring case, in one pass over the line
-// however many items there are (an Aho-Corasick automaton over the folded items). Built once
-// for a list of items; build a new one when the list changes.
+// Finds which items of a text set occur in a line, ignoring case. Many items are found in one
+// pass over the line (an Aho-Corasick automaton over the folded items); a few are searched for
+// one by one, which is faster for them. Built once for a list of items; build a new one when
+// the list changes.
 class TextSetMatcher final {
 public:
+    enum class Method { Fastest, Automaton, EachItem };
+
     TextSetMatcher() = default;
-    explicit TextSetMatcher(const QStringList& items);
+    explicit TextSetMatcher(const QStringList& items, Method method = Method::Fastest);
 
     qsizetype itemCount() const { return m_itemCount; }
 
@@ -35,11 +40,13 @@ private:
         std::int32_t itemEnd = 0;
     };
 
+    void buildAutomaton(const QStringList& items);
     std::int32_t child(std::int32_t node, char16_t unit) const;
     std::int32_t step(std::int32_t node, char16_t unit) const;
     void mark(qsizetype item);
 
     qsizetype m_itemCount = 0;
+    std::vector<FoldedNeedle> m_needles;  // used instead of the automaton for a few items
     std::vector<Node> m_nodes;
     std::vector<Edge> m_edges;             // sorted by unit within each node
     std::vector<std::int32_t> m_rootNext;  // a direct table for the root, the busiest node

@@ -85,11 +85,17 @@ void PrintTo(const MatchCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class TextSetMatching : public ::testing::TestWithParam<MatchCase> {};
+using Method = TextSetMatcher::Method;
+
+class TextSetMatching : public ::testing::TestWithParam<std::tuple<MatchCase, Method>> {};
 
 TEST_P(TextSetMatching, FindsEachContainedItemOnceInItemOrder) {
-    TextSetMatcher matcher(GetParam().items);
-    EXPECT_EQ(matcher.matchingItems(GetParam().line), GetParam().expected);
+    const auto& [c, method] = GetParam();
+    TextSetMatcher matcher(c.items, method);
+    EXPECT_EQ(matcher.matchingItems(c.line), c.expected);
+    // The answer does not depend on the lines before.
+    matcher.matchingItems(u"something else entirely"_s);
+    EXPECT_EQ(matcher.matchingItems(c.line), c.expected);
 }
 
 const MatchCase kMatches[] = {
@@ -110,8 +116,14 @@ const MatchCase kMatches[] = {
     {"NoItems", {}, u"anything"_s, {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, TextSetMatching, ::testing::ValuesIn(kMatches),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TextSetMatching,
+                         ::testing::Combine(::testing::ValuesIn(kMatches),
+                                            ::testing::Values(Method::Automaton, Method::EachItem)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) == Method::Automaton ? "_Automaton"
+                                                                                  : "_EachItem");
+                         });
 
 QString RandomText(std::mt19937& random, int maxLength) {
     static const char16_t kAlphabet[] = u"abAB \u00E9\u00C9";
@@ -126,21 +138,25 @@ QString RandomText(std::mt19937& random, int maxLength) {
 
 TEST(TextSetMatching, AgreesWithTestingEveryItemOnItsOwn) {
     // Short texts over a small alphabet give many overlapping and nested items.
-    std::mt19937 random(20210831);
-    QStringList items;
-    for (int k = 0; k < 300; ++k) {
-        items.append(RandomText(random, 5));
-    }
-    TextSetMatcher matcher(items);
-    for (int n = 0; n < 500; ++n) {
-        const QString line = RandomText(random, 40);
-        std::vector<qsizetype> expected;
-        for (qsizetype k = 0; k < items.size(); ++k) {
-            if (FoldedNeedle(items[k]).occursIn(line)) {
-                expected.push_back(k);
-            }
+    for (const int itemCount : {3, 8, 9, 300}) {
+        std::mt19937 random(20210831 + itemCount);
+        QStringList items;
+        for (int k = 0; k < itemCount; ++k) {
+            items.append(RandomText(random, 5));
         }
-        ASSERT_EQ(matcher.matchingItems(line), expected) << line.toStdString();
+        TextSetMatcher matcher(items);
+        TextSetMatcher automaton(items, Method::Automaton);
+        for (int n = 0; n < 500; ++n) {
+            const QString line = RandomText(random, 40);
+            std::vector<qsizetype> expected;
+            for (qsizetype k = 0; k < items.size(); ++k) {
+                if (FoldedNeedle(items[k]).occursIn(line)) {
+                    expected.push_back(k);
+                }
+            }
+            ASSERT_EQ(matcher.matchingItems(line), expected) << line.toStdString();
+            ASSERT_EQ(automaton.matchingItems(line), expected) << line.toStdString();
+        }
     }
 }
 
