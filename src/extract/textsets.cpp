@@ -1,9 +1,8 @@
 #include "extract/textsets.h"
 
-#include <QFileInfo>
-
 #include "core/errortrap.h"
 #include "core/failure.h"
+#include "core/paths.h"
 #include "core/textfilereader.h"
 #include "extract/textsetmatcher.h"
 
@@ -244,7 +243,7 @@ QStringList ReadTextSetItemFile(const QString& path) {
 }
 
 void LoadTextSetItemsFromFile(Platform& platform, TextSetList& list, const QString& path) {
-    if (!QFileInfo::exists(path)) {
+    if (!FileExists(path)) {
         ShowMessage(platform, kItemFileNotFoundMessage);
         return;
     }
