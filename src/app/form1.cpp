@@ -64,6 +64,7 @@ Form1::Form1(Platform& platform, QWidget* parent) : QWidget(parent), m_platform(
     connectHandlers();
     setUpInputFileList();
     addLineCommandsAndResultOperations();
+    buildHelpAndWindowButtons();
 }
 
 Form1::~Form1() {
@@ -265,6 +266,7 @@ void Form1::Form_Unload() {
         std::fflush(nullptr);
         std::_Exit(0);
     }
+    closeMarkerAndTextSetWindows();
     QCoreApplication::exit(0);
 }
 

@@ -2,7 +2,10 @@
 
 #include <QCursor>
 #include <QWidget>
+#include <memory>
 
+#include "app/form2.h"
+#include "app/form3.h"
 #include "app/reportlistview.h"
 #include "core/listviewmodel.h"
 #include "extract/extractionhost.h"
@@ -137,6 +140,30 @@ private:
     QGridLayout* m_fileButtons = nullptr;
     QGridLayout* m_commandGrid = nullptr;
     QGridLayout* m_resultButtons = nullptr;
+
+    // Marker and text-set windows, help.
+public:
+    void PushButton4_Click();
+    void PushButton15_Click();
+    void PushButton10_Click();
+    void PushButton16_Click();
+    void PushButton17_Click();
+    void PushButton22_Click();
+    QPushButton* PushButton10 = nullptr;
+    QPushButton* PushButton16 = nullptr;
+    QPushButton* PushButton4 = nullptr;
+    QPushButton* PushButton17 = nullptr;
+    QPushButton* PushButton15 = nullptr;
+    QPushButton* PushButton22 = nullptr;
+    // The two command windows, loaded at their first showing and kept while hidden.
+    Form2* form2() const { return m_form2.get(); }
+    Form3* form3() const { return m_form3.get(); }
+
+private:
+    void buildHelpAndWindowButtons();
+    void closeMarkerAndTextSetWindows();
+    std::unique_ptr<Form2> m_form2;
+    std::unique_ptr<Form3> m_form3;
 };
 
 }  // namespace tallowin
