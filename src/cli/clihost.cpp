@@ -1,6 +1,7 @@
 #include "cli/clihost.h"
 
 #include "extract/extractionrun.h"
+#include "extract/textsets.h"
 
 using namespace Qt::StringLiterals;
 
@@ -11,6 +12,24 @@ CliHost::CliHost(bool removeDuplicates, bool showSourceFilename, DiagnosticOutpu
       m_showSourceFilename(showSourceFilename),
       m_diagnostics(diagnostics) {
     m_results.setCheckable(true);
+    // The text-set run shows its progress only in the first column's caption.
+    QObject::connect(&m_results, &QAbstractItemModel::headerDataChanged, &m_results,
+                     [this](Qt::Orientation, int first, int) {
+                         if (first == 0 && m_results.columnTotal() > 0) {
+                             captionChanged(m_results.column(0).caption);
+                         }
+                     });
+}
+
+void CliHost::captionChanged(const QString& caption) {
+    if (caption.startsWith(kResultsLookingAtCaption)) {
+        m_filesBegun = true;
+        m_text = caption;
+        showProgress();
+    } else if (m_text.startsWith(kResultsLookingAtCaption)) {
+        m_text.clear();
+        m_diagnostics.endProgress();
+    }
 }
 
 void CliHost::setProgressValue(double percent) {
@@ -29,6 +48,10 @@ void CliHost::setProgressText(const QString& text) {
 void CliHost::showProgress() {
     if (m_text == kProgressRestCaption) {
         m_diagnostics.endProgress();
+        return;
+    }
+    if (m_percent <= 0) {
+        m_diagnostics.progress(m_text);
         return;
     }
     const int shown = qBound(0, qRound(m_percent), 100);

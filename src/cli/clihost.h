@@ -26,6 +26,7 @@ public:
     bool filesBegun() const { return m_filesBegun; }
 
 private:
+    void captionChanged(const QString& caption);
     void showProgress();
 
     ListViewModel m_inputFiles;

@@ -4,6 +4,7 @@
 
 #include "cli/clihost.h"
 #include "cli/cliplatform.h"
+#include "cli/cliwindows.h"
 #include "cli/diagnosticoutput.h"
 #include "cli/resultprinter.h"
 #include "cli/utf8output.h"
@@ -34,6 +35,7 @@ public:
     int run() {
         m_services.errors().onReport = [this] { m_problem = true; };
         gatherInputs();
+        gatherItems();
         if (!runCommand()) {
             return kExitUsage;
         }
@@ -54,6 +56,29 @@ private:
         }
         for (const QString& folder : m_options.folders) {
             gatherFolder(folder);
+        }
+    }
+
+    // Items are added as "Add Item" adds them (an empty one is not) and loaded from files as
+    // "Load Multiple Items From Text File" loads them, in the order of the command line.
+    void gatherItems() {
+        MemoryTextSetList& items = m_textSetWindow.items();
+        for (const TextSetItemSource& source : m_options.itemSources) {
+            if (!source.fromFile) {
+                if (!source.value.isEmpty()) {
+                    items.appendItem(source.value);
+                }
+                continue;
+            }
+            m_services.dialogs().onMessage = [&](const QString& text) {
+                inputProblem(u"--items-file: "_s + text + u": "_s + source.value);
+            };
+            try {
+                LoadTextSetItemsFromFile(m_services.platform(), items, source.value);
+            } catch (const std::exception& error) {
+                inputProblem(u"--items-file: "_s + DescribeException(error));
+            }
+            m_services.dialogs().onMessage = nullptr;
         }
     }
 
@@ -136,10 +161,14 @@ private:
             case CliCommand::Numbers:
                 ExtractLinesByNumber(context, location, arguments[0]);
                 break;
-            default:
-                m_diagnostics.message(u"'"_s + m_options.commandName +
-                                      u"' is not available in this build"_s);
-                return false;
+            case CliCommand::Between: {
+                CliMarkerWindow window(arguments[0], arguments[1]);
+                RunBetweenMarkers(context, window, location);
+                break;
+            }
+            case CliCommand::TextSet:
+                RunTextSets(context, m_textSetWindow, location);
+                break;
         }
         m_diagnostics.endProgress();
         m_services.dialogs().onMessage = nullptr;
@@ -169,6 +198,7 @@ private:
     DiagnosticOutput m_diagnostics;
     CliPlatform m_services;
     CliHost m_host;
+    CliTextSetWindow m_textSetWindow;
     bool m_problem = false;
 };
 

@@ -98,6 +98,19 @@ TEST(CliProgress, MessagesWipeTheProgressLineFirst) {
         << outcome.terminal.toStdString();
 }
 
+// The text-set run shows its progress only in the results table's caption.
+TEST(CliProgress, TextSetShowsTheFileLookedAt) {
+    TempFolder folder;
+    folder.write(u"a.csv"_s, "pear\n");
+    const TerminalOutcome outcome =
+        RunWithTerminalStderr({u"textset"_s, u"--item"_s, u"ea"_s, u"a.csv"_s}, folder.path());
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, QByteArray("pear\n"));
+    EXPECT_TRUE(outcome.terminal.startsWith("\rResults - Looking at: a.csv\x1b[K"))
+        << outcome.terminal.toStdString();
+    EXPECT_TRUE(outcome.terminal.endsWith(kWipe));
+}
+
 TEST(CliProgress, QuietShowsNothing) {
     TempFolder folder;
     folder.write(u"a.csv"_s, "1\n");
