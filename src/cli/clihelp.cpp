@@ -41,6 +41,12 @@ An option that takes a value accepts it as the next argument or after "=" (--ext
 Options may stand anywhere; "--" ends them, so a TEXT, LIST or FILE that begins with "-"
 goes after it. Short options can be grouped (-0q).
 
+TEXT, LIST and markers:
+  TEXT and the markers X and Y are taken exactly as given, blanks included; TEXT and X are
+  found with case ignored, Y with case. LIST is line numbers counted from 1 and separated
+  by commas, in the order wanted ("3,1,3"); blanks around a number are allowed, and a
+  fraction goes to the nearest whole number.
+
 Files and folders:
   Every file is read whole; its byte-order mark decides the encoding (UTF-8, UTF-16 or
   UTF-32), and a file without one is read as UTF-8 with Windows-1252 for invalid bytes.
@@ -49,6 +55,8 @@ Files and folders:
   by name ignoring case; a file is named as DIR as given, "/", then its path below DIR.
   --ext '*' takes every file, with or without an extension. Names starting with "~" are
   skipped; names starting with "." are taken.
+  --list takes every line of F as one path, as it stands; lines end at CR, CR LF or LF,
+  and a final bare LF gives one more, empty, path (reported as not found).
   --items-file takes every line of F that is not blank, as it stands; --item "" adds nothing.
   Items are taken in the order their options are given.
 
@@ -65,11 +73,13 @@ Standard error:
   only when standard error is a terminal and --quiet is not given.
 
 Exit status:
-  0  every input was read (a LIST piece that does not convert is reported and skipped)
+  0  every input was read (a LIST piece that does not convert is reported, and its
+     leading number, if any, is used)
   1  one or more inputs (FILE, --list or --items-file files) could not be read, or an
      output could not be written; every other input is processed and every output written
   2  wrong usage, or a refusal of the window: an empty TEXT, LIST or marker, a text set
-     without items, no input file gathered ("No files added."); nothing is read or written
+     without items, no input file gathered ("No files added."); no input file is read and
+     nothing is written
 
 Examples:
   tallowin-cli all a.csv b.csv > everything.txt

@@ -185,5 +185,16 @@ TEST(CliVersion, PrintsTheProgramNameAndVersion) {
         << outcome.out.toStdString();
 }
 
+// The README's "Command line" section shows the help as the program prints it.
+TEST(CliHelp, ReadmeShowsTheSameHelp) {
+    TempFolder folder;
+    const CliOutcome outcome = RunTallowinCli({u"--help"_s}, {folder.path()});
+    const QByteArray readme = ReadAll(QStringLiteral(TALLOWIN_SOURCE_DIR "/README.md"));
+    const qsizetype section = readme.indexOf("\n## Command line\n");
+    ASSERT_GE(section, 0);
+    EXPECT_TRUE(readme.indexOf("\n```text\n" + outcome.out + "```\n", section) > section)
+        << "README.md's help differs from tallowin-cli --help";
+}
+
 }  // namespace
 }  // namespace tallowin::testing
