@@ -63,6 +63,7 @@ Form1::Form1(Platform& platform, QWidget* parent) : QWidget(parent), m_platform(
     m_progressText = kProgressRestCaption;
     buildWindow();
     connectHandlers();
+    setUpExports();
 }
 
 Form1::~Form1() {

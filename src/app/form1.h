@@ -7,6 +7,7 @@
 #include "extract/extractionhost.h"
 #include "extract/extractionrun.h"
 #include "platform/platform.h"
+#include "platform/spreadsheetapplication.h"
 
 class QCheckBox;
 class QGridLayout;
@@ -94,6 +95,23 @@ private:
     QGridLayout* m_fileButtons = nullptr;
     QGridLayout* m_commandGrid = nullptr;
     QGridLayout* m_resultButtons = nullptr;
+
+    // Exports: "Save Results As Text File" and "Save Results As Excel File".
+public:
+    void PushButton6_Click();
+    void PushButton12_Click();
+    bool SaveResultsAsExcelFileIsExcelInstalled();
+    // The spreadsheet program the Excel export opens its workbook with; none means none
+    // is installed.
+    void setSpreadsheetApplication(SpreadsheetApplication* application) {
+        m_spreadsheet = application;
+    }
+    QPushButton* PushButton6 = nullptr;
+    QPushButton* PushButton12 = nullptr;
+
+private:
+    void setUpExports();
+    SpreadsheetApplication* m_spreadsheet = nullptr;
 };
 
 }  // namespace tallowin

@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "app/form1.h"
+#include "platform/qt/desktopspreadsheetapplication.h"
 #include "platform/qt/qtplatform.h"
 #include "platform/timeslicedyield.h"
 
@@ -19,7 +20,9 @@ int main(int argc, char* argv[]) {
     tallowin::Platform platform{dialogs, settings, errors, events, clipboard, shell, random,
                                 QCoreApplication::applicationDirPath()};
 
+    tallowin::DesktopSpreadsheetApplication spreadsheet;
     tallowin::Form1 form(platform);
+    form.setSpreadsheetApplication(&spreadsheet);
     dialogs.setParentWindow(&form);
     form.Form_Load();
     form.show();
