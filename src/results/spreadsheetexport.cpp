@@ -94,19 +94,27 @@ QString ProtectEncodedCharacters(const QString& text) {
     return protectedText;
 }
 
-// The text as the cell receives it, cut where needed so that it fits in one cell.
+// The text as the cell receives it, cut where needed so that it fits in one cell. The
+// limit counts UTF-16 units, as spreadsheet programs do; a character made of two units is
+// never cut in half.
 QString CellValue(const QString& text, bool& shortened) {
-    QString value = ProtectEncodedCharacters(text);
-    shortened = false;
     qsizetype keep = text.size();
-    while (CodePointCount(value) > kCellCharacterLimit) {
-        shortened = true;
-        keep -= CodePointCount(value) - kCellCharacterLimit;
-        if (keep > 0 && text[keep - 1].isHighSurrogate()) {
+    auto cutTo = [&](qsizetype units) {
+        keep = units;
+        if (keep > 0 && keep < text.size() && text[keep - 1].isHighSurrogate()) {
             --keep;
         }
+    };
+    if (keep > kCellCharacterLimit) {
+        cutTo(kCellCharacterLimit);
+    }
+    QString value = ProtectEncodedCharacters(keep < text.size() ? text.first(keep) : text);
+    // The writer counts the characters of the protected text, which can be longer.
+    while (CodePointCount(value) > kCellCharacterLimit) {
+        cutTo(keep - (CodePointCount(value) - kCellCharacterLimit));
         value = ProtectEncodedCharacters(text.first(keep));
     }
+    shortened = keep < text.size();
     return value;
 }
 
