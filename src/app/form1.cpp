@@ -165,9 +165,13 @@ void Form1::applyColumnWidth(QTreeView* view, int column, int widthTwips) {
     view->header()->resizeSection(column, TwipsToPixels(widthTwips, view));
 }
 
-bool Form1::removeDuplicates() const { return Check1->checkState() != Qt::Unchecked; }
+bool Form1::removeDuplicates() const {
+    return Check1->checkState() != Qt::Unchecked;
+}
 
-bool Form1::showSourceFilename() const { return Check14->checkState() == Qt::Checked; }
+bool Form1::showSourceFilename() const {
+    return Check14->checkState() == Qt::Checked;
+}
 
 void Form1::setProgressValue(double percent) {
     m_progressValue = percent;
@@ -193,7 +197,9 @@ void Form1::setBusyPointer(bool busy) {
     }
 }
 
-void Form1::setResultTableEnabled(bool enabled) { ListView2->setEnabled(enabled); }
+void Form1::setResultTableEnabled(bool enabled) {
+    ListView2->setEnabled(enabled);
+}
 
 void Form1::Form_Load() {
     ErrorTrap trap(m_platform.errors, u"Form1.Form_Load"_s);
@@ -265,11 +271,17 @@ void Form1::Check14_Click() {
     m_platform.settings.write(u"Check14"_s, Check14->isChecked() ? u"1"_s : u"0"_s);
 }
 
-void Form1::Text1_Change() { m_platform.settings.write(u"Text1"_s, Text1->text()); }
+void Form1::Text1_Change() {
+    m_platform.settings.write(u"Text1"_s, Text1->text());
+}
 
-void Form1::Text2_Change() { m_platform.settings.write(u"Text2"_s, Text2->text()); }
+void Form1::Text2_Change() {
+    m_platform.settings.write(u"Text2"_s, Text2->text());
+}
 
-void Form1::Text5_Change() { m_platform.settings.write(u"Text5"_s, Text5->text()); }
+void Form1::Text5_Change() {
+    m_platform.settings.write(u"Text5"_s, Text5->text());
+}
 
 void Form1::PushButton13_Click() {
     ExtractionContext context = extractionContext();

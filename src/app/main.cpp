@@ -17,8 +17,9 @@ int main(int argc, char* argv[]) {
     tallowin::QtClipboard clipboard;
     tallowin::DesktopShell shell;
     tallowin::SystemRandom random;
-    tallowin::Platform platform{dialogs, settings, errors, events, clipboard, shell, random,
-                                QCoreApplication::applicationDirPath()};
+    tallowin::Platform platform{
+        dialogs,   settings, errors, events,
+        clipboard, shell,    random, QCoreApplication::applicationDirPath()};
 
     tallowin::DesktopSpreadsheetApplication spreadsheet;
     tallowin::Form1 form(platform);

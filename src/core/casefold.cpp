@@ -3,6 +3,10 @@
 #include <QChar>
 #include <array>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace tallowin {
 
 namespace {
@@ -30,6 +34,41 @@ char32_t FoldSupplementary(char32_t codePoint) {
     return lower > 0xFFFF ? lower : codePoint;
 }
 
+// The first position from `from` to `last` whose unit may fold to `first`: for an ASCII
+// `first`, either of its cases or any non-ASCII unit (a few fold to ASCII letters).
+inline qsizetype NextCandidate(const char16_t* hay, qsizetype from, qsizetype last,
+                               char16_t first) {
+    if (first >= 128) {
+        return from;
+    }
+    const char16_t upper = (first >= 'a' && first <= 'z') ? char16_t(first - 32) : first;
+    qsizetype i = from;
+#ifdef __SSE2__
+    const __m128i lowerSet = _mm_set1_epi16(short(first));
+    const __m128i upperSet = _mm_set1_epi16(short(upper));
+    const __m128i asciiLimit = _mm_set1_epi16(0x7F);
+    for (; i + 8 <= last + 1; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i));
+        // Units above 0x7F, compared unsigned by saturating subtraction.
+        const __m128i wide = _mm_subs_epu16(units, asciiLimit);
+        const __m128i hits = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi16(units, lowerSet), _mm_cmpeq_epi16(units, upperSet)),
+            _mm_xor_si128(_mm_cmpeq_epi16(wide, _mm_setzero_si128()), _mm_set1_epi16(-1)));
+        const int mask = _mm_movemask_epi8(hits);
+        if (mask != 0) {
+            return i + __builtin_ctz(unsigned(mask)) / 2;
+        }
+    }
+#endif
+    for (; i <= last; ++i) {
+        const char16_t unit = hay[i];
+        if (unit == first || unit == upper || unit >= 128) {
+            return i;
+        }
+    }
+    return last + 1;
+}
+
 }  // namespace
 
 char16_t FoldedUnitAt(QStringView text, qsizetype index) {
@@ -42,7 +81,8 @@ char16_t FoldedUnitAt(QStringView text, qsizetype index) {
         return QChar::highSurrogate(
             FoldSupplementary(QChar::surrogateToUcs4(unit, text.utf16()[index + 1])));
     }
-    if (QChar::isLowSurrogate(unit) && index > 0 && QChar::isHighSurrogate(text.utf16()[index - 1])) {
+    if (QChar::isLowSurrogate(unit) && index > 0 &&
+        QChar::isHighSurrogate(text.utf16()[index - 1])) {
         return QChar::lowSurrogate(
             FoldSupplementary(QChar::surrogateToUcs4(text.utf16()[index - 1], unit)));
     }
@@ -77,6 +117,10 @@ qsizetype FoldedNeedle::indexIn(QStringView haystack) const {
     const char16_t first = needle[0];
     const qsizetype last = h - n;
     for (qsizetype i = 0; i <= last; ++i) {
+        i = NextCandidate(hay, i, last, first);
+        if (i > last) {
+            break;
+        }
         const char16_t unit = hay[i];
         // Cheap rejection on the first unit before the full comparison.
         const char16_t folded = unit < 128 ? kAsciiLower[unit] : FoldedUnitAt(haystack, i);

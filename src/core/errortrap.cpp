@@ -17,9 +17,9 @@ QString DescribeException(const std::exception& error) {
 }
 
 QString ErrorReportText(const QString& description, const QString& location, int line) {
-    return description + u"\r\n"_s + u"in Vellumark2021/08/31."_s + location + u' ' + u"at line "_s +
-           QString::number(line) + u"\r\r"_s + u"Please email screenshot of this message to "_s +
-           kSupportAddress;
+    return description + u"\r\n"_s + u"in Vellumark2021/08/31."_s + location + u' ' +
+           u"at line "_s + QString::number(line) + u"\r\r"_s +
+           u"Please email screenshot of this message to "_s + kSupportAddress;
 }
 
 void ErrorTrap::report(int line, const std::exception& error) {

@@ -7,21 +7,15 @@ namespace tallowin {
 
 namespace {
 
-void AddToIndex(QHash<QString, int>& index, const QString& key) { ++index[key]; }
-
-void RemoveFromIndex(QHash<QString, int>& index, const QString& key) {
-    auto it = index.find(key);
-    if (it != index.end() && --it.value() <= 0) {
-        index.erase(it);
-    }
-}
-
 // Above this many separate ranges one reset is cheaper for the views than many removals.
 constexpr size_t kMaxRemovalRanges = 64;
 
 }  // namespace
 
-ListViewModel::ListViewModel(QObject* parent) : QAbstractTableModel(parent) {}
+ListViewModel::ListViewModel(QObject* parent)
+    : QAbstractTableModel(parent),
+      m_textOfRow([this](qsizetype r) { return QStringView(m_rows[size_t(r)].text); }),
+      m_resultOfRow([this](qsizetype r) { return QStringView(m_rows[size_t(r)].resultText()); }) {}
 
 QString ListViewModel::cellText(qsizetype index, int column) const {
     const ListRow& r = row(index);
@@ -33,14 +27,39 @@ QString ListViewModel::cellText(qsizetype index, int column) const {
 
 void ListViewModel::appendRow(QString text) {
     m_rows.push_back(ListRow{std::move(text), {}, false, true});
-    indexRow(m_rows.back());
+    indexLastRow();
     schedulePublish();
 }
 
 void ListViewModel::appendRow(QString text, QString subItem) {
     m_rows.push_back(ListRow{std::move(text), std::move(subItem), true, true});
-    indexRow(m_rows.back());
+    indexLastRow();
     schedulePublish();
+}
+
+bool ListViewModel::appendResult(QStringView text, const QString* path, bool unique) {
+    const qsizetype row = size();
+    std::uint64_t hash = 0;
+    if (unique) {
+        ensureResultIndex();
+        hash = HashText(text);
+        if (m_resultIndex.find(text, hash, m_resultOfRow) >= 0) {
+            return false;
+        }
+    }
+    if (path != nullptr) {
+        m_rows.push_back(ListRow{*path, text.toString(), true, true});
+    } else {
+        m_rows.push_back(ListRow{text.toString(), {}, false, true});
+    }
+    if (m_textIndexValid) {
+        m_textIndex.insert(m_rows.back().text, HashText(m_rows.back().text), row, m_textOfRow);
+    }
+    if (m_resultIndexValid) {
+        m_resultIndex.insert(text, unique ? hash : HashText(text), row, m_resultOfRow);
+    }
+    schedulePublish();
+    return true;
 }
 
 void ListViewModel::appendSubItem(QString subItem) {
@@ -48,10 +67,15 @@ void ListViewModel::appendSubItem(QString subItem) {
         return;
     }
     ListRow& last = m_rows.back();
-    unindexRow(last);
+    const qsizetype lastRow = size() - 1;
+    if (m_resultIndexValid) {
+        m_resultIndex.erase(last.text, HashText(last.text), lastRow, m_resultOfRow);
+    }
     last.subItem = std::move(subItem);
     last.hasSubItem = true;
-    indexRow(last);
+    if (m_resultIndexValid) {
+        m_resultIndex.insert(last.subItem, HashText(last.subItem), lastRow, m_resultOfRow);
+    }
     const qsizetype position = size() - 1;
     if (position < m_published) {
         Q_EMIT dataChanged(index(int(position), 0), index(int(position), columnCount() - 1));
@@ -60,10 +84,8 @@ void ListViewModel::appendSubItem(QString subItem) {
 
 void ListViewModel::setRowText(qsizetype position, QString text) {
     publishPendingRows();
-    ListRow& r = m_rows[size_t(position)];
-    unindexRow(r);
-    r.text = std::move(text);
-    indexRow(r);
+    m_rows[size_t(position)].text = std::move(text);
+    dropIndexes();
     Q_EMIT dataChanged(index(int(position), 0), index(int(position), 0));
 }
 
@@ -73,16 +95,16 @@ void ListViewModel::setChecked(qsizetype position, bool checked) {
     Q_EMIT dataChanged(index(int(position), 0), index(int(position), 0), {Qt::CheckStateRole});
 }
 
-void ListViewModel::removeRowAt(qsizetype position) { removeRowsAt({position}); }
+void ListViewModel::removeRowAt(qsizetype position) {
+    removeRowsAt({position});
+}
 
 void ListViewModel::removeRowsAt(const std::vector<qsizetype>& ascending) {
     if (ascending.empty()) {
         return;
     }
     publishPendingRows();
-    for (qsizetype position : ascending) {
-        unindexRow(m_rows[size_t(position)]);
-    }
+    dropIndexes();
     std::vector<std::pair<qsizetype, qsizetype>> ranges;  // first, last
     for (qsizetype position : ascending) {
         if (!ranges.empty() && ranges.back().second + 1 == position) {
@@ -153,51 +175,54 @@ void ListViewModel::clearColumns() {
     endRemoveColumns();
 }
 
-bool ListViewModel::containsText(const QString& text) const {
-    if (!m_textIndexValid) {
-        m_textIndex.clear();
-        m_textIndex.reserve(qsizetype(m_rows.size()));
-        for (const ListRow& r : m_rows) {
-            AddToIndex(m_textIndex, r.text);
-        }
-        m_textIndexValid = true;
-    }
-    return m_textIndex.contains(text);
-}
-
-bool ListViewModel::containsResultText(const QString& text) const {
-    if (!m_resultIndexValid) {
-        m_resultIndex.clear();
-        m_resultIndex.reserve(qsizetype(m_rows.size()));
-        for (const ListRow& r : m_rows) {
-            AddToIndex(m_resultIndex, r.resultText());
-        }
-        m_resultIndexValid = true;
-    }
-    return m_resultIndex.contains(text);
-}
-
-void ListViewModel::indexRow(const ListRow& r) {
+void ListViewModel::ensureTextIndex() const {
     if (m_textIndexValid) {
-        AddToIndex(m_textIndex, r.text);
+        return;
+    }
+    m_textIndex.clear();
+    for (qsizetype r = 0; r < size(); ++r) {
+        m_textIndex.insert(m_rows[size_t(r)].text, HashText(m_rows[size_t(r)].text), r,
+                           m_textOfRow);
+    }
+    m_textIndexValid = true;
+}
+
+void ListViewModel::ensureResultIndex() const {
+    if (m_resultIndexValid) {
+        return;
+    }
+    m_resultIndex.clear();
+    for (qsizetype r = 0; r < size(); ++r) {
+        const QString& text = m_rows[size_t(r)].resultText();
+        m_resultIndex.insert(text, HashText(text), r, m_resultOfRow);
+    }
+    m_resultIndexValid = true;
+}
+
+bool ListViewModel::containsText(QStringView text) const {
+    ensureTextIndex();
+    return m_textIndex.find(text, HashText(text), m_textOfRow) >= 0;
+}
+
+bool ListViewModel::containsResultText(QStringView text) const {
+    ensureResultIndex();
+    return m_resultIndex.find(text, HashText(text), m_resultOfRow) >= 0;
+}
+
+void ListViewModel::indexLastRow() {
+    const qsizetype row = size() - 1;
+    const ListRow& r = m_rows.back();
+    if (m_textIndexValid) {
+        m_textIndex.insert(r.text, HashText(r.text), row, m_textOfRow);
     }
     if (m_resultIndexValid) {
-        AddToIndex(m_resultIndex, r.resultText());
-    }
-}
-
-void ListViewModel::unindexRow(const ListRow& r) {
-    if (m_textIndexValid) {
-        RemoveFromIndex(m_textIndex, r.text);
-    }
-    if (m_resultIndexValid) {
-        RemoveFromIndex(m_resultIndex, r.resultText());
+        m_resultIndex.insert(r.resultText(), HashText(r.resultText()), row, m_resultOfRow);
     }
 }
 
 void ListViewModel::dropIndexes() {
-    m_textIndex = {};
-    m_resultIndex = {};
+    m_textIndex.clear();
+    m_resultIndex.clear();
     m_textIndexValid = false;
     m_resultIndexValid = false;
 }

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QAbstractTableModel>
-#include <QHash>
 #include <QString>
 #include <QStringView>
 #include <vector>
+
+#include "core/textindex.h"
 
 namespace tallowin {
 
@@ -63,8 +64,12 @@ public:
     void clearColumns();
 
     // Exact, case-sensitive tests answered from an index in O(1).
-    bool containsText(const QString& text) const;        // the rows' own texts
-    bool containsResultText(const QString& text) const;  // the rows' extracted texts
+    bool containsText(QStringView text) const;        // the rows' own texts
+    bool containsResultText(QStringView text) const;  // the rows' extracted texts
+
+    // Appends a result row (with the source path as its own text when `path` is given)
+    // unless `unique` is set and an equal extracted text is present; answers whether it did.
+    bool appendResult(QStringView text, const QString* path, bool unique);
 
     // Shows rows with check boxes (the results table).
     void setCheckable(bool checkable) { m_checkable = checkable; }
@@ -84,9 +89,10 @@ Q_SIGNALS:
 
 private:
     void schedulePublish();
-    void indexRow(const ListRow& row);
-    void unindexRow(const ListRow& row);
+    void indexLastRow();
     void dropIndexes();
+    void ensureTextIndex() const;
+    void ensureResultIndex() const;
 
     std::vector<ListRow> m_rows;
     std::vector<ListColumn> m_columns;
@@ -94,11 +100,13 @@ private:
     bool m_publishScheduled = false;
     bool m_checkable = false;
 
-    // Built on first use and then kept up to date; counts of equal texts.
-    mutable QHash<QString, int> m_textIndex;
-    mutable QHash<QString, int> m_resultIndex;
+    // Built on first use, kept up to date by appends and rebuilt after removals.
+    mutable TextIndex m_textIndex;
+    mutable TextIndex m_resultIndex;
     mutable bool m_textIndexValid = false;
     mutable bool m_resultIndexValid = false;
+    TextIndex::TextOfRow m_textOfRow;
+    TextIndex::TextOfRow m_resultOfRow;
 };
 
 }  // namespace tallowin

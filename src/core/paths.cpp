@@ -10,7 +10,9 @@ PathStyle NativePathStyle() {
 #endif
 }
 
-QChar Separator(PathStyle style) { return style == PathStyle::Windows ? u'\\' : u'/'; }
+QChar Separator(PathStyle style) {
+    return style == PathStyle::Windows ? u'\\' : u'/';
+}
 
 QString GetFilenameFromPath(const QString& path, PathStyle style) {
     const qsizetype last = path.lastIndexOf(Separator(style));

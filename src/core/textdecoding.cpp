@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace tallowin {
 
 namespace {
@@ -27,7 +31,9 @@ bool StartsWith(QByteArrayView head, std::initializer_list<unsigned char> mark) 
     return true;
 }
 
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
 
 // Length of the valid UTF-8 sequence at p (at most `left` bytes available), or 0.
 int ValidUtf8Length(const unsigned char* p, qsizetype left, char32_t& codePoint) {
@@ -110,6 +116,20 @@ QString DecodeSystemCodePage(QByteArrayView bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = p + bytes.size();
     while (p < end) {
+#ifdef __SSE2__
+        // ASCII runs sixteen bytes at a time, widened to UTF-16 units.
+        while (end - p >= 16) {
+            const __m128i bytes16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            if (_mm_movemask_epi8(bytes16) != 0) {
+                break;
+            }
+            const __m128i zero = _mm_setzero_si128();
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes16, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes16, zero));
+            out += 16;
+            p += 16;
+        }
+#endif
         // ASCII runs eight bytes at a time.
         while (end - p >= 8) {
             std::uint64_t word;
@@ -179,8 +199,9 @@ QString DecodeUtf32(QByteArrayView bytes, bool bigEndian) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     for (qsizetype i = 0; i < units; ++i, p += 4) {
         const char32_t codePoint =
-            bigEndian ? (char32_t(p[0]) << 24) | (char32_t(p[1]) << 16) | (char32_t(p[2]) << 8) | p[3]
-                      : (char32_t(p[3]) << 24) | (char32_t(p[2]) << 16) | (char32_t(p[1]) << 8) | p[0];
+            bigEndian
+                ? (char32_t(p[0]) << 24) | (char32_t(p[1]) << 16) | (char32_t(p[2]) << 8) | p[3]
+                : (char32_t(p[3]) << 24) | (char32_t(p[2]) << 16) | (char32_t(p[1]) << 8) | p[0];
         const bool valid = codePoint <= 0x10FFFF && (codePoint < 0xD800 || codePoint > 0xDFFF);
         out = AppendCodePoint(out, valid ? codePoint : kReplacement);
     }

@@ -27,16 +27,8 @@ QString InputFileAt(ExtractionHost& host, qsizetype index) {
 }
 
 void AddResult(ExtractionHost& host, QStringView candidate, const QString& path) {
-    ListViewModel& table = host.resultTable();
-    QString text = candidate.toString();
-    if (host.removeDuplicates() && table.containsResultText(text)) {
-        return;
-    }
-    if (host.showSourceFilename()) {
-        table.appendRow(path, std::move(text));
-    } else {
-        table.appendRow(std::move(text));
-    }
+    const bool unique = host.removeDuplicates();
+    host.resultTable().appendResult(candidate, host.showSourceFilename() ? &path : nullptr, unique);
 }
 
 void SetUpResultColumns(ExtractionHost& host) {
@@ -87,7 +79,8 @@ void ExtractionRun(ExtractionContext& context, const LineCommand& command) {
         if (!trap.step(116, [&] { path = InputFileAt(host, i); })) {
             continue;
         }
-        trap.step(118, [&] { host.setProgressText(u"Processing: "_s + GetFilenameFromPath(path)); });
+        trap.step(118,
+                  [&] { host.setProgressText(u"Processing: "_s + GetFilenameFromPath(path)); });
         platform.events.yield();
         host.setBusyPointer(true);
         TextLines lines;

@@ -9,7 +9,9 @@ namespace {
 constexpr int kCallsPerClockRead = 64;
 }  // namespace
 
-TimeSlicedYield::TimeSlicedYield(int sliceMs) : m_sliceMs(sliceMs) { m_sinceLast.start(); }
+TimeSlicedYield::TimeSlicedYield(int sliceMs) : m_sliceMs(sliceMs) {
+    m_sinceLast.start();
+}
 
 void TimeSlicedYield::yield() {
     if (m_sliceMs > 0) {

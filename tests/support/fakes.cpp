@@ -21,26 +21,46 @@ MessageAnswer FakeDialogs::message(const QString& text, const QString& caption, 
 }
 
 QString FakeDialogs::input(const QString& prompt, const QString& caption, const QString& preset) {
-    record({ShownDialog::Kind::Input, prompt, caption, MessageIcon::None, MessageButtons::Ok, {},
+    record({ShownDialog::Kind::Input,
+            prompt,
+            caption,
+            MessageIcon::None,
+            MessageButtons::Ok,
+            {},
             preset});
     return inputs.isEmpty() ? QString() : inputs.dequeue();
 }
 
 QStringList FakeDialogs::openFiles(const QString& title, const QStringList& filters) {
-    record({ShownDialog::Kind::OpenFiles, title, {}, MessageIcon::None, MessageButtons::Ok,
-            filters, {}});
+    record({ShownDialog::Kind::OpenFiles,
+            title,
+            {},
+            MessageIcon::None,
+            MessageButtons::Ok,
+            filters,
+            {}});
     return openFileAnswers.isEmpty() ? QStringList() : openFileAnswers.dequeue();
 }
 
 QString FakeDialogs::saveFile(const QString& title, const QStringList& filters) {
-    record({ShownDialog::Kind::SaveFile, title, {}, MessageIcon::None, MessageButtons::Ok,
-            filters, {}});
+    record({ShownDialog::Kind::SaveFile,
+            title,
+            {},
+            MessageIcon::None,
+            MessageButtons::Ok,
+            filters,
+            {}});
     return saveFileAnswers.isEmpty() ? QString() : saveFileAnswers.dequeue();
 }
 
 QString FakeDialogs::browseFolder(const QString& title, const QString& startFolder) {
-    record({ShownDialog::Kind::BrowseFolder, title, {}, MessageIcon::None, MessageButtons::Ok,
-            {}, startFolder});
+    record({ShownDialog::Kind::BrowseFolder,
+            title,
+            {},
+            MessageIcon::None,
+            MessageButtons::Ok,
+            {},
+            startFolder});
     return folderAnswers.isEmpty() ? QString() : folderAnswers.dequeue();
 }
 
@@ -63,8 +83,7 @@ void MemorySettings::write(const QString& key, const QString& value) {
     writes.emplace_back(key, value);
 }
 
-void RecordingErrorReporter::report(const QString& description, const QString& location,
-                                    int line) {
+void RecordingErrorReporter::report(const QString& description, const QString& location, int line) {
     reports.push_back({description, location, line});
 }
 
@@ -102,7 +121,7 @@ bool FakeShell::open(const QUrl& target) {
 }
 
 FakePlatform::FakePlatform()
-    : platform{dialogs, settings, errors, events, clipboard, shell, random,
-               QCoreApplication::applicationDirPath()} {}
+    : platform{dialogs,   settings, errors, events,
+               clipboard, shell,    random, QCoreApplication::applicationDirPath()} {}
 
 }  // namespace tallowin::testing

@@ -10,6 +10,7 @@
 
 #include "core/errortrap.h"
 #include "platform/platform.h"
+#include "support/qtprinters.h"
 
 namespace tallowin::testing {
 

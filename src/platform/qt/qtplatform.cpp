@@ -21,11 +21,11 @@ QString DisplayText(const QString& text) {
 
 MessageAnswer QtDialogs::message(const QString& text, const QString& caption, MessageIcon icon,
                                  MessageButtons buttons) {
-    QMessageBox box(icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon,
-                    caption, DisplayText(text),
-                    buttons == MessageButtons::YesNo ? QMessageBox::Yes | QMessageBox::No
-                                                     : QMessageBox::Ok,
-                    m_parent);
+    QMessageBox box(
+        icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon, caption,
+        DisplayText(text),
+        buttons == MessageButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
+        m_parent);
     box.setTextFormat(Qt::PlainText);
     const int answer = box.exec();
     if (buttons == MessageButtons::Ok) {
@@ -92,9 +92,13 @@ bool QtClipboard::setText(const QString& text) {
     return clipboard->text() == text;
 }
 
-bool DesktopShell::open(const QUrl& target) { return QDesktopServices::openUrl(target); }
+bool DesktopShell::open(const QUrl& target) {
+    return QDesktopServices::openUrl(target);
+}
 
-int SystemRandom::percent() { return int(QRandomGenerator::global()->bounded(1, 101)); }
+int SystemRandom::percent() {
+    return int(QRandomGenerator::global()->bounded(1, 101));
+}
 
 void MessageBoxErrorReporter::report(const QString& description, const QString& location,
                                      int line) {

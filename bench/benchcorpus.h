@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+namespace tallowin::bench {
+
+// Deterministic CSV-like rows of about 110 bytes with CR LF: about 2% hold "pineapple" in
+// varied case, about 20% repeat an earlier row, some fields hold accented Latin and CJK.
+class CorpusWriter {
+public:
+    explicit CorpusWriter(std::uint64_t seed = 42) : m_state(seed) {}
+
+    QByteArray rows(qsizetype approximateBytes) {
+        QByteArray out;
+        out.reserve(approximateBytes + 256);
+        while (out.size() < approximateBytes) {
+            out += nextRow();
+            out += "\r\n";
+        }
+        return out;
+    }
+
+    QByteArray nextRow() {
+        if (!m_recent.isEmpty() && next() % 5 == 0) {
+            return m_recent[qsizetype(next() % std::uint64_t(m_recent.size()))];
+        }
+        static const char* const kFruit[] = {"apple", "pear", "plum", "cherry", "mango", "kiwi"};
+        static const char* const kPineapple[] = {"pineapple", "PineApple", "PINEAPPLE",
+                                                 "pineAPPLE"};
+        static const char* const kCity[] = {"Z\xC3\xBCrich",
+                                            "S\xC3\xA3o Paulo",
+                                            "Montr\xC3\xA9\x61l",
+                                            "\xE6\x9D\xB1\xE4\xBA\xAC",
+                                            "Oslo",
+                                            "Lyon"};
+        QByteArray row;
+        row += QByteArray::number(qulonglong(next() % 1000000));
+        row += ',';
+        row += (next() % 50 == 0) ? kPineapple[next() % 4] : kFruit[next() % 6];
+        row += ',';
+        row += kCity[next() % 6];
+        row += ',';
+        row += QByteArray::number(double(next() % 100000) / 100.0, 'f', 2);
+        row += ",order ";
+        row += QByteArray::number(qulonglong(next() % 100000000));
+        row += ",customer ";
+        row += QByteArray::number(qulonglong(next() % 5000));
+        row += ",note ";
+        while (row.size() < 108) {
+            row += char('a' + next() % 26);
+        }
+        if (m_recent.size() < 4096) {
+            m_recent.append(row);
+        } else {
+            m_recent[qsizetype(next() % 4096)] = row;
+        }
+        return row;
+    }
+
+private:
+    std::uint64_t next() {
+        m_state ^= m_state << 13;
+        m_state ^= m_state >> 7;
+        m_state ^= m_state << 17;
+        return m_state;
+    }
+
+    std::uint64_t m_state;
+    QList<QByteArray> m_recent;
+};
+
+// Writes `files` files of about `bytesPerFile` bytes into `folder` and gives their paths.
+inline QStringList WriteCorpus(const QString& folder, int files, qsizetype bytesPerFile) {
+    QDir().mkpath(folder);
+    CorpusWriter writer;
+    QStringList paths;
+    for (int i = 0; i < files; ++i) {
+        const QString path = folder + QStringLiteral("/part%1.csv").arg(i, 4, 10, QLatin1Char('0'));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(writer.rows(bytesPerFile));
+        }
+        paths.append(path);
+    }
+    return paths;
+}
+
+}  // namespace tallowin::bench

@@ -1,0 +1,134 @@
+// Reading and "Extract All Lines" over a generated corpus, in MB/s of input.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "benchcorpus.h"
+#include "core/textfilereader.h"
+#include "extract/extractionrun.h"
+#include "platform/timeslicedyield.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tallowin::bench {
+namespace {
+
+class BenchHost final : public ExtractionHost {
+public:
+    ListViewModel& inputFileList() override { return files; }
+    ListViewModel& resultTable() override { return results; }
+    bool removeDuplicates() const override { return dedupe; }
+    bool showSourceFilename() const override { return false; }
+    void setProgressValue(double) override {}
+    void setProgressText(const QString&) override {}
+    void setBusyPointer(bool) override {}
+    void setResultTableEnabled(bool) override {}
+
+    ListViewModel files;
+    ListViewModel results;
+    bool dedupe = false;
+};
+
+class SilentDialogs final : public Dialogs {
+public:
+    MessageAnswer message(const QString&, const QString&, MessageIcon, MessageButtons) override {
+        return MessageAnswer::Ok;
+    }
+    QString input(const QString&, const QString&, const QString&) override { return {}; }
+    QStringList openFiles(const QString&, const QStringList&) override { return {}; }
+    QString saveFile(const QString&, const QStringList&) override { return {}; }
+    QString browseFolder(const QString&, const QString&) override { return {}; }
+};
+
+class NullServices final : public SettingsStore,
+                           public ErrorReporter,
+                           public Clipboard,
+                           public Shell,
+                           public RandomSource {
+public:
+    QString read(const QString&, const QString& fallback) const override { return fallback; }
+    void write(const QString&, const QString&) override {}
+    void report(const QString&, const QString&, int) override { ++failures; }
+    bool clear() override { return true; }
+    bool setText(const QString&) override { return true; }
+    bool open(const QUrl&) override { return true; }
+    int percent() override { return 1; }
+    int failures = 0;
+};
+
+struct Corpus {
+    Corpus() { paths = WriteCorpus(dir.path(), 20, 2 * 1024 * 1024); }
+    qint64 bytes() const {
+        qint64 total = 0;
+        for (const QString& p : paths) {
+            total += QFileInfo(p).size();
+        }
+        return total;
+    }
+    QTemporaryDir dir;
+    QStringList paths;
+};
+
+Corpus& SharedCorpus() {
+    static Corpus corpus;
+    return corpus;
+}
+
+void BM_ReadTextFileLines(benchmark::State& state) {
+    Corpus& corpus = SharedCorpus();
+    qsizetype lines = 0;
+    for (auto _ : state) {
+        for (const QString& path : corpus.paths) {
+            lines += ReadTextFileLines(path).size();
+        }
+    }
+    benchmark::DoNotOptimize(lines);
+    state.SetBytesProcessed(state.iterations() * corpus.bytes());
+}
+BENCHMARK(BM_ReadTextFileLines)->Unit(benchmark::kMillisecond);
+
+void RunCommand(benchmark::State& state, bool dedupe,
+                const std::function<void(ExtractionContext&)>& command) {
+    Corpus& corpus = SharedCorpus();
+    SilentDialogs dialogs;
+    NullServices services;
+    TimeSlicedYield events;
+    Platform platform{dialogs, services, services, events, services, services, services, {}};
+    qsizetype results = 0;
+    for (auto _ : state) {
+        BenchHost host;
+        host.dedupe = dedupe;
+        for (const QString& path : corpus.paths) {
+            host.files.appendRow(path);
+        }
+        bool busy = false;
+        ExtractionContext context{host, platform, busy};
+        command(context);
+        results = host.results.size();
+    }
+    state.counters["results"] = double(results);
+    state.SetBytesProcessed(state.iterations() * corpus.bytes());
+}
+
+void BM_ExtractAllLines(benchmark::State& state) {
+    RunCommand(state, false, [](ExtractionContext& c) { ExtractAllLines(c, u"Bench"_s); });
+}
+BENCHMARK(BM_ExtractAllLines)->Unit(benchmark::kMillisecond);
+
+void BM_ExtractAllLinesDedupe(benchmark::State& state) {
+    RunCommand(state, true, [](ExtractionContext& c) { ExtractAllLines(c, u"Bench"_s); });
+}
+BENCHMARK(BM_ExtractAllLinesDedupe)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tallowin::bench
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
