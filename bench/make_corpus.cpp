@@ -2,8 +2,8 @@
 //   make_corpus FOLDER [many|mid|big|tiny]...
 // Each corpus is a folder of CSV-like files with CR LF line ends: 85% plain UTF-8, 10% UTF-8
 // with a byte-order mark and 5% UTF-16LE with a mark. The manifest (FOLDER/NAME.manifest)
-// lists the files, the number of lines, of lines containing "pineapple" in any case, and of
-// distinct lines.
+// lists the files, the number of lines, of lines containing "pineapple" in any case, of
+// distinct lines, and the UTF-16 units of all lines together.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -48,6 +48,7 @@ int Write(const QString& root, const CorpusShape& shape) {
     tallowin::bench::CorpusWriter writer(std::uint64_t(0x5eed) + std::uint64_t(shape.files));
     qint64 lines = 0;
     qint64 pineapple = 0;
+    qint64 utf16Units = 0;
     QSet<QByteArray> distinct;
     QStringList names;
     for (int i = 0; i < shape.files; ++i) {
@@ -60,6 +61,7 @@ int Write(const QString& root, const CorpusShape& shape) {
             utf8 += row;
             utf8 += "\r\n";
             ++lines;
+            utf16Units += QString::fromUtf8(row).size();
             if (row.toLower().contains("pineapple")) {
                 ++pineapple;
             }
@@ -79,7 +81,7 @@ int Write(const QString& root, const CorpusShape& shape) {
     }
     QTextStream out(&manifest);
     out << "files " << shape.files << "\nlines " << lines << "\npineapple " << pineapple
-        << "\ndistinct " << distinct.size() << "\n";
+        << "\ndistinct " << distinct.size() << "\nutf16_units " << utf16Units << "\n";
     return 0;
 }
 

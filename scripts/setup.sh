@@ -8,7 +8,7 @@ packages=(
   libxlsxwriter-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth imagemagick python3 python3-openpyxl
-  hyperfine ripgrep gawk
+  hyperfine ripgrep gawk time
   fonts-dejavu-core
 )
 missing=()

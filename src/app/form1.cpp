@@ -11,9 +11,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
-#include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app/appstate.h"
 #include "app/windowlook.h"
@@ -35,17 +36,14 @@ const QString kResultListTooltip =
 constexpr int kFileColumnTwips = 6700;
 constexpr int kResultsAtStartTwips = 7300;
 
-QTreeView* MakeListView(const QString& name, ListViewModel* model, const QString& tooltip) {
-    auto* view = new QTreeView;
+ReportListView* MakeListView(const QString& name, ListViewModel* model, const QString& tooltip) {
+    auto* view = new ReportListView;
     view->setObjectName(name);
     view->setModel(model);
-    view->setRootIsDecorated(false);
-    view->setUniformRowHeights(true);
     view->setAlternatingRowColors(true);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->header()->setStretchLastSection(false);
     view->setToolTip(tooltip);
     return view;
 }
@@ -161,7 +159,7 @@ void Form1::connectHandlers() {
             [this](int column, int twips) { applyColumnWidth(ListView2, column, twips); });
 }
 
-void Form1::applyColumnWidth(QTreeView* view, int column, int widthTwips) {
+void Form1::applyColumnWidth(ReportListView* view, int column, int widthTwips) {
     view->header()->resizeSection(column, TwipsToPixels(widthTwips, view));
 }
 
@@ -253,7 +251,13 @@ void Form1::Form_QueryUnload() {
 }
 
 void Form1::Form_Unload() {
-    // Ends the program; the other windows go with it.
+    // Ends the program; the other windows go with it. A command still running inside its
+    // own event passes would otherwise carry on unseen, so the process then ends at once
+    // (every setting was written when it changed).
+    if (IsBusy || m_busyPointer) {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
     QCoreApplication::exit(0);
 }
 

@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QWidget>
 
+#include "app/reportlistview.h"
 #include "core/listviewmodel.h"
 #include "extract/extractionhost.h"
 #include "extract/extractionrun.h"
@@ -15,7 +16,6 @@ class QGroupBox;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class QTreeView;
 class QVBoxLayout;
 
 namespace tallowin {
@@ -58,8 +58,8 @@ public:
     void PushButton13_Click();
 
     // Controls.
-    QTreeView* ListView1 = nullptr;
-    QTreeView* ListView2 = nullptr;
+    ReportListView* ListView1 = nullptr;
+    ReportListView* ListView2 = nullptr;
     QGroupBox* Frame2 = nullptr;
     QCheckBox* Check1 = nullptr;
     QCheckBox* Check14 = nullptr;
@@ -79,7 +79,7 @@ private:
     void buildWindow();
     QPushButton* makeButton(const QString& name, const QString& caption);
     void connectHandlers();
-    void applyColumnWidth(QTreeView* view, int column, int widthTwips);
+    void applyColumnWidth(ReportListView* view, int column, int widthTwips);
     void ApplySkin();
     void MaybeOpenWebsite();
 

@@ -123,8 +123,7 @@ void ListViewModel::removeRowsAt(const std::vector<qsizetype>& ascending) {
         return;
     }
     beginResetModel();
-    std::vector<ListRow> kept;
-    kept.reserve(m_rows.size() - ascending.size());
+    std::deque<ListRow> kept;
     size_t next = 0;
     for (size_t i = 0; i < m_rows.size(); ++i) {
         if (next < ascending.size() && size_t(ascending[next]) == i) {

@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QString>
 #include <QStringView>
+#include <deque>
 #include <vector>
 
 #include "core/textindex.h"
@@ -94,7 +95,8 @@ private:
     void ensureTextIndex() const;
     void ensureResultIndex() const;
 
-    std::vector<ListRow> m_rows;
+    // Chunked storage: growing to millions of rows never moves the rows already there.
+    std::deque<ListRow> m_rows;
     std::vector<ListColumn> m_columns;
     qsizetype m_published = 0;
     bool m_publishScheduled = false;

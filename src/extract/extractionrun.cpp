@@ -4,6 +4,7 @@
 #include "core/failure.h"
 #include "core/paths.h"
 #include "core/textfilereader.h"
+#include "extract/readahead.h"
 
 using namespace Qt::StringLiterals;
 
@@ -69,6 +70,7 @@ void ExtractionRun(ExtractionContext& context, const LineCommand& command) {
     trap.step(112, [&] { SetUpResultColumns(host); });
 
     const qsizetype fileCount = host.inputFileList().size();
+    ReadAhead readAhead;
     for (qsizetype i = 0; i < fileCount; ++i) {
         trap.step(114, [&] {
             // The share of files begun, against the list as it is now.
@@ -84,8 +86,11 @@ void ExtractionRun(ExtractionContext& context, const LineCommand& command) {
         platform.events.yield();
         host.setBusyPointer(true);
         TextLines lines;
-        if (!trap.step(120, [&] { lines = ReadTextFileLines(path); })) {
+        if (!trap.step(120, [&] { lines = readAhead.take(path, platform.events); })) {
             continue;  // reported; the next file goes on
+        }
+        if (i + 1 < fileCount && i + 1 < host.inputFileList().size()) {
+            readAhead.start(host.inputFileList().text(i + 1));
         }
         const qsizetype lineCount = lines.size();
         for (qsizetype j = 0; j < lineCount; ++j) {

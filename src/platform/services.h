@@ -19,6 +19,9 @@ class EventYield {
 public:
     virtual ~EventYield() = default;
     virtual void yield() = 0;
+    // Called again and again while a command waits for work done on another thread; the
+    // window keeps handling its events meanwhile.
+    virtual void waitBriefly() {}
 };
 
 class Clipboard {

@@ -1,6 +1,7 @@
 #include "platform/timeslicedyield.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 
 namespace tallowin {
 
@@ -24,6 +25,11 @@ void TimeSlicedYield::yield() {
         }
     }
     QCoreApplication::processEvents();
+    m_sinceLast.restart();
+}
+
+void TimeSlicedYield::waitBriefly() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     m_sinceLast.restart();
 }
 

@@ -14,6 +14,7 @@ public:
     void setSlice(int sliceMs) { m_sliceMs = sliceMs; }
     int slice() const { return m_sliceMs; }
     void yield() override;
+    void waitBriefly() override;
 
 private:
     QElapsedTimer m_sinceLast;

@@ -6,7 +6,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeView>
 
 #include "app/appstate.h"
 #include "app/form1.h"
