@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "benchcorpus.h"
+#include "core/memorytuning.h"
 #include "core/textfilereader.h"
 #include "extract/extractionrun.h"
 #include "platform/timeslicedyield.h"
@@ -126,6 +127,7 @@ BENCHMARK(BM_ExtractAllLinesDedupe)->Unit(benchmark::kMillisecond);
 }  // namespace tallowin::bench
 
 int main(int argc, char** argv) {
+    tallowin::KeepLargeBuffersForReuse();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

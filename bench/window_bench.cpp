@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/form1.h"
+#include "core/memorytuning.h"
 #include "platform/qt/qtplatform.h"
 #include "platform/timeslicedyield.h"
 
@@ -63,6 +64,7 @@ public:
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    tallowin::KeepLargeBuffersForReuse();
     QApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: window_bench FOLDER\n");

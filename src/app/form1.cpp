@@ -19,6 +19,7 @@
 #include "app/appstate.h"
 #include "app/windowlook.h"
 #include "core/errortrap.h"
+#include "filelist/samplefiles.h"
 
 using namespace Qt::StringLiterals;
 
@@ -61,6 +62,7 @@ Form1::Form1(Platform& platform, QWidget* parent) : QWidget(parent), m_platform(
     m_progressText = kProgressRestCaption;
     buildWindow();
     connectHandlers();
+    setUpInputFileList();
     setUpExports();
 }
 
@@ -206,28 +208,33 @@ void Form1::Form_Load() {
     trap.step(104, [&] { m_handPointer = LoadHandPointer(m_platform.programFolder); });
     trap.step(106, [&] { MaybeOpenWebsite(); });
     trap.step(108, [&] {
+        if (m_platform.settings.read(kSnapshotKey, {}).isEmpty()) {
+            RecordSampleFiles(m_platform);
+        }
+    });
+    trap.step(110, [&] {
         setWindowTitle(kTitle);
         setWindowIcon(QApplication::windowIcon());
     });
-    trap.step(110, [&] { m_platform.shortTitle = SetShortTitle(kTitle); });
-    trap.step(112, [&] {
+    trap.step(112, [&] { m_platform.shortTitle = SetShortTitle(kTitle); });
+    trap.step(114, [&] {
         m_inputFiles.clearColumns();
         m_inputFiles.appendColumn(u"File(s)"_s, kFileColumnTwips);
     });
-    trap.step(114, [&] {
+    trap.step(116, [&] {
         m_results.clearColumns();
         m_results.appendColumn(kResultsCaption, kResultsAtStartTwips);
     });
-    trap.step(116, [&] {
+    trap.step(118, [&] {
         Check14->setChecked(m_platform.settings.read(u"Check14"_s, u"0"_s).toInt() == 1);
         Check1->setChecked(m_platform.settings.read(u"Check1"_s, u"0"_s).toInt() != 0);
     });
-    trap.step(118, [&] {
+    trap.step(120, [&] {
         Text1->setText(m_platform.settings.read(u"Text1"_s, {}));
         Text2->setText(m_platform.settings.read(u"Text2"_s, {}));
         Text5->setText(m_platform.settings.read(u"Text5"_s, {}));
     });
-    trap.step(120, [&] { ApplyHandPointer(this, m_handPointer); });
+    trap.step(122, [&] { ApplyHandPointer(this, m_handPointer); });
 }
 
 void Form1::ApplySkin() {

@@ -7,6 +7,7 @@
 #include "core/listviewmodel.h"
 #include "extract/extractionhost.h"
 #include "extract/extractionrun.h"
+#include "filelist/filelistcommands.h"
 #include "platform/platform.h"
 #include "platform/spreadsheetapplication.h"
 
@@ -71,6 +72,28 @@ public:
 
     // Shared by the four line-extraction commands.
     bool IsBusy = false;
+
+    // Input file list: adding, pruning, dropping and reordering files.
+    void setUpInputFileList();
+    FileListContext fileListContext();
+    qsizetype selectedFileRow() const;  // -1 when no row is selected
+    void PushButton1_Click();
+    void PushButton5_Click();
+    void PushButton21_Click();
+    void PushButton23_Click();
+    void PushButton3_Click();
+    void PushButton11_Click();
+    void PushButton14_Click();
+    void ListView1_DblClick();
+    void ListView1_KeyDown(int key);
+    void ListView1_OLEDragDrop(const QStringList& paths);
+    QPushButton* PushButton1 = nullptr;
+    QPushButton* PushButton5 = nullptr;
+    QPushButton* PushButton21 = nullptr;
+    QPushButton* PushButton14 = nullptr;
+    QPushButton* PushButton3 = nullptr;
+    QPushButton* PushButton11 = nullptr;
+    QPushButton* PushButton23 = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

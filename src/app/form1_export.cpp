@@ -1,11 +1,11 @@
 // The two exports of the results table: the aligned text file and the spreadsheet.
 
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QPushButton>
 
 #include "app/form1.h"
 #include "core/errortrap.h"
+#include "core/paths.h"
 #include "results/spreadsheetexport.h"
 #include "results/textexport.h"
 
@@ -36,11 +36,6 @@ private:
     ExtractionHost& m_host;
 };
 
-// An existing file or folder: one whose modification time can be read.
-bool PathExists(const QString& path) {
-    return QFileInfo(path).lastModified().isValid();
-}
-
 }  // namespace
 
 void Form1::setUpExports() {
@@ -59,7 +54,7 @@ void Form1::PushButton6_Click() {
     if (trap.test(102, [&] { return path.isEmpty(); })) {
         return;
     }
-    if (trap.test(104, [&] { return PathExists(path); })) {
+    if (trap.test(104, [&] { return FileExists(path); })) {
         bool replace = false;
         trap.step(106, [&] {
             replace =

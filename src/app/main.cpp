@@ -1,11 +1,13 @@
 #include <QApplication>
 
 #include "app/form1.h"
+#include "core/memorytuning.h"
 #include "platform/qt/desktopspreadsheetapplication.h"
 #include "platform/qt/qtplatform.h"
 #include "platform/timeslicedyield.h"
 
 int main(int argc, char* argv[]) {
+    tallowin::KeepLargeBuffersForReuse();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tallowin"));
     QApplication::setOrganizationName(QStringLiteral("Quenby"));

@@ -134,7 +134,8 @@ QByteArray ReadFileBytes(const QString& path) {
         throw Failure(u"Not a regular file (a device or pipe): "_s + path);
     }
     QByteArray bytes;
-    bytes.resize(qsizetype(info.st_size));
+    // One byte more than the file has, so the end shows without growing the buffer.
+    bytes.resize(qsizetype(info.st_size) + 1);
     qsizetype filled = 0;
     for (;;) {
         if (filled == bytes.size()) {

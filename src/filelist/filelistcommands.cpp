@@ -1,0 +1,140 @@
+#include "filelist/filelistcommands.h"
+
+#include "core/errortrap.h"
+#include "core/paths.h"
+#include "core/rowfilters.h"
+#include "filelist/filelistloader.h"
+#include "filelist/folderscan.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tallowin {
+
+namespace {
+
+const QStringList kCsvFilters{u"CSV Files (*.csv)"_s, u"All Files (*)"_s};
+const QStringList kAllFilesFilters{u"All Files (*)"_s};
+const QString kDefaultExtension = u"csv"_s;
+const QString kEveryFilePattern = u"*.*"_s;
+
+}  // namespace
+
+void AddCsvFiles(FileListContext& context, const QString& location) {
+    ErrorTrap trap(context.platform.errors, location);
+    QStringList chosen;
+    trap.step(100,
+              [&] { chosen = context.platform.dialogs.openFiles(kAddFilesTitle, kCsvFilters); });
+    for (const QString& path : std::as_const(chosen)) {
+        trap.step(102, [&] { context.list.appendRow(NormalizePath(path)); });
+    }
+}
+
+void LoadListOfFiles(FileListContext& context, const QString& location) {
+    ErrorTrap trap(context.platform.errors, location);
+    trap.step(100, [&] { ShowMessage(context.platform, kListFileFormatMessage); });
+    QStringList chosen;
+    trap.step(102, [&] {
+        chosen = context.platform.dialogs.openFiles(kAddFilesTitle, kAllFilesFilters);
+    });
+    for (const QString& path : std::as_const(chosen)) {
+        trap.step(104, [&] {
+            LoadFileListFromTextFile(context.platform, context.list, NormalizePath(path));
+        });
+    }
+}
+
+void AddAllFilesInFolder(FileListContext& context, const QString& location) {
+    Platform& platform = context.platform;
+    ErrorTrap trap(platform.errors, location);
+    QString extension;
+    trap.step(100, [&] {
+        extension = AskText(platform, kExtensionPrompt,
+                            platform.settings.read(kExtensionKey, kDefaultExtension));
+    });
+    if (extension.isEmpty()) {
+        return;
+    }
+    trap.step(102, [&] { platform.settings.write(kExtensionKey, extension); });
+    QString folder;
+    trap.step(104, [&] {
+        folder = platform.dialogs.browseFolder(kSelectFolderTitle,
+                                               platform.settings.read(kLastFolderKey, QString()));
+    });
+    if (folder.isEmpty()) {
+        return;
+    }
+    trap.step(106, [&] { platform.settings.write(kLastFolderKey, folder); });
+    trap.step(108, [&] { context.setBusyPointer(true); });
+    trap.step(110, [&] {
+        AddFilesInFolderTree(context.list, folder, u"*."_s + extension, platform.events,
+                             platform.errors);
+    });
+    trap.step(112, [&] { context.setBusyPointer(false); });
+}
+
+void RemoveFilenames(FileListContext& context, RemoveWhen when, const QString& location) {
+    if (context.isBusyPointer()) {
+        return;
+    }
+    ErrorTrap trap(context.platform.errors, location);
+    QString text;
+    trap.step(100, [&] {
+        text =
+            AskText(context.platform, when == RemoveWhen::Containing ? kRemoveContainingPrompt
+                                                                     : kRemoveNotContainingPrompt);
+    });
+    if (text.isEmpty() || context.isBusyPointer()) {
+        return;
+    }
+    trap.step(102, [&] { context.setBusyPointer(true); });
+    trap.step(104, [&] {
+        if (when == RemoveWhen::Containing) {
+            RemoveRowsContaining(context.list, text);
+        } else {
+            RemoveRowsNotContaining(context.list, text);
+        }
+    });
+    trap.step(106, [&] { context.setBusyPointer(false); });
+}
+
+void ClearFileList(FileListContext& context) {
+    if (!context.isBusyPointer()) {
+        context.list.clearRows();
+    }
+}
+
+void RemoveFileRow(FileListContext& context, qsizetype row) {
+    if (context.isBusyPointer() || context.list.isEmpty() || row < 0 ||
+        row >= context.list.size()) {
+        return;
+    }
+    context.list.removeRowAt(row);
+}
+
+void AddDroppedPaths(FileListContext& context, const QStringList& paths, const QString& location) {
+    ErrorTrap trap(context.platform.errors, location);
+    for (const QString& path : paths) {
+        trap.step(100, [&] {
+            if (IsDirectory(path)) {
+                AddFilesInFolderTree(context.list, path, kEveryFilePattern, context.platform.events,
+                                     context.platform.errors);
+            } else {
+                context.list.appendRow(path);
+            }
+        });
+    }
+}
+
+void MoveFileRow(ListViewModel& list, qsizetype from, qsizetype to) {
+    if (from == to || from < 0 || to < 0 || from >= list.size() || to >= list.size()) {
+        return;
+    }
+    const QString moving = list.text(from);
+    const qsizetype step = to > from ? 1 : -1;
+    for (qsizetype i = from; i != to; i += step) {
+        list.setRowText(i, list.text(i + step));
+    }
+    list.setRowText(to, moving);
+}
+
+}  // namespace tallowin

@@ -1,0 +1,54 @@
+#include "filelist/filelistloader.h"
+
+#include "core/paths.h"
+#include "core/textdecoding.h"
+#include "core/textfilereader.h"
+
+namespace tallowin {
+
+namespace {
+
+void AppendPiecesOfLine(QStringList& paths, QStringView line) {
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype feed = line.indexOf(u'\n', start);
+        if (feed < 0) {
+            paths.append(line.sliced(start).toString());
+            return;
+        }
+        paths.append(line.sliced(start, feed - start).toString());
+        start = feed + 1;
+    }
+}
+
+}  // namespace
+
+QStringList ParseFileListText(QStringView text) {
+    QStringList paths;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf(u'\r', start);
+        if (end < 0) {
+            end = text.size();
+        }
+        AppendPiecesOfLine(paths, text.sliced(start, end - start));
+        start = end + 1;
+        if (start < text.size() && text[start] == u'\n') {
+            ++start;
+        }
+    }
+    return paths;
+}
+
+void LoadFileListFromTextFile(Platform& platform, ListViewModel& list, const QString& fileName) {
+    if (!FileExists(fileName)) {
+        ShowMessage(platform, kFileNotFoundMessage);
+        return;
+    }
+    const QStringList paths = ParseFileListText(DecodeText(ReadFileBytes(fileName)));
+    for (const QString& path : paths) {
+        list.appendRow(path);
+    }
+}
+
+}  // namespace tallowin

@@ -1,0 +1,398 @@
+#include "filelist/folderscan.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QFile>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "core/casefold.h"
+#include "core/failure.h"
+#include "core/paths.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tallowin {
+
+namespace {
+
+QChar NativeSeparator() {
+    return Separator(NativePathStyle());
+}
+
+// The name a bare name or a path ends with, ignoring trailing separators.
+QStringView LastName(QStringView path) {
+    while (path.size() > 1 && path.endsWith(NativeSeparator())) {
+        path.chop(1);
+    }
+    const qsizetype last = path.lastIndexOf(NativeSeparator());
+    return last < 0 ? path : path.sliced(last + 1);
+}
+
+int AttributesFrom(QStringView path, const struct stat& target, bool isLink) {
+    int attributes = 0;
+    if (S_ISDIR(target.st_mode)) {
+        attributes |= FileAttribute::Directory;
+    }
+    if ((target.st_mode & S_IWUSR) == 0) {
+        attributes |= FileAttribute::ReadOnly;
+    }
+    if (LastName(path).startsWith(u'.')) {
+        attributes |= FileAttribute::Hidden;
+    }
+    if (isLink) {
+        attributes |= FileAttribute::ReparsePoint;
+    }
+    return attributes;
+}
+
+// A hidden system folder (a recycle bin, for instance) is neither listed nor entered,
+// unless it is the root of a drive.
+bool IsExcludedFolder(int attributes, bool isRoot) {
+    constexpr int kHiddenSystemFolder =
+        FileAttribute::Directory | FileAttribute::Hidden | FileAttribute::System;
+    return !isRoot && (attributes == kHiddenSystemFolder ||
+                       attributes == (kHiddenSystemFolder | FileAttribute::ReparsePoint));
+}
+
+bool IsRootFolder(const QString& folder) {
+    return NormalizePath(folder, PathStyle::Posix) == u"/"_s;
+}
+
+// A name as the rest of the program can address it, or a null text when its bytes do not
+// survive the round trip through the platform's file-name encoding.
+QString DecodeName(const char* bytes) {
+    const size_t length = std::strlen(bytes);
+    const bool ascii = std::all_of(bytes, bytes + length,
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {
+        return QString::fromLatin1(bytes, qsizetype(length));
+    }
+    const QByteArray raw(bytes, qsizetype(length));
+    QString name = QFile::decodeName(raw);
+    return QFile::encodeName(name) == raw ? name : QString();
+}
+
+QString DescribeListingError(int error, const QString& folder) {
+    return QString::fromLocal8Bit(std::strerror(error)) + u": "_s + folder;
+}
+
+bool NameOrderLess(const QString& a, const QString& b) {
+    const int order = a.compare(b, Qt::CaseInsensitive);
+    return order != 0 ? order < 0 : a < b;
+}
+
+enum class ListingOutcome { Listed, Unreadable, NotAFolder, Failed };
+
+struct FolderListing {
+    QStringList files;       // regular files and links to one
+    QStringList subFolders;  // folders and links to one
+    quint64 device = 0;
+    quint64 inode = 0;
+    QString failure;  // set when listing stopped part-way or could not start
+};
+
+class DirectoryHandle {
+public:
+    explicit DirectoryHandle(DIR* dir) : m_dir(dir) {}
+    ~DirectoryHandle() {
+        if (m_dir != nullptr) {
+            ::closedir(m_dir);
+        }
+    }
+    DirectoryHandle(const DirectoryHandle&) = delete;
+    DirectoryHandle& operator=(const DirectoryHandle&) = delete;
+    DIR* get() const { return m_dir; }
+
+private:
+    DIR* m_dir;
+};
+
+// Lists a folder once: its regular files and its sub-folders, each sorted by name ignoring
+// case. The entry type from the listing itself decides; only links and entries of unknown
+// type cost a stat. Names that cannot be addressed, devices, pipes and sockets are left out.
+ListingOutcome ReadFolder(const QString& folder, FolderListing& listing) {
+    const QByteArray native = QFile::encodeName(folder);
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        switch (errno) {
+            case EACCES:
+            case EPERM:
+            case ENOENT:
+                return ListingOutcome::Unreadable;
+            case ENOTDIR:
+            case ENAMETOOLONG:
+            case ELOOP:
+                return ListingOutcome::NotAFolder;
+            default:
+                listing.failure = DescribeListingError(errno, folder);
+                return ListingOutcome::Failed;
+        }
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        listing.failure = DescribeListingError(errno, folder);
+        ::close(fd);
+        return ListingOutcome::Failed;
+    }
+    listing.device = quint64(info.st_dev);
+    listing.inode = quint64(info.st_ino);
+    DirectoryHandle dir(::fdopendir(fd));
+    if (dir.get() == nullptr) {
+        listing.failure = DescribeListingError(errno, folder);
+        ::close(fd);
+        return ListingOutcome::Failed;
+    }
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir.get());
+        if (entry == nullptr) {
+            if (errno != 0) {
+                listing.failure = DescribeListingError(errno, folder);
+            }
+            break;
+        }
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
+            continue;
+        }
+        bool isFolder = entry->d_type == DT_DIR;
+        bool isFile = entry->d_type == DT_REG;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat target {};
+            if (::fstatat(::dirfd(dir.get()), name, &target, 0) != 0) {
+                continue;  // a dangling link or an entry that has just gone
+            }
+            isFolder = S_ISDIR(target.st_mode);
+            isFile = S_ISREG(target.st_mode);
+        }
+        if (!isFolder && !isFile) {
+            continue;
+        }
+        QString decoded = DecodeName(name);
+        if (decoded.isNull()) {
+            continue;
+        }
+        (isFolder ? listing.subFolders : listing.files).append(std::move(decoded));
+    }
+    std::sort(listing.files.begin(), listing.files.end(), NameOrderLess);
+    std::sort(listing.subFolders.begin(), listing.subFolders.end(), NameOrderLess);
+    return ListingOutcome::Listed;
+}
+
+QStringList MatchingNames(const QStringList& names, const QString& pattern) {
+    QStringList matching;
+    for (const QString& name : names) {
+        if (MatchesWildcard(name, pattern)) {
+            matching.append(name);
+        }
+    }
+    return matching;
+}
+
+// The one spelling of a folder path used to find its listing again.
+QString FolderKey(const QString& folder) {
+    return NormalizePath(folder + NativeSeparator(), PathStyle::Posix);
+}
+
+bool GlobMatches(QStringView name, QStringView foldedPattern) {
+    qsizetype n = 0;
+    qsizetype p = 0;
+    qsizetype starPattern = -1;
+    qsizetype starName = 0;
+    while (n < name.size()) {
+        if (p < foldedPattern.size() && foldedPattern[p] == u'*') {
+            starPattern = p++;
+            starName = n;
+            continue;
+        }
+        if (p < foldedPattern.size() &&
+            (foldedPattern[p] == u'?' || foldedPattern[p] == QChar(FoldedUnitAt(name, n)))) {
+            ++p;
+            ++n;
+            continue;
+        }
+        if (starPattern < 0) {
+            return false;
+        }
+        p = starPattern + 1;
+        n = ++starName;
+    }
+    while (p < foldedPattern.size() && foldedPattern[p] == u'*') {
+        ++p;
+    }
+    return p == foldedPattern.size();
+}
+
+}  // namespace
+
+std::optional<int> FileAttributes(const QString& path) {
+    if (path.isEmpty()) {
+        return std::nullopt;
+    }
+    // A trailing separator would make lstat look through a link.
+    QString plain = path;
+    while (plain.size() > 1 && plain.endsWith(NativeSeparator())) {
+        plain.chop(1);
+    }
+    const QByteArray native = QFile::encodeName(plain);
+    struct stat own {};
+    if (::lstat(native.constData(), &own) != 0) {
+        return std::nullopt;
+    }
+    const bool isLink = S_ISLNK(own.st_mode);
+    struct stat target = own;
+    if (isLink && ::stat(native.constData(), &target) != 0) {
+        target = own;  // a dangling link is still a link
+    }
+    return AttributesFrom(path, target, isLink);
+}
+
+bool IsDirectory(const QString& path) {
+    const std::optional<int> attributes = FileAttributes(path);
+    return attributes && (*attributes & FileAttribute::Directory) != 0;
+}
+
+bool FileExistsOnDisk(const QString& path) {
+    if (path.isEmpty()) {
+        return false;
+    }
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool NameHasOddCharacters(QStringView name) {
+    return std::any_of(name.begin(), name.end(), [](QChar c) {
+        const char16_t code = c.unicode();
+        return code < 32 || (code >= 127 && code <= 159) || code == u'?';
+    });
+}
+
+bool MatchesWildcard(QStringView name, QStringView pattern) {
+    const QString folded = FoldCase(pattern);
+    if (GlobMatches(name, folded)) {
+        return true;
+    }
+    return folded.endsWith(u".*"_s) && GlobMatches(name, QStringView(folded).chopped(2));
+}
+
+QStringList ListFilesInFolder(const QString& folder, const QString& pattern) {
+    FolderListing listing;
+    if (ReadFolder(FolderKey(folder), listing) != ListingOutcome::Listed) {
+        return {};
+    }
+    return MatchingNames(listing.files, pattern);
+}
+
+FolderScanner::FolderScanner(EventYield& events, ErrorReporter& errors)
+    : m_events(events), m_errors(errors) {}
+
+QStringList FolderScanner::enter(const QString& folder, QStringList& unreadable, QString& failure) {
+    const QString key = FolderKey(folder);
+    FolderListing listing;
+    switch (ReadFolder(key, listing)) {
+        case ListingOutcome::Unreadable:
+            unreadable.append(folder);
+            return {};
+        case ListingOutcome::NotAFolder:
+            m_states.insert(key, FolderState::Refused);
+            return {};
+        case ListingOutcome::Failed:
+            m_states.insert(key, FolderState::Failed);
+            failure = listing.failure;
+            return {};
+        case ListingOutcome::Listed:
+            break;
+    }
+    const std::pair<quint64, quint64> identity{listing.device, listing.inode};
+    const std::optional<int> attributes = FileAttributes(key);
+    if (m_entered.contains(identity) || !attributes ||
+        IsExcludedFolder(*attributes, IsRootFolder(key))) {
+        m_states.insert(key, FolderState::Refused);
+        return {};
+    }
+    m_entered.insert(identity);
+    m_states.insert(key, FolderState::Entered);
+    m_files.insert(key, std::move(listing.files));
+    failure = listing.failure;
+    return std::move(listing.subFolders);
+}
+
+bool FolderScanner::keepsPlace(const QString& folder) const {
+    const QString key = FolderKey(folder);
+    const auto state = m_states.constFind(key);
+    if (state != m_states.constEnd()) {
+        return *state != FolderState::Refused;
+    }
+    const std::optional<int> attributes = FileAttributes(key);
+    return attributes && (*attributes & FileAttribute::Directory) != 0 &&
+           !IsExcludedFolder(*attributes, IsRootFolder(key));
+}
+
+void FolderScanner::GetSubDirectories2016(QStringList& folderList, bool recurse) {
+    ErrorTrap trap(m_errors, kFolderScanLocation);
+    QStringList newFolders;
+    QStringList unreadable;
+    for (const QString& folder : std::as_const(folderList)) {
+        QStringList subFolders;
+        QString failure;
+        trap.step(100, [&] { subFolders = enter(folder, unreadable, failure); });
+        // A listing that failed part-way is reported; what it found is still scanned.
+        trap.step(102, [&] {
+            if (!failure.isEmpty()) {
+                throw Failure(failure);
+            }
+        });
+        for (const QString& name : std::as_const(subFolders)) {
+            m_events.yield();
+            if (!NameHasOddCharacters(name)) {
+                newFolders.append(folder + name + NativeSeparator());
+            }
+        }
+    }
+    for (const QString& folder : std::as_const(unreadable)) {
+        folderList.removeOne(folder);
+    }
+    if (recurse && !newFolders.isEmpty()) {
+        trap.step(104, [&] { GetSubDirectories2016(newFolders, true); });
+    }
+    for (const QString& folder : std::as_const(newFolders)) {
+        m_events.yield();
+        if (trap.test(106, [&] { return keepsPlace(folder); })) {
+            folderList.append(folder);
+        }
+    }
+}
+
+QStringList FolderScanner::ListFilesInFolder(const QString& folder, const QString& pattern) {
+    const auto files = m_files.constFind(FolderKey(folder));
+    if (files == m_files.constEnd()) {
+        return tallowin::ListFilesInFolder(folder, pattern);
+    }
+    return MatchingNames(*files, pattern);
+}
+
+void AddFilesInFolderTree(ListViewModel& list, const QString& folder, const QString& pattern,
+                          EventYield& events, ErrorReporter& errors) {
+    const QChar separator = NativeSeparator();
+    FolderScanner scanner(events, errors);
+    QStringList folders{folder + separator};
+    scanner.GetSubDirectories2016(folders, true);
+    for (QString path : std::as_const(folders)) {
+        path.chop(1);
+        // The listing admitted only regular files, so no name needs a second look; and no
+        // file here carries the archive bit, so the rule against hidden archive files
+        // (attribute value 34) never refuses one.
+        const QStringList names = scanner.ListFilesInFolder(path, pattern);
+        for (const QString& name : names) {
+            if (!name.startsWith(u'~')) {
+                list.appendRow(NormalizePath(path + separator + name));
+            }
+        }
+    }
+}
+
+}  // namespace tallowin

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <optional>
+#include <utility>
+
+#include "core/errortrap.h"
+#include "core/listviewmodel.h"
+#include "platform/services.h"
+
+namespace tallowin {
+
+// The file attribute bits the scan rules are written in. Read-only, hidden, folder and
+// reparse point are computed from stat/lstat; system and archive do not exist here.
+namespace FileAttribute {
+inline constexpr int ReadOnly = 1;
+inline constexpr int Hidden = 2;
+inline constexpr int System = 4;
+inline constexpr int Directory = 16;
+inline constexpr int Archive = 32;
+inline constexpr int ReparsePoint = 1024;
+}  // namespace FileAttribute
+
+inline const QString kFolderScanLocation = QStringLiteral("AddFolder.GetSubDirectories2016");
+
+// The attribute value of a path: folder when it is (or links to) a folder, hidden when its
+// name starts with ".", read-only when its owner cannot write it, reparse point when it is
+// a symbolic link. Nothing when the path cannot be looked at.
+std::optional<int> FileAttributes(const QString& path);
+
+// True when the path's attributes carry the folder bit; false when they cannot be read.
+bool IsDirectory(const QString& path);
+
+// True for an existing regular file, or a symbolic link to one.
+bool FileExistsOnDisk(const QString& path);
+
+// True when a folder name holds a control character (below 32, or 127 to 159) or "?".
+bool NameHasOddCharacters(QStringView name);
+
+// Wildcard test of a bare name ignoring case: "*" is any run of characters, "?" any one.
+// A pattern ending in ".*" also matches the name without any extension, so "*.*" matches
+// every name.
+bool MatchesWildcard(QStringView name, QStringView pattern);
+
+// The bare names of the regular files (hidden ones included) in a folder that match the
+// pattern, sorted by name ignoring case. A missing or unreadable folder gives no names.
+QStringList ListFilesInFolder(const QString& folder, const QString& pattern);
+
+// One scan of a folder tree. Every folder is listed once: the listing made while looking
+// for sub-folders also answers the later request for the folder's files. A folder reached
+// again through a symbolic link (same device and inode) is never entered twice, so link
+// loops end.
+class FolderScanner final {
+public:
+    FolderScanner(EventYield& events, ErrorReporter& errors);
+    FolderScanner(const FolderScanner&) = delete;
+    FolderScanner& operator=(const FolderScanner&) = delete;
+
+    // Expands a list of folders (each ending in the separator) in place, breadth-first: the
+    // given folders, then their sub-folders level by level, each level grouped by parent in
+    // parent order. A folder whose listing is refused (no permission, gone) is removed
+    // silently; any other failure is reported and the folder stays.
+    void GetSubDirectories2016(QStringList& folderList, bool recurse);
+
+    // ListFilesInFolder above, answered from this scan's listing when it has one.
+    QStringList ListFilesInFolder(const QString& folder, const QString& pattern);
+
+private:
+    enum class FolderState { Entered, Refused, Failed };
+
+    // Lists a folder and keeps its files; gives its sub-folders.
+    QStringList enter(const QString& folder, QStringList& unreadable, QString& failure);
+    bool keepsPlace(const QString& folder) const;
+
+    EventYield& m_events;
+    ErrorReporter& m_errors;
+    QHash<QString, QStringList> m_files;  // of every folder entered
+    QHash<QString, FolderState> m_states;
+    QSet<std::pair<quint64, quint64>> m_entered;  // device, inode
+};
+
+// Appends to the list every file of the folder and of all folders below it whose name
+// matches the pattern, in the scan's order, skipping names that start with "~". Each row
+// is the folder, the separator and the name, with doubled separators collapsed.
+void AddFilesInFolderTree(ListViewModel& list, const QString& folder, const QString& pattern,
+                          EventYield& events, ErrorReporter& errors);
+
+}  // namespace tallowin

@@ -1,0 +1,354 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+#include "core/listviewmodel.h"
+#include "filelist/folderscan.h"
+#include "support/fakes.h"
+#include "support/testfiles.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tallowin {
+namespace {
+
+using testing::CountingYield;
+using testing::RecordingErrorReporter;
+using testing::TempFolder;
+
+QStringList Rows(const ListViewModel& list) {
+    QStringList rows;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        rows.append(list.text(i));
+    }
+    return rows;
+}
+
+// The rows with the tree's own folder taken off, so expectations read as relative paths.
+QStringList RelativeRows(const ListViewModel& list, const TempFolder& tree) {
+    QStringList rows = Rows(list);
+    for (QString& row : rows) {
+        if (row.startsWith(tree.path() + u'/')) {
+            row.remove(0, tree.path().size() + 1);
+        }
+    }
+    return rows;
+}
+
+void MakeFolder(const TempFolder& tree, const QString& relative) {
+    ASSERT_TRUE(QDir().mkpath(tree.filePath(relative)));
+}
+
+void MakeLink(const TempFolder& tree, const QString& target, const QString& relative) {
+    ASSERT_TRUE(QFile::link(target, tree.filePath(relative)));
+}
+
+// Root passes every permission check, so the refused listing is tried as nobody.
+template <typename Action>
+void AsUnprivilegedUser(Action&& action) {
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::seteuid(65534), 0);
+    }
+    action();
+    if (root) {
+        ASSERT_EQ(::seteuid(0), 0);
+    }
+}
+
+class FolderScanTest : public ::testing::Test {
+protected:
+    QStringList scan(const QString& pattern, const QString& folder = {}) {
+        ListViewModel list;
+        AddFilesInFolderTree(list, folder.isEmpty() ? tree.path() : folder, pattern, events,
+                             errors);
+        return RelativeRows(list, tree);
+    }
+
+    TempFolder tree;
+    CountingYield events;
+    RecordingErrorReporter errors;
+};
+
+TEST_F(FolderScanTest, OwnFilesFirstThenSubFoldersBreadthFirstEachSortedIgnoringCase) {
+    tree.write(u"b.csv"_s, "b");
+    tree.write(u"A.csv"_s, "a");
+    tree.write(u"sub1/deep/z.csv"_s, "z");
+    tree.write(u"sub1/x.csv"_s, "x");
+    tree.write(u"sub1/W.CSV"_s, "w");
+    tree.write(u"Sub2/y.csv"_s, "y");
+    tree.write(u"Sub2/more/v.csv"_s, "v");
+    tree.write(u"c.txt"_s, "c");
+
+    EXPECT_EQ(scan(u"*.csv"_s),
+              (QStringList{u"A.csv"_s, u"b.csv"_s, u"sub1/W.CSV"_s, u"sub1/x.csv"_s,
+                           u"Sub2/y.csv"_s, u"sub1/deep/z.csv"_s, u"Sub2/more/v.csv"_s}));
+    EXPECT_TRUE(errors.reports.empty());
+}
+
+TEST_F(FolderScanTest, ExtensionAnswersPickTheFiles) {
+    tree.write(u"a.csv"_s, "");
+    tree.write(u"b.txt"_s, "");
+    tree.write(u"c.CSV"_s, "");
+    tree.write(u"~$x.csv"_s, "");
+    tree.write(u"noextension"_s, "");
+    tree.write(u"d.csvx"_s, "");
+    tree.write(u"sub/e.Txt"_s, "");
+
+    struct Case {
+        QString pattern;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {u"*.*"_s,
+         {u"a.csv"_s, u"b.txt"_s, u"c.CSV"_s, u"d.csvx"_s, u"noextension"_s, u"sub/e.Txt"_s}},
+        {u"*.csv"_s, {u"a.csv"_s, u"c.CSV"_s}},
+        {u"*.CSV"_s, {u"a.csv"_s, u"c.CSV"_s}},
+        {u"*.txt"_s, {u"b.txt"_s, u"sub/e.Txt"_s}},
+        {u"*.c?v"_s, {u"a.csv"_s, u"c.CSV"_s}},
+        {u"*.doc"_s, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(scan(c.pattern), c.expected) << c.pattern.toStdString();
+    }
+}
+
+TEST_F(FolderScanTest, HiddenFilesAndHiddenFoldersAreScanned) {
+    tree.write(u".hidden.csv"_s, "");
+    tree.write(u".config/inner.csv"_s, "");
+    tree.write(u"shown.csv"_s, "");
+
+    EXPECT_EQ(scan(u"*.csv"_s),
+              (QStringList{u".hidden.csv"_s, u"shown.csv"_s, u".config/inner.csv"_s}));
+}
+
+TEST_F(FolderScanTest, ALinkLoopEndsAndNoFolderIsEnteredTwice) {
+    tree.write(u"top.csv"_s, "");
+    tree.write(u"a/inner.csv"_s, "");
+    MakeLink(tree, tree.path(), u"a/back-to-top"_s);
+    MakeLink(tree, tree.filePath(u"a"_s), u"a/itself"_s);
+
+    EXPECT_EQ(scan(u"*.csv"_s), (QStringList{u"top.csv"_s, u"a/inner.csv"_s}));
+    EXPECT_TRUE(errors.reports.empty());
+}
+
+TEST_F(FolderScanTest, LinksToFoldersAreFollowedOnceAndLinksToFilesAreFiles) {
+    TempFolder elsewhere;
+    elsewhere.write(u"outside.csv"_s, "");
+    tree.write(u"real.csv"_s, "");
+    MakeLink(tree, elsewhere.path(), u"linked"_s);
+    MakeLink(tree, tree.filePath(u"real.csv"_s), u"alias.csv"_s);
+    MakeLink(tree, tree.filePath(u"gone.csv"_s), u"dangling.csv"_s);
+
+    EXPECT_EQ(scan(u"*.csv"_s),
+              (QStringList{u"alias.csv"_s, u"real.csv"_s, u"linked/outside.csv"_s}));
+}
+
+TEST_F(FolderScanTest, OnlyRegularFilesAreFiles) {
+    tree.write(u"plain.csv"_s, "");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tree.filePath(u"pipe.csv"_s)).constData(), 0600), 0);
+    MakeFolder(tree, u"folder.csv"_s);
+
+    EXPECT_EQ(scan(u"*.csv"_s), QStringList{u"plain.csv"_s});
+}
+
+TEST_F(FolderScanTest, AnUnreadableSubFolderIsLeftOutSilently) {
+    tree.write(u"a.csv"_s, "");
+    tree.write(u"locked/hidden-away.csv"_s, "");
+    tree.write(u"open/b.csv"_s, "");
+    // Everything but the locked folder must stay reachable for the unprivileged user.
+    ASSERT_EQ(::chmod(QFile::encodeName(tree.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(tree.filePath(u"open"_s)).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(tree.filePath(u"locked"_s)).constData(), 0), 0);
+
+    QStringList rows;
+    AsUnprivilegedUser([&] { rows = scan(u"*.csv"_s); });
+    ::chmod(QFile::encodeName(tree.filePath(u"locked"_s)).constData(), 0755);
+
+    EXPECT_EQ(rows, (QStringList{u"a.csv"_s, u"open/b.csv"_s}));
+    EXPECT_TRUE(errors.reports.empty());
+}
+
+TEST_F(FolderScanTest, FolderNamesWithControlCharactersOrQuestionMarksAreNotEntered) {
+    tree.write(u"donn\u00e9es/\u65e5\u672c.csv"_s, "");
+    tree.write(u"what?/q.csv"_s, "");
+    tree.write(u"bell\u0007/c.csv"_s, "");
+    tree.write(u"c1\u0085/d.csv"_s, "");
+    // A name whose bytes are not valid UTF-8 cannot be written back as a path.
+    const QByteArray badName = QFile::encodeName(tree.path()) + "/bad\xff";
+    ASSERT_EQ(::mkdir(badName.constData(), 0755), 0);
+    const int inside = ::open((badName + "/inside.csv").constData(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(inside, 0);
+    ::close(inside);
+    tree.write(u"x.csv"_s, "");
+
+    EXPECT_EQ(scan(u"*.csv"_s), (QStringList{u"x.csv"_s, u"donn\u00e9es/\u65e5\u672c.csv"_s}));
+    // The temporary folder cannot remove what it cannot name.
+    ::unlink((badName + "/inside.csv").constData());
+    ::rmdir(badName.constData());
+}
+
+TEST_F(FolderScanTest, ADroppedRootStyleFolderWithTrailingSeparatorGivesSingleSeparators) {
+    tree.write(u"sub/a.csv"_s, "");
+
+    ListViewModel list;
+    AddFilesInFolderTree(list, tree.path() + u"/"_s, u"*.*"_s, events, errors);
+
+    EXPECT_EQ(Rows(list), QStringList{tree.path() + u"/sub/a.csv"_s});
+}
+
+TEST_F(FolderScanTest, ScanYieldsToTheWindowWhileItRuns) {
+    for (int i = 0; i < 5; ++i) {
+        tree.write(u"f%1/a.csv"_s.arg(i), "");
+    }
+    scan(u"*.csv"_s);
+    EXPECT_GE(events.count, 5);
+}
+
+TEST_F(FolderScanTest, GetSubDirectoriesWithoutRecursionAddsOneLevel) {
+    tree.write(u"one/two/deep.csv"_s, "");
+    MakeFolder(tree, u"other"_s);
+    QStringList folders{tree.path() + u"/"_s};
+
+    FolderScanner scanner(events, errors);
+    scanner.GetSubDirectories2016(folders, false);
+
+    EXPECT_EQ(folders, (QStringList{tree.path() + u"/"_s, tree.path() + u"/one/"_s,
+                                    tree.path() + u"/other/"_s}));
+}
+
+TEST_F(FolderScanTest, AMissingStartingFolderIsRemovedAndAFileStaysUnentered) {
+    const QString file = tree.write(u"file.csv"_s, "");
+    const QString missing = tree.filePath(u"missing"_s) + u"/"_s;
+    QStringList folders{missing, file + u"/"_s, tree.path() + u"/"_s};
+
+    FolderScanner scanner(events, errors);
+    scanner.GetSubDirectories2016(folders, true);
+
+    EXPECT_EQ(folders, (QStringList{file + u"/"_s, tree.path() + u"/"_s}));
+    EXPECT_TRUE(scanner.ListFilesInFolder(file, u"*.*"_s).isEmpty());
+    EXPECT_TRUE(errors.reports.empty());
+}
+
+TEST(ListFilesInFolder, GivesRegularFilesSortedIgnoringCaseHiddenIncluded) {
+    TempFolder folder;
+    folder.write(u"b.csv"_s, "");
+    folder.write(u"A.csv"_s, "");
+    folder.write(u".h.csv"_s, "");
+    folder.write(u"sub/c.csv"_s, "");
+
+    EXPECT_EQ(ListFilesInFolder(folder.path(), u"*.*"_s),
+              (QStringList{u".h.csv"_s, u"A.csv"_s, u"b.csv"_s}));
+    EXPECT_TRUE(ListFilesInFolder(folder.filePath(u"absent"_s), u"*.*"_s).isEmpty());
+}
+
+TEST(FileAttributes, AreComputedFromTheFileItself) {
+    TempFolder folder;
+    const QString file = folder.write(u"plain.txt"_s, "x");
+    const QString hidden = folder.write(u".hidden"_s, "x");
+    const QString readOnly = folder.write(u"readonly.txt"_s, "x");
+    ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
+    ASSERT_TRUE(QDir().mkpath(folder.filePath(u".hiddendir"_s)));
+    ASSERT_TRUE(QFile::link(folder.filePath(u".hiddendir"_s), folder.filePath(u"link"_s)));
+
+    struct Case {
+        QString path;
+        std::optional<int> expected;
+    };
+    const Case cases[] = {
+        {file, 0},
+        {hidden, FileAttribute::Hidden},
+        {readOnly, FileAttribute::ReadOnly},
+        {folder.filePath(u".hiddendir"_s), FileAttribute::Directory | FileAttribute::Hidden},
+        {folder.filePath(u".hiddendir/"_s), FileAttribute::Directory | FileAttribute::Hidden},
+        {folder.filePath(u"link"_s), FileAttribute::Directory | FileAttribute::ReparsePoint},
+        {folder.filePath(u"link/"_s), FileAttribute::Directory | FileAttribute::ReparsePoint},
+        {folder.filePath(u"absent"_s), std::nullopt},
+        {QString(), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FileAttributes(c.path), c.expected) << c.path.toStdString();
+    }
+}
+
+TEST(FileTests, IsDirectoryAndFileExistsOnDisk) {
+    TempFolder folder;
+    const QString file = folder.write(u"a.csv"_s, "x");
+    ASSERT_TRUE(QFile::link(file, folder.filePath(u"to-file"_s)));
+    ASSERT_TRUE(QFile::link(folder.path(), folder.filePath(u"to-folder"_s)));
+    ASSERT_TRUE(QFile::link(folder.filePath(u"nothing"_s), folder.filePath(u"dangling"_s)));
+    const QString pipe = folder.filePath(u"pipe"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+    struct Case {
+        QString path;
+        bool directory;
+        bool fileOnDisk;
+    };
+    const Case cases[] = {
+        {file, false, true},
+        {folder.path(), true, false},
+        {folder.filePath(u"to-file"_s), false, true},
+        {folder.filePath(u"to-folder"_s), true, false},
+        {folder.filePath(u"dangling"_s), false, false},
+        {pipe, false, false},
+        {folder.filePath(u"absent"_s), false, false},
+        {QString(), false, false},
+        {u"/"_s + QString(5000, u'n'), false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsDirectory(c.path), c.directory) << c.path.left(80).toStdString();
+        EXPECT_EQ(FileExistsOnDisk(c.path), c.fileOnDisk) << c.path.left(80).toStdString();
+    }
+}
+
+TEST(NameHasOddCharacters, OnlyControlCharactersAndQuestionMarks) {
+    struct Case {
+        QString name;
+        bool odd;
+    };
+    const Case cases[] = {
+        {u"plain"_s, false},       {u"donn\u00e9es"_s, false}, {u"\u65e5\u672c\u8a9e"_s, false},
+        {u"\u00a0space"_s, false}, {u"what?"_s, true},         {u"tab\there"_s, true},
+        {u"del\u007f"_s, true},    {u"c1\u0080"_s, true},      {u"c1\u009f"_s, true},
+        {u"~$lock"_s, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(NameHasOddCharacters(c.name), c.odd) << c.name.toStdString();
+    }
+}
+
+TEST(MatchesWildcard, IgnoresCaseAndTreatsStarDotStarAsEverything) {
+    struct Case {
+        QString name;
+        QString pattern;
+        bool matches;
+    };
+    const Case cases[] = {
+        {u"a.csv"_s, u"*.csv"_s, true},
+        {u"A.CSV"_s, u"*.csv"_s, true},
+        {u"a.csv.bak"_s, u"*.csv"_s, false},
+        {u"a.csvx"_s, u"*.csv"_s, false},
+        {u"noext"_s, u"*.*"_s, true},
+        {u".hidden"_s, u"*.*"_s, true},
+        {u"a.b.c"_s, u"*.c"_s, true},
+        {u"abc"_s, u"a?c"_s, true},
+        {u"ac"_s, u"a?c"_s, false},
+        {u"\u00c9T\u00c9.txt"_s, u"\u00e9t\u00e9.*"_s, true},
+        {u"report"_s, u"report.*"_s, true},
+        {u"a.csv"_s, u"*.txt"_s, false},
+        {u""_s, u"*"_s, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MatchesWildcard(c.name, c.pattern), c.matches)
+            << c.name.toStdString() << " ~ " << c.pattern.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace tallowin
