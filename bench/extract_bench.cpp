@@ -9,6 +9,7 @@
 #include "core/memorytuning.h"
 #include "core/textfilereader.h"
 #include "extract/extractionrun.h"
+#include "extract/linecommands.h"
 #include "platform/timeslicedyield.h"
 
 using namespace Qt::StringLiterals;
@@ -122,6 +123,23 @@ void BM_ExtractAllLinesDedupe(benchmark::State& state) {
     RunCommand(state, true, [](ExtractionContext& c) { ExtractAllLines(c, u"Bench"_s); });
 }
 BENCHMARK(BM_ExtractAllLinesDedupe)->Unit(benchmark::kMillisecond);
+
+// The search text is taken for every line, as the window hands it from its text box.
+void BM_ExtractLinesContaining(benchmark::State& state) {
+    const QString text = u"PINEapple"_s;
+    RunCommand(state, false, [&](ExtractionContext& c) {
+        ExtractLinesContaining(c, u"Bench"_s, [&] { return text; });
+    });
+}
+BENCHMARK(BM_ExtractLinesContaining)->Unit(benchmark::kMillisecond);
+
+void BM_ExtractLinesNotContaining(benchmark::State& state) {
+    const QString text = u"PINEapple"_s;
+    RunCommand(state, false, [&](ExtractionContext& c) {
+        ExtractLinesNotContaining(c, u"Bench"_s, [&] { return text; });
+    });
+}
+BENCHMARK(BM_ExtractLinesNotContaining)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tallowin::bench

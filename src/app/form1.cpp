@@ -63,6 +63,8 @@ Form1::Form1(Platform& platform, QWidget* parent) : QWidget(parent), m_platform(
     buildWindow();
     connectHandlers();
     setUpInputFileList();
+    addLineCommandsAndResultOperations();
+    buildHelpAndWindowButtons();
     setUpExports();
 }
 
@@ -265,6 +267,7 @@ void Form1::Form_Unload() {
         std::fflush(nullptr);
         std::_Exit(0);
     }
+    closeMarkerAndTextSetWindows();
     QCoreApplication::exit(0);
 }
 

@@ -2,7 +2,10 @@
 
 #include <QCursor>
 #include <QWidget>
+#include <memory>
 
+#include "app/form2.h"
+#include "app/form3.h"
 #include "app/reportlistview.h"
 #include "core/listviewmodel.h"
 #include "extract/extractionhost.h"
@@ -94,6 +97,22 @@ public:
     QPushButton* PushButton3 = nullptr;
     QPushButton* PushButton11 = nullptr;
     QPushButton* PushButton23 = nullptr;
+    // Line commands and result operations.
+    void PushButton2_Click();
+    void PushButton8_Click();
+    void PushButton7_Click();
+    void PushButton19_Click();
+    void PushButton20_Click();
+    void PushButton9_Click();
+    void PushButton18_Click();
+    void ListView2_DblClick();
+    QPushButton* PushButton2 = nullptr;
+    QPushButton* PushButton8 = nullptr;
+    QPushButton* PushButton7 = nullptr;
+    QPushButton* PushButton19 = nullptr;
+    QPushButton* PushButton20 = nullptr;
+    QPushButton* PushButton9 = nullptr;
+    QPushButton* PushButton18 = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -105,6 +124,10 @@ private:
     void applyColumnWidth(ReportListView* view, int column, int widthTwips);
     void ApplySkin();
     void MaybeOpenWebsite();
+    // Line commands and result operations.
+    void addLineCommandsAndResultOperations();
+    void addLineCommandButtons();
+    void addResultOperationButtons();
 
     Platform& m_platform;
     ListViewModel m_inputFiles;
@@ -118,6 +141,30 @@ private:
     QGridLayout* m_fileButtons = nullptr;
     QGridLayout* m_commandGrid = nullptr;
     QGridLayout* m_resultButtons = nullptr;
+
+    // Marker and text-set windows, help.
+public:
+    void PushButton4_Click();
+    void PushButton15_Click();
+    void PushButton10_Click();
+    void PushButton16_Click();
+    void PushButton17_Click();
+    void PushButton22_Click();
+    QPushButton* PushButton10 = nullptr;
+    QPushButton* PushButton16 = nullptr;
+    QPushButton* PushButton4 = nullptr;
+    QPushButton* PushButton17 = nullptr;
+    QPushButton* PushButton15 = nullptr;
+    QPushButton* PushButton22 = nullptr;
+    // The two command windows, loaded at their first showing and kept while hidden.
+    Form2* form2() const { return m_form2.get(); }
+    Form3* form3() const { return m_form3.get(); }
+
+private:
+    void buildHelpAndWindowButtons();
+    void closeMarkerAndTextSetWindows();
+    std::unique_ptr<Form2> m_form2;
+    std::unique_ptr<Form3> m_form3;
 
     // Exports: "Save Results As Text File" and "Save Results As Excel File".
 public:

@@ -8,12 +8,21 @@ namespace tallowin {
 
 namespace {
 
-void RemoveRowsWhere(ListViewModel& list, const QString& text, bool removeWhenFound) {
-    const FoldedNeedle needle(text);
-    std::vector<qsizetype> positions;
+enum class Column { First, Second };
+
+// Positions are gathered first and removed together, so removing never disturbs the
+// positions still to be tested.
+void RemoveRowsWhere(ListViewModel& list, QStringView filterText, Column column,
+                     bool removeWhenFound) {
+    const FoldedNeedle needle(filterText);
     const qsizetype count = list.size();
+    std::vector<qsizetype> positions;
     for (qsizetype i = 0; i < count; ++i) {
-        if (needle.occursIn(list.text(i)) == removeWhenFound) {
+        const ListRow& row = list.row(i);
+        const QStringView cell = column == Column::First ? QStringView(row.text)
+                                 : row.hasSubItem        ? QStringView(row.subItem)
+                                                         : QStringView();
+        if (needle.occursIn(cell) == removeWhenFound) {
             positions.push_back(i);
         }
     }
@@ -22,12 +31,20 @@ void RemoveRowsWhere(ListViewModel& list, const QString& text, bool removeWhenFo
 
 }  // namespace
 
-void RemoveRowsContaining(ListViewModel& list, const QString& text) {
-    RemoveRowsWhere(list, text, true);
+void RemoveRowsContaining(ListViewModel& list, QStringView filterText) {
+    RemoveRowsWhere(list, filterText, Column::First, true);
 }
 
-void RemoveRowsNotContaining(ListViewModel& list, const QString& text) {
-    RemoveRowsWhere(list, text, false);
+void RemoveRowsNotContaining(ListViewModel& list, QStringView filterText) {
+    RemoveRowsWhere(list, filterText, Column::First, false);
+}
+
+void RemoveRowsContainingInSecondColumn(ListViewModel& list, QStringView filterText) {
+    RemoveRowsWhere(list, filterText, Column::Second, true);
+}
+
+void RemoveRowsNotContainingInSecondColumn(ListViewModel& list, QStringView filterText) {
+    RemoveRowsWhere(list, filterText, Column::Second, false);
 }
 
 }  // namespace tallowin

@@ -79,9 +79,9 @@ void RemoveFilenames(FileListContext& context, RemoveWhen when, const QString& l
     ErrorTrap trap(context.platform.errors, location);
     QString text;
     trap.step(100, [&] {
-        text =
-            AskText(context.platform, when == RemoveWhen::Containing ? kRemoveContainingPrompt
-                                                                     : kRemoveNotContainingPrompt);
+        text = AskText(context.platform, when == RemoveWhen::Containing
+                                             ? kRemoveEntriesContainingPrompt
+                                             : kRemoveEntriesNotContainingPrompt);
     });
     if (text.isEmpty() || context.isBusyPointer()) {
         return;

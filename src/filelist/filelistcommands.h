@@ -17,8 +17,9 @@ inline const QString kExtensionPrompt = QStringLiteral(
     "Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all doc "
     "files, etc.)");
 inline const QString kSelectFolderTitle = QStringLiteral("Please select folder:");
-inline const QString kRemoveContainingPrompt = QStringLiteral("Remove entries containing: ");
-inline const QString kRemoveNotContainingPrompt = QStringLiteral("Remove entries not containing: ");
+inline const QString kRemoveEntriesContainingPrompt = QStringLiteral("Remove entries containing: ");
+inline const QString kRemoveEntriesNotContainingPrompt =
+    QStringLiteral("Remove entries not containing: ");
 inline const QString kExtensionKey = QStringLiteral("Extension");
 inline const QString kLastFolderKey = QStringLiteral("LastFolder");
 

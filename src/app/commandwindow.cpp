@@ -1,0 +1,58 @@
+#include "app/commandwindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QPushButton>
+
+#include "app/appstate.h"
+#include "app/windowlook.h"
+#include "core/errortrap.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tallowin {
+
+CommandWindow::CommandWindow(Platform& platform, const QString& name, const QString& caption)
+    : QWidget(nullptr), m_platform(platform) {
+    setObjectName(name);
+    setWindowTitle(caption);
+}
+
+void CommandWindow::applyLook() {
+    ApplyFormBackColor(this);
+    setWindowIcon(QApplication::windowIcon());
+    m_handPointer = LoadHandPointer(m_platform.programFolder);
+    ApplyHandPointer(this, m_handPointer);
+}
+
+void CommandWindow::setWindowBusyPointer(bool busy) {
+    if (busy == m_busyPointer) {
+        return;
+    }
+    m_busyPointer = busy;
+    // The buttons carry the hand pointer of their own; while busy they show the busy pointer
+    // like the rest of the window.
+    if (busy) {
+        setCursor(Qt::WaitCursor);
+        ApplyHandPointer(this, QCursor(Qt::WaitCursor));
+    } else {
+        unsetCursor();
+        ApplyHandPointer(this, m_handPointer);
+    }
+}
+
+void CommandWindow::Form_QueryUnload(QCloseEvent* event) {
+    ErrorTrap trap(m_platform.errors, objectName() + u".Form_QueryUnload"_s);
+    if (!trap.test(100, [&] { return AppClosing; })) {
+        trap.step(102, [&] { event->ignore(); });
+        trap.step(104, [&] { hide(); });
+        return;
+    }
+    event->accept();
+}
+
+void CommandWindow::closeEvent(QCloseEvent* event) {
+    Form_QueryUnload(event);
+}
+
+}  // namespace tallowin

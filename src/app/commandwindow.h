@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QCursor>
+#include <QString>
+#include <QWidget>
+
+#include "platform/platform.h"
+
+class QCloseEvent;
+
+namespace tallowin {
+
+// What the marker and text-set windows share: they open modeless without an owner, take the
+// button-face look and the hand pointer over their buttons, show their own busy pointer, and
+// hide instead of closing while the program goes on.
+class CommandWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    CommandWindow(Platform& platform, const QString& name, const QString& caption);
+
+    // Trapped: a close request hides the window while AppClosing is false.
+    void Form_QueryUnload(QCloseEvent* event);
+
+    void setWindowBusyPointer(bool busy);
+    bool isWindowBusyPointer() const { return m_busyPointer; }
+    const QCursor& handPointer() const { return m_handPointer; }
+
+protected:
+    // The start of every Form_Load: look, icon and pointer picture.
+    void applyLook();
+    void closeEvent(QCloseEvent* event) override;
+
+    Platform& m_platform;
+
+private:
+    QCursor m_handPointer{Qt::PointingHandCursor};
+    bool m_busyPointer = false;
+};
+
+}  // namespace tallowin

@@ -1,0 +1,98 @@
+#include <QGridLayout>
+#include <QPushButton>
+
+#include "app/form1.h"
+#include "core/errortrap.h"
+#include "extract/helptexts.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tallowin {
+
+namespace {
+
+// Brings a modeless window to the front, as it was when it was hidden.
+void ShowModeless(QWidget* window) {
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+}  // namespace
+
+void Form1::buildHelpAndWindowButtons() {
+    PushButton10 = makeButton(u"PushButton10"_s, u"Help >"_s);
+    PushButton16 = makeButton(u"PushButton16"_s, u"Help >"_s);
+    PushButton4 = makeButton(u"PushButton4"_s, u"Extract Between X and Y (Repeatedly)"_s);
+    PushButton17 = makeButton(u"PushButton17"_s, u"Help >"_s);
+    PushButton15 = makeButton(u"PushButton15"_s, u"Extract Lines Containing These Text Sets"_s);
+    PushButton22 = makeButton(u"PushButton22"_s, u"Help"_s);
+    m_commandGrid->addWidget(PushButton10, 3, 0);
+    m_commandGrid->addWidget(PushButton16, 4, 0);
+    m_commandGrid->addWidget(PushButton4, 4, 1, 1, 2);
+    m_commandGrid->addWidget(PushButton17, 5, 0);
+    m_commandGrid->addWidget(PushButton15, 5, 1, 1, 2);
+    m_fileButtons->addWidget(PushButton22, 3, 0);
+
+    connect(PushButton10, &QPushButton::clicked, this, [this] { PushButton10_Click(); });
+    connect(PushButton16, &QPushButton::clicked, this, [this] { PushButton16_Click(); });
+    connect(PushButton4, &QPushButton::clicked, this, [this] { PushButton4_Click(); });
+    connect(PushButton17, &QPushButton::clicked, this, [this] { PushButton17_Click(); });
+    connect(PushButton15, &QPushButton::clicked, this, [this] { PushButton15_Click(); });
+    connect(PushButton22, &QPushButton::clicked, this, [this] { PushButton22_Click(); });
+}
+
+void Form1::PushButton4_Click() {
+    ErrorTrap trap(m_platform.errors, u"Form1.PushButton4_Click"_s);
+    trap.step(100, [&] {
+        if (!m_form2) {
+            m_form2 = std::make_unique<Form2>(*this, m_platform);
+            m_form2->Form_Load();
+        }
+        ShowModeless(m_form2.get());
+    });
+}
+
+void Form1::PushButton15_Click() {
+    ErrorTrap trap(m_platform.errors, u"Form1.PushButton15_Click"_s);
+    trap.step(100, [&] {
+        if (!m_form3) {
+            m_form3 = std::make_unique<Form3>(*this, m_platform);
+            m_form3->Form_Load();
+        }
+        ShowModeless(m_form3.get());
+    });
+}
+
+void Form1::PushButton10_Click() {
+    ErrorTrap trap(m_platform.errors, u"Form1.PushButton10_Click"_s);
+    trap.step(100, [&] { ShowMessage(m_platform, LinesByNumberHelpText()); });
+}
+
+void Form1::PushButton16_Click() {
+    ErrorTrap trap(m_platform.errors, u"Form1.PushButton16_Click"_s);
+    trap.step(100, [&] { ShowBetweenMarkersHelp(m_platform); });
+}
+
+void Form1::PushButton17_Click() {
+    ErrorTrap trap(m_platform.errors, u"Form1.PushButton17_Click"_s);
+    trap.step(100, [&] { ShowTextSetHelp(m_platform); });
+}
+
+void Form1::PushButton22_Click() {
+    ErrorTrap trap(m_platform.errors, u"Form1.PushButton22_Click"_s);
+    trap.step(100, [&] { ShowMessage(m_platform, ContactMessageText()); });
+}
+
+// The command windows close for real once AppClosing is set, and go with the main window.
+void Form1::closeMarkerAndTextSetWindows() {
+    if (m_form2) {
+        m_form2->close();
+    }
+    if (m_form3) {
+        m_form3->close();
+    }
+}
+
+}  // namespace tallowin

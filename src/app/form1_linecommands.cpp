@@ -1,0 +1,46 @@
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/form1.h"
+#include "extract/linecommands.h"
+#include "extract/linesbynumber.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tallowin {
+
+void Form1::addLineCommandsAndResultOperations() {
+    addLineCommandButtons();
+    addResultOperationButtons();
+}
+
+void Form1::addLineCommandButtons() {
+    PushButton2 = makeButton(u"PushButton2"_s, u"Extract All Lines Containing This Text:"_s);
+    PushButton8 = makeButton(u"PushButton8"_s, u"Extract All Lines Not Contain. This Text:"_s);
+    PushButton7 = makeButton(u"PushButton7"_s, u"Extract Lines By Number:"_s);
+    m_commandGrid->addWidget(PushButton2, 1, 1);
+    m_commandGrid->addWidget(PushButton8, 2, 1);
+    m_commandGrid->addWidget(PushButton7, 3, 1);
+    connect(PushButton2, &QPushButton::clicked, this, [this] { PushButton2_Click(); });
+    connect(PushButton8, &QPushButton::clicked, this, [this] { PushButton8_Click(); });
+    connect(PushButton7, &QPushButton::clicked, this, [this] { PushButton7_Click(); });
+}
+
+void Form1::PushButton2_Click() {
+    ExtractionContext context = extractionContext();
+    ExtractLinesContaining(context, u"Form1.PushButton2_Click"_s, [this] { return Text1->text(); });
+}
+
+void Form1::PushButton8_Click() {
+    ExtractionContext context = extractionContext();
+    ExtractLinesNotContaining(context, u"Form1.PushButton8_Click"_s,
+                              [this] { return Text2->text(); });
+}
+
+void Form1::PushButton7_Click() {
+    ExtractionContext context = extractionContext();
+    ExtractLinesByNumber(context, u"Form1.PushButton7_Click"_s, Text5->text());
+}
+
+}  // namespace tallowin

@@ -1,0 +1,79 @@
+#include <QAbstractItemView>
+#include <QGridLayout>
+#include <QItemSelectionModel>
+#include <QPushButton>
+
+#include "app/form1.h"
+#include "core/errortrap.h"
+#include "results/resultcommands.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tallowin {
+
+namespace {
+
+class Form1ResultWindow final : public ResultWindow {
+public:
+    explicit Form1ResultWindow(Form1& form) : m_form(form) {}
+    ListViewModel& resultTable() override { return m_form.resultTable(); }
+    void setBusyPointer(bool busy) override { m_form.setBusyPointer(busy); }
+    void setProgressText(const QString& text) override { m_form.setProgressText(text); }
+
+private:
+    Form1& m_form;
+};
+
+}  // namespace
+
+void Form1::addResultOperationButtons() {
+    PushButton19 = makeButton(u"PushButton19"_s, u"Remove Results Containing X"_s);
+    PushButton20 = makeButton(u"PushButton20"_s, u"Remove Results Not Containing X"_s);
+    PushButton9 = makeButton(u"PushButton9"_s, u"Clear List"_s);
+    PushButton18 = makeButton(u"PushButton18"_s, u"Copy Results To Clipboard"_s);
+    m_resultButtons->addWidget(PushButton19, 0, 0);
+    m_resultButtons->addWidget(PushButton20, 0, 1);
+    m_resultButtons->addWidget(PushButton9, 0, 2);
+    m_resultButtons->addWidget(PushButton18, 1, 0);
+    connect(PushButton19, &QPushButton::clicked, this, [this] { PushButton19_Click(); });
+    connect(PushButton20, &QPushButton::clicked, this, [this] { PushButton20_Click(); });
+    connect(PushButton9, &QPushButton::clicked, this, [this] { PushButton9_Click(); });
+    connect(PushButton18, &QPushButton::clicked, this, [this] { PushButton18_Click(); });
+    connect(ListView2, &QAbstractItemView::doubleClicked, this, [this] { ListView2_DblClick(); });
+}
+
+void Form1::PushButton19_Click() {
+    Form1ResultWindow window(*this);
+    RemoveResultsContaining(window, m_platform, u"Form1.PushButton19_Click"_s);
+}
+
+void Form1::PushButton20_Click() {
+    Form1ResultWindow window(*this);
+    RemoveResultsNotContaining(window, m_platform, u"Form1.PushButton20_Click"_s);
+}
+
+void Form1::PushButton9_Click() {
+    ErrorTrap trap(m_platform.errors, u"Form1.PushButton9_Click"_s);
+    trap.step(100, [&] { m_results.clearRows(); });
+}
+
+void Form1::PushButton18_Click() {
+    Form1ResultWindow window(*this);
+    CopyResultsToClipboard(window, m_platform, u"Form1.PushButton18_Click"_s);
+}
+
+void Form1::ListView2_DblClick() {
+    // Without an error trap of its own, a failure here removes nothing and is not shown.
+    try {
+        if (m_busyPointer || m_results.isEmpty()) {
+            return;
+        }
+        const QModelIndexList selected = ListView2->selectionModel()->selectedRows();
+        if (!selected.isEmpty() && selected.first().row() < m_results.size()) {
+            m_results.removeRowAt(selected.first().row());
+        }
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace tallowin

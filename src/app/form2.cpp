@@ -1,0 +1,115 @@
+#include "app/form2.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/appstate.h"
+#include "app/form1.h"
+#include "core/errortrap.h"
+#include "extract/helptexts.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tallowin {
+
+namespace {
+
+QPushButton* MakeButton(const QString& name, const QString& caption) {
+    auto* button = new QPushButton(caption);
+    button->setObjectName(name);
+    return button;
+}
+
+QGroupBox* MakeFrame(const QString& name, const QString& caption, QLineEdit* content) {
+    auto* frame = new QGroupBox(caption);
+    frame->setObjectName(name);
+    auto* layout = new QVBoxLayout(frame);
+    layout->addWidget(content);
+    return frame;
+}
+
+}  // namespace
+
+Form2::Form2(Form1& main, Platform& platform)
+    : CommandWindow(platform, u"Form2"_s, u"Extract Between X and Y (Repeatedly)"_s), m_main(main) {
+    buildWindow();
+    connectHandlers();
+}
+
+void Form2::buildWindow() {
+    PushButton11 = MakeButton(u"PushButton11"_s, u"Help"_s);
+    Text3 = new QLineEdit;
+    Text3->setObjectName(u"Text3"_s);
+    Frame2 = MakeFrame(u"Frame2"_s, u"Start with (X)"_s, Text3);
+    Text4 = new QLineEdit;
+    Text4->setObjectName(u"Text4"_s);
+    Frame1 = MakeFrame(u"Frame1"_s, u"End with (Y)"_s, Text4);
+    PushButton4 = MakeButton(u"PushButton4"_s, u"Start Extracting"_s);
+    PushButton1 = MakeButton(u"PushButton1"_s, u"Close This Window"_s);
+
+    auto* bottomRow = new QHBoxLayout;
+    bottomRow->addWidget(PushButton4, 1);
+    bottomRow->addWidget(PushButton1, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(PushButton11);
+    layout->addWidget(Frame2);
+    layout->addWidget(Frame1);
+    layout->addStretch(1);
+    layout->addLayout(bottomRow);
+    resize(460, sizeHint().height());
+}
+
+void Form2::connectHandlers() {
+    connect(Text3, &QLineEdit::textChanged, this, [this] { Text3_Change(); });
+    connect(Text4, &QLineEdit::textChanged, this, [this] { Text4_Change(); });
+    connect(PushButton4, &QPushButton::clicked, this, [this] { PushButton4_Click(); });
+    connect(PushButton11, &QPushButton::clicked, this, [this] { PushButton11_Click(); });
+    connect(PushButton1, &QPushButton::clicked, this, [this] { PushButton1_Click(); });
+}
+
+QString Form2::startMarker() const {
+    return Text3->text();
+}
+
+QString Form2::endMarker() const {
+    return Text4->text();
+}
+
+bool Form2::programEnding() const {
+    return AppClosing;
+}
+
+void Form2::Form_Load() {
+    ErrorTrap trap(m_platform.errors, u"Form2.Form_Load"_s);
+    trap.step(100, [&] { applyLook(); });
+    trap.step(102, [&] { Text3->setText(m_platform.settings.read(u"StartWith"_s, {})); });
+    trap.step(104, [&] { Text4->setText(m_platform.settings.read(u"EndWith"_s, {})); });
+}
+
+void Form2::Text3_Change() {
+    m_platform.settings.write(u"StartWith"_s, Text3->text());
+}
+
+void Form2::Text4_Change() {
+    m_platform.settings.write(u"EndWith"_s, Text4->text());
+}
+
+void Form2::PushButton4_Click() {
+    ExtractionContext context{m_main, m_platform, IsBusy};
+    RunBetweenMarkers(context, *this, u"Form2.PushButton4_Click"_s);
+}
+
+void Form2::PushButton11_Click() {
+    ErrorTrap trap(m_platform.errors, u"Form2.PushButton11_Click"_s);
+    trap.step(100, [&] { ShowBetweenMarkersHelp(m_platform); });
+}
+
+void Form2::PushButton1_Click() {
+    ErrorTrap trap(m_platform.errors, u"Form2.PushButton1_Click"_s);
+    trap.step(100, [&] { close(); });
+}
+
+}  // namespace tallowin

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "app/commandwindow.h"
+#include "extract/betweenmarkers.h"
+
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+
+namespace tallowin {
+
+class Form1;
+
+// "Extract Between X and Y (Repeatedly)": the marker window. It reads the main window's file
+// list and options and fills the main window's results table.
+class Form2 final : public CommandWindow, public MarkerWindow {
+    Q_OBJECT
+
+public:
+    Form2(Form1& main, Platform& platform);
+
+    // MarkerWindow
+    QString startMarker() const override;
+    QString endMarker() const override;
+    void setBusyPointer(bool busy) override { setWindowBusyPointer(busy); }
+    bool programEnding() const override;
+
+    // Handlers.
+    void Form_Load();
+    void Text3_Change();
+    void Text4_Change();
+    void PushButton4_Click();
+    void PushButton11_Click();
+    void PushButton1_Click();
+
+    // Controls.
+    QPushButton* PushButton11 = nullptr;
+    QGroupBox* Frame2 = nullptr;
+    QLineEdit* Text3 = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    QLineEdit* Text4 = nullptr;
+    QPushButton* PushButton4 = nullptr;
+    QPushButton* PushButton1 = nullptr;
+
+    // The run of this window; independent of the main window's flag.
+    bool IsBusy = false;
+
+private:
+    void buildWindow();
+    void connectHandlers();
+
+    Form1& m_main;
+};
+
+}  // namespace tallowin

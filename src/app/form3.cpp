@@ -1,0 +1,173 @@
+#include "app/form3.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/appstate.h"
+#include "app/form1.h"
+#include "core/errortrap.h"
+#include "extract/helptexts.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tallowin {
+
+namespace {
+
+const QString kLoadItemsTitle = u"Add File(s) - Hold Ctrl to select multiple files"_s;
+const QString kAllFilesFilter = u"All Files (*)"_s;
+
+QPushButton* MakeButton(const QString& name, const QString& caption) {
+    auto* button = new QPushButton(caption);
+    button->setObjectName(name);
+    return button;
+}
+
+}  // namespace
+
+void ComboTextSetList::attach(QComboBox* combo) {
+    m_combo = combo;
+    // Every change of the list, by whatever route, tells a run to look at the items again.
+    QAbstractItemModel* model = combo->model();
+    const auto changed = [this] { ++m_revision; };
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, combo, changed);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, combo, changed);
+    QObject::connect(model, &QAbstractItemModel::rowsMoved, combo, changed);
+    QObject::connect(model, &QAbstractItemModel::dataChanged, combo, changed);
+    QObject::connect(model, &QAbstractItemModel::modelReset, combo, changed);
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, combo, changed);
+}
+
+qsizetype ComboTextSetList::itemCount() const {
+    return m_combo->count();
+}
+
+QString ComboTextSetList::itemAt(qsizetype position) const {
+    return m_combo->itemText(int(position));
+}
+
+void ComboTextSetList::appendItem(const QString& item) {
+    const int selected = m_combo->currentIndex();
+    m_combo->addItem(item);
+    m_combo->setCurrentIndex(selected);
+}
+
+Form3::Form3(Form1& main, Platform& platform)
+    : CommandWindow(platform, u"Form3"_s, u"Extract Lines Containing These Text Sets"_s),
+      m_main(main) {
+    buildWindow();
+    m_items.attach(Combo1);
+    connectHandlers();
+}
+
+void Form3::buildWindow() {
+    PushButton11 = MakeButton(u"PushButton11"_s, u"Help"_s);
+    Combo1 = new QComboBox;
+    Combo1->setObjectName(u"Combo1"_s);
+    Combo1->setEditable(false);
+    Combo1->setMaxVisibleItems(20);
+    Frame2 = new QGroupBox(u"Containing Text"_s);
+    Frame2->setObjectName(u"Frame2"_s);
+    auto* frameLayout = new QVBoxLayout(Frame2);
+    frameLayout->addWidget(Combo1);
+
+    PushButton2 = MakeButton(u"PushButton2"_s, u"Add Item"_s);
+    PushButton1 = MakeButton(u"PushButton1"_s, u"Remove Selected Item"_s);
+    PushButton5 = MakeButton(u"PushButton5"_s, u"Clear All Items"_s);
+    PushButton3 = MakeButton(u"PushButton3"_s, u"Load Multiple Items From Text File"_s);
+    PushButton4 = MakeButton(u"PushButton4"_s, u"Start Extracting"_s);
+
+    auto* editButtons = new QGridLayout;
+    editButtons->addWidget(PushButton2, 0, 0);
+    editButtons->addWidget(PushButton1, 0, 1);
+    editButtons->addWidget(PushButton5, 1, 0);
+    editButtons->addWidget(PushButton3, 1, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(PushButton11);
+    layout->addWidget(Frame2);
+    layout->addLayout(editButtons);
+    layout->addStretch(1);
+    layout->addWidget(PushButton4);
+    resize(520, sizeHint().height());
+}
+
+void Form3::connectHandlers() {
+    connect(PushButton2, &QPushButton::clicked, this, [this] { PushButton2_Click(); });
+    connect(PushButton1, &QPushButton::clicked, this, [this] { PushButton1_Click(); });
+    connect(PushButton5, &QPushButton::clicked, this, [this] { PushButton5_Click(); });
+    connect(PushButton3, &QPushButton::clicked, this, [this] { PushButton3_Click(); });
+    connect(PushButton4, &QPushButton::clicked, this, [this] { PushButton4_Click(); });
+    connect(PushButton11, &QPushButton::clicked, this, [this] { PushButton11_Click(); });
+}
+
+bool Form3::programEnding() const {
+    return AppClosing;
+}
+
+void Form3::Form_Load() {
+    ErrorTrap trap(m_platform.errors, u"Form3.Form_Load"_s);
+    trap.step(100, [&] { applyLook(); });
+    trap.step(102, [&] {
+        for (const QString& item : StoredTextSetItems(m_platform.settings)) {
+            m_items.appendItem(item);
+        }
+    });
+    trap.step(104, [&] { Combo1->setCurrentIndex(-1); });
+}
+
+void Form3::PushButton2_Click() {
+    ErrorTrap trap(m_platform.errors, u"Form3.PushButton2_Click"_s);
+    QString answer;
+    trap.step(100, [&] { answer = AskText(m_platform, u"Enter text:"_s); });
+    if (trap.test(102, [&] { return !answer.isEmpty(); })) {
+        trap.step(104, [&] { m_items.appendItem(answer); });
+    }
+    trap.step(106, [&] { SaveTextSetItems(m_platform.settings, m_items); });
+}
+
+void Form3::PushButton1_Click() {
+    ErrorTrap trap(m_platform.errors, u"Form3.PushButton1_Click"_s);
+    if (trap.test(100, [&] { return Combo1->currentIndex() >= 0; })) {
+        trap.step(102, [&] {
+            Combo1->removeItem(Combo1->currentIndex());
+            Combo1->setCurrentIndex(-1);
+        });
+    }
+    trap.step(104, [&] { SaveTextSetItems(m_platform.settings, m_items); });
+}
+
+void Form3::PushButton5_Click() {
+    ErrorTrap trap(m_platform.errors, u"Form3.PushButton5_Click"_s);
+    trap.step(100, [&] { Combo1->clear(); });
+    trap.step(102, [&] { SaveTextSetItems(m_platform.settings, m_items); });
+}
+
+void Form3::PushButton3_Click() {
+    ErrorTrap trap(m_platform.errors, u"Form3.PushButton3_Click"_s);
+    QStringList paths;
+    trap.step(100,
+              [&] { paths = m_platform.dialogs.openFiles(kLoadItemsTitle, {kAllFilesFilter}); });
+    if (trap.test(102, [&] { return paths.isEmpty(); })) {
+        return;
+    }
+    for (const QString& path : paths) {
+        trap.step(104, [&] { LoadTextSetItemsFromFile(m_platform, m_items, path); });
+    }
+    // Stored at once, so loaded items outlive the program even when nothing else is edited.
+    trap.step(106, [&] { SaveTextSetItems(m_platform.settings, m_items); });
+}
+
+void Form3::PushButton4_Click() {
+    ExtractionContext context{m_main, m_platform, IsBusy};
+    RunTextSets(context, *this, u"Form3.PushButton4_Click"_s);
+}
+
+void Form3::PushButton11_Click() {
+    ErrorTrap trap(m_platform.errors, u"Form3.PushButton11_Click"_s);
+    trap.step(100, [&] { ShowTextSetHelp(m_platform); });
+}
+
+}  // namespace tallowin

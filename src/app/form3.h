@@ -1,0 +1,74 @@
+#pragma once
+
+#include "app/commandwindow.h"
+#include "extract/textsets.h"
+
+class QComboBox;
+class QGroupBox;
+class QPushButton;
+
+namespace tallowin {
+
+class Form1;
+
+// The item list held by a drop-down list. Appending keeps the selection as it was, so an item
+// is selected only when the user picks one.
+class ComboTextSetList final : public TextSetList {
+public:
+    // Follows every change of the drop-down list's items from now on.
+    void attach(QComboBox* combo);
+    qsizetype itemCount() const override;
+    QString itemAt(qsizetype position) const override;
+    void appendItem(const QString& item) override;
+    quint64 revision() const override { return m_revision; }
+
+private:
+    QComboBox* m_combo = nullptr;
+    quint64 m_revision = 0;
+};
+
+// "Extract Lines Containing These Text Sets": keeps the item list and runs the text-set
+// extraction into the main window's results table.
+class Form3 final : public CommandWindow, public TextSetWindow {
+    Q_OBJECT
+
+public:
+    Form3(Form1& main, Platform& platform);
+
+    // TextSetWindow
+    TextSetList& textSet() override { return m_items; }
+    void setBusyPointer(bool busy) override { setWindowBusyPointer(busy); }
+    void closeWindow() override { close(); }
+    bool programEnding() const override;
+
+    // Handlers.
+    void Form_Load();
+    void PushButton2_Click();
+    void PushButton1_Click();
+    void PushButton5_Click();
+    void PushButton3_Click();
+    void PushButton4_Click();
+    void PushButton11_Click();
+
+    // Controls.
+    QPushButton* PushButton11 = nullptr;
+    QGroupBox* Frame2 = nullptr;
+    QComboBox* Combo1 = nullptr;
+    QPushButton* PushButton2 = nullptr;
+    QPushButton* PushButton1 = nullptr;
+    QPushButton* PushButton5 = nullptr;
+    QPushButton* PushButton3 = nullptr;
+    QPushButton* PushButton4 = nullptr;
+
+    // The run of this window; independent of the main window's flag.
+    bool IsBusy = false;
+
+private:
+    void buildWindow();
+    void connectHandlers();
+
+    Form1& m_main;
+    ComboTextSetList m_items;
+};
+
+}  // namespace tallowin

@@ -1,0 +1,230 @@
+#include "extract/linesbynumber.h"
+
+#include <QByteArray>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/errortrap.h"
+#include "core/failure.h"
+#include "core/paths.h"
+#include "core/textfilereader.h"
+#include "extract/linecommands.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tallowin {
+
+namespace {
+
+bool IsBlank(QChar c) {
+    return c == u' ' || c == u'\t' || c == u'\n';
+}
+
+bool IsDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+QString DescribePiece(QStringView piece, qsizetype position) {
+    return u"Piece "_s + QString::number(position + 1) + u" of the line number list, \""_s +
+           piece.toString() + u"\","_s;
+}
+
+// Rounds the digits of a whole part and a fraction, both without sign, to the nearest whole
+// number, an exact half going to the even neighbour. Answers nothing above `limit`.
+std::optional<qint64> RoundDigits(QStringView whole, QStringView fraction, qint64 limit) {
+    qint64 value = 0;
+    for (QChar digit : whole) {
+        value = value * 10 + (digit.unicode() - u'0');
+        if (value > limit) {
+            return std::nullopt;
+        }
+    }
+    if (!fraction.isEmpty()) {
+        const char16_t first = fraction.front().unicode();
+        bool more = false;
+        for (QChar digit : fraction.sliced(1)) {
+            more = more || digit != u'0';
+        }
+        const bool up = first > u'5' || (first == u'5' && (more || value % 2 != 0));
+        value += up ? 1 : 0;
+    }
+    return value > limit ? std::nullopt : std::optional<qint64>(value);
+}
+
+// The results table is disabled while a number is looked up and enabled after it. The
+// window sees the table only when it runs its events, at a yield or in a modal error
+// message, so the widget is given the table's state at those moments, and only when the
+// state changed, instead of two widget calls for every number.
+class ResultTableGate final : public ErrorReporter {
+public:
+    ResultTableGate(ExtractionHost& host, ErrorReporter& errors) : m_host(host), m_errors(errors) {}
+
+    void setEnabled(bool enabled) { m_wanted = enabled; }
+
+    void yield(EventYield& events) {
+        apply();
+        events.yield();
+    }
+
+    void apply() {
+        if (m_wanted != m_shown) {
+            m_host.setResultTableEnabled(m_wanted);
+            m_shown = m_wanted;
+        }
+    }
+
+    void report(const QString& description, const QString& location, int line) override {
+        apply();
+        m_errors.report(description, location, line);
+    }
+
+private:
+    ExtractionHost& m_host;
+    ErrorReporter& m_errors;
+    bool m_wanted = true;
+    bool m_shown = true;
+};
+
+std::optional<QStringView> LineAt(const TextLines& lines, double number) {
+    if (!(number >= 1.0 && number <= double(lines.size())) || std::floor(number) != number) {
+        return std::nullopt;
+    }
+    return lines.at(qsizetype(number) - 1);
+}
+
+}  // namespace
+
+double LineNumberEntry::value() const {
+    return number ? double(*number) : LeadingNumericValue(piece);
+}
+
+QStringList SplitLineNumberList(const QString& text) {
+    return text.split(u',');
+}
+
+qint32 ConvertLineNumber(QStringView piece, qsizetype position) {
+    const QStringView trimmed = piece.trimmed();
+    if (trimmed.isEmpty()) {
+        throw Failure(u"Piece "_s + QString::number(position + 1) +
+                      u" of the line number list is empty."_s);
+    }
+    QStringView rest = trimmed;
+    const bool negative = rest.front() == u'-';
+    if (negative || rest.front() == u'+') {
+        rest = rest.sliced(1);
+    }
+    const qsizetype point = rest.indexOf(u'.');
+    const QStringView whole = point < 0 ? rest : rest.first(point);
+    const QStringView fraction = point < 0 ? QStringView() : rest.sliced(point + 1);
+    const bool digitsOnly = std::all_of(whole.begin(), whole.end(), IsDigit) &&
+                            std::all_of(fraction.begin(), fraction.end(), IsDigit);
+    if (!digitsOnly || whole.size() + fraction.size() == 0) {
+        throw Failure(DescribePiece(piece, position) + u" is not a number."_s);
+    }
+    const qint64 limit = negative ? -qint64(std::numeric_limits<qint32>::min())
+                                  : qint64(std::numeric_limits<qint32>::max());
+    const std::optional<qint64> magnitude = RoundDigits(whole, fraction, limit);
+    if (!magnitude) {
+        throw Failure(DescribePiece(piece, position) + u" is outside the range "_s +
+                      QString::number(std::numeric_limits<qint32>::min()) + u" to "_s +
+                      QString::number(std::numeric_limits<qint32>::max()) + u'.');
+    }
+    return qint32(negative ? -*magnitude : *magnitude);
+}
+
+double LeadingNumericValue(QStringView text) {
+    QByteArray number;
+    bool point = false;
+    for (QChar c : text) {
+        if (IsBlank(c)) {
+            continue;
+        }
+        if (number.isEmpty() && (c == u'-' || c == u'+')) {
+            number.append(char(c.unicode()));
+        } else if (IsDigit(c) || (c == u'.' && !point)) {
+            point = point || c == u'.';
+            number.append(char(c.unicode()));
+        } else {
+            break;
+        }
+    }
+    bool ok = false;
+    const double value = number.toDouble(&ok);
+    return ok ? value : 0.0;
+}
+
+void ExtractLinesByNumber(ExtractionContext& context, const QString& location,
+                          const QString& numberList) {
+    ExtractionHost& host = context.host;
+    Platform& platform = context.platform;
+    ResultTableGate table(host, platform.errors);
+    ErrorTrap trap(table, location);
+
+    if (trap.test(100, [&] { return context.isBusy; })) {
+        return;
+    }
+    context.isBusy = true;
+    if (trap.test(102, [&] { return numberList.isEmpty(); })) {
+        trap.step(104, [&] { ShowMessage(platform, kFillOutTextMessage); });
+        context.isBusy = false;
+        return;
+    }
+    if (trap.test(106, [&] { return host.inputFileList().isEmpty(); })) {
+        trap.step(108, [&] { ShowMessage(platform, kNoFilesMessage); });
+        context.isBusy = false;
+        return;
+    }
+    trap.step(110, [&] { host.resultTable().clearRows(); });
+    trap.step(112, [&] { SetUpResultColumns(host); });
+    trap.step(114, [&] { host.setBusyPointer(true); });
+
+    std::vector<LineNumberEntry> entries;
+    trap.step(116, [&] {
+        for (QString& piece : SplitLineNumberList(numberList)) {
+            entries.push_back({std::move(piece), std::nullopt});
+        }
+    });
+    std::vector<double> numbers;
+    for (qsizetype k = 0; k < qsizetype(entries.size()); ++k) {
+        LineNumberEntry& entry = entries[size_t(k)];
+        trap.step(118, [&] { entry.number = ConvertLineNumber(entry.piece, k); });
+        numbers.push_back(entry.value());
+    }
+
+    const qsizetype fileCount = host.inputFileList().size();
+    for (qsizetype i = 0; i < fileCount; ++i) {
+        trap.step(120, [&] {
+            const qsizetype now = qMax<qsizetype>(1, host.inputFileList().size());
+            host.setProgressValue(double(i + 1) / double(now) * 100.0);
+        });
+        QString path;
+        if (!trap.step(122, [&] { path = InputFileAt(host, i); })) {
+            continue;
+        }
+        trap.step(124,
+                  [&] { host.setProgressText(u"Processing: "_s + GetFilenameFromPath(path)); });
+        table.yield(platform.events);
+        TextLines lines;
+        if (!trap.step(126, [&] { lines = ReadTextFileLines(path); })) {
+            continue;  // reported; the next file goes on
+        }
+        for (const double number : numbers) {
+            table.yield(platform.events);
+            table.setEnabled(false);
+            trap.step(128, [&] {
+                if (const std::optional<QStringView> line = LineAt(lines, number)) {
+                    AddResult(host, *line, path);
+                }
+            });
+            table.setEnabled(true);
+        }
+    }
+    table.apply();
+    host.setBusyPointer(false);
+    host.setProgressValue(0);
+    host.setProgressText(kProgressRestCaption);
+    context.isBusy = false;
+}
+
+}  // namespace tallowin

@@ -1,0 +1,192 @@
+#include "extract/textsetmatcher.h"
+
+#include <algorithm>
+#include <deque>
+
+#include "core/casefold.h"
+
+namespace tallowin {
+
+namespace {
+
+constexpr std::int32_t kRoot = 0;
+constexpr std::int32_t kNone = -1;
+constexpr size_t kUnitCount = 0x10000;
+// Up to this many items, searching for each on its own beats one pass of the automaton.
+constexpr qsizetype kMostItemsSearchedOneByOne = 8;
+
+inline char16_t FoldedAt(QStringView text, qsizetype index) {
+    const char16_t unit = text.utf16()[index];
+    if (unit < 128) {
+        return unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit;
+    }
+    return FoldedUnitAt(text, index);
+}
+
+}  // namespace
+
+TextSetMatcher::TextSetMatcher(const QStringList& items, Method method)
+    : m_itemCount(items.size()) {
+    const bool oneByOne = method == Method::EachItem ||
+                          (method == Method::Fastest && items.size() <= kMostItemsSearchedOneByOne);
+    if (oneByOne) {
+        m_needles.reserve(size_t(items.size()));
+        for (const QString& item : items) {
+            m_needles.emplace_back(item);
+        }
+    } else {
+        buildAutomaton(items);
+    }
+}
+
+void TextSetMatcher::buildAutomaton(const QStringList& items) {
+    m_seenInLine.assign(size_t(items.size()), 0);
+    // The trie, with the root's edges in a direct table and every other node's in a list.
+    m_rootNext.assign(kUnitCount, kNone);
+    std::vector<std::vector<Edge>> edges(1);
+    std::vector<std::vector<std::int32_t>> endingItems(1);
+    for (qsizetype k = 0; k < items.size(); ++k) {
+        const QString folded = FoldCase(items[k]);
+        if (folded.isEmpty()) {
+            m_emptyItems.push_back(k);
+            continue;
+        }
+        std::int32_t node = kRoot;
+        for (qsizetype i = 0; i < folded.size(); ++i) {
+            const char16_t unit = folded.utf16()[i];
+            std::int32_t next = kNone;
+            if (node == kRoot) {
+                next = m_rootNext[unit];
+            } else {
+                for (const Edge& edge : edges[size_t(node)]) {
+                    if (edge.unit == unit) {
+                        next = edge.target;
+                        break;
+                    }
+                }
+            }
+            if (next == kNone) {
+                next = std::int32_t(edges.size());
+                edges.emplace_back();
+                endingItems.emplace_back();
+                if (node == kRoot) {
+                    m_rootNext[unit] = next;
+                } else {
+                    edges[size_t(node)].push_back({unit, next});
+                }
+            }
+            node = next;
+        }
+        endingItems[size_t(node)].push_back(std::int32_t(k));
+    }
+
+    // Flatten the lists so a lookup touches one sorted run of edges.
+    m_nodes.resize(edges.size());
+    for (size_t node = 0; node < edges.size(); ++node) {
+        std::vector<Edge>& own = edges[node];
+        std::sort(own.begin(), own.end(),
+                  [](const Edge& a, const Edge& b) { return a.unit < b.unit; });
+        m_nodes[node].firstEdge = std::int32_t(m_edges.size());
+        m_edges.insert(m_edges.end(), own.begin(), own.end());
+        m_nodes[node].edgeEnd = std::int32_t(m_edges.size());
+        m_nodes[node].firstItem = std::int32_t(m_nodeItems.size());
+        m_nodeItems.insert(m_nodeItems.end(), endingItems[node].begin(), endingItems[node].end());
+        m_nodes[node].itemEnd = std::int32_t(m_nodeItems.size());
+    }
+
+    // Failure links in breadth-first order, so a node's failure is settled before its children.
+    std::deque<std::int32_t> queue;
+    for (size_t unit = 0; unit < kUnitCount; ++unit) {
+        if (m_rootNext[unit] != kNone) {
+            queue.push_back(m_rootNext[unit]);
+        }
+    }
+    while (!queue.empty()) {
+        const std::int32_t node = queue.front();
+        queue.pop_front();
+        for (std::int32_t e = m_nodes[size_t(node)].firstEdge; e < m_nodes[size_t(node)].edgeEnd;
+             ++e) {
+            const Edge edge = m_edges[size_t(e)];
+            Node& target = m_nodes[size_t(edge.target)];
+            target.failure = step(m_nodes[size_t(node)].failure, edge.unit);
+            const Node& failure = m_nodes[size_t(target.failure)];
+            target.nextWithItems =
+                failure.itemEnd > failure.firstItem ? target.failure : failure.nextWithItems;
+            queue.push_back(edge.target);
+        }
+    }
+}
+
+std::int32_t TextSetMatcher::child(std::int32_t node, char16_t unit) const {
+    if (node == kRoot) {
+        return m_rootNext[unit];
+    }
+    const auto first = m_edges.begin() + m_nodes[size_t(node)].firstEdge;
+    const auto last = m_edges.begin() + m_nodes[size_t(node)].edgeEnd;
+    const auto found =
+        std::lower_bound(first, last, unit, [](const Edge& e, char16_t u) { return e.unit < u; });
+    return found != last && found->unit == unit ? found->target : kNone;
+}
+
+std::int32_t TextSetMatcher::step(std::int32_t node, char16_t unit) const {
+    for (;;) {
+        const std::int32_t next = child(node, unit);
+        if (next != kNone) {
+            return next;
+        }
+        if (node == kRoot) {
+            return kRoot;
+        }
+        node = m_nodes[size_t(node)].failure;
+    }
+}
+
+void TextSetMatcher::mark(qsizetype item) {
+    if (m_seenInLine[size_t(item)] != m_lineStamp) {
+        m_seenInLine[size_t(item)] = m_lineStamp;
+        m_found.push_back(item);
+    }
+}
+
+const std::vector<qsizetype>& TextSetMatcher::matchingItems(QStringView line) {
+    m_found.clear();
+    if (line.isEmpty() || m_itemCount == 0) {
+        return m_found;
+    }
+    if (!m_needles.empty()) {
+        for (size_t k = 0; k < m_needles.size(); ++k) {
+            if (m_needles[k].occursIn(line)) {
+                m_found.push_back(qsizetype(k));
+            }
+        }
+        return m_found;
+    }
+    if (++m_lineStamp == 0) {
+        std::fill(m_seenInLine.begin(), m_seenInLine.end(), 0);
+        m_lineStamp = 1;
+    }
+    for (qsizetype item : m_emptyItems) {
+        mark(item);
+    }
+    if (m_nodes.size() > 1) {
+        std::int32_t node = kRoot;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            node = step(node, FoldedAt(line, i));
+            const Node& here = m_nodes[size_t(node)];
+            for (std::int32_t ending = here.itemEnd > here.firstItem ? node : here.nextWithItems;
+                 ending != kNone; ending = m_nodes[size_t(ending)].nextWithItems) {
+                const Node& end = m_nodes[size_t(ending)];
+                for (std::int32_t k = end.firstItem; k < end.itemEnd; ++k) {
+                    mark(m_nodeItems[size_t(k)]);
+                }
+            }
+            if (qsizetype(m_found.size()) == m_itemCount) {
+                break;  // every item has been found; the rest of the line cannot add one
+            }
+        }
+    }
+    std::sort(m_found.begin(), m_found.end());
+    return m_found;
+}
+
+}  // namespace tallowin

@@ -1,0 +1,259 @@
+#include "extract/textsets.h"
+
+#include "core/errortrap.h"
+#include "core/failure.h"
+#include "core/paths.h"
+#include "core/textfilereader.h"
+#include "extract/textsetmatcher.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tallowin {
+
+namespace {
+
+// The results table is disabled while a line is scanned. Nothing can look at the table
+// between two yields, so the wanted state reaches the widget only when events may be
+// handled: at a yield, and while an error report is shown. Two widget calls for every line
+// would cost more than the scan itself.
+class ResultTableGate final {
+public:
+    explicit ResultTableGate(ExtractionHost& host) : m_host(host) {}
+    void setEnabled(bool enabled) { m_wanted = enabled; }
+    void apply() {
+        if (m_wanted != m_applied) {
+            m_host.setResultTableEnabled(m_wanted);
+            m_applied = m_wanted;
+        }
+    }
+
+private:
+    ExtractionHost& m_host;
+    bool m_wanted = true;
+    bool m_applied = true;
+};
+
+class GateApplyingReporter final : public ErrorReporter {
+public:
+    GateApplyingReporter(ErrorReporter& reporter, ResultTableGate& gate)
+        : m_reporter(reporter), m_gate(gate) {}
+    void report(const QString& description, const QString& location, int line) override {
+        m_gate.apply();
+        m_reporter.report(description, location, line);
+    }
+
+private:
+    ErrorReporter& m_reporter;
+    ResultTableGate& m_gate;
+};
+
+bool HoldsMoreThanBlanks(QStringView line) {
+    for (QChar c : line) {
+        if (c != u' ') {
+            return true;
+        }
+    }
+    return false;
+}
+
+void SetFirstColumnCaption(ExtractionHost& host, const QString& caption) {
+    ListViewModel& table = host.resultTable();
+    if (table.columnTotal() == 0) {
+        throw Failure(u"The results table has no column to head"_s);
+    }
+    table.setColumnCaption(0, caption);
+}
+
+// One run of "Start Extracting" of the text-set window.
+class TextSetRun final {
+public:
+    TextSetRun(ExtractionContext& context, TextSetWindow& window, const QString& location)
+        : m_host(context.host),
+          m_platform(context.platform),
+          m_isBusy(context.isBusy),
+          m_window(window),
+          m_list(window.textSet()),
+          m_gate(context.host),
+          m_reporter(context.platform.errors, m_gate),
+          m_trap(m_reporter, location) {}
+
+    void run();
+
+private:
+    void scanFiles();
+    bool scanLines(const TextLines& lines, const QString& path);
+    const std::vector<qsizetype>& matchingItems(QStringView line);
+
+    ExtractionHost& m_host;
+    Platform& m_platform;
+    bool& m_isBusy;
+    TextSetWindow& m_window;
+    TextSetList& m_list;
+    ResultTableGate m_gate;
+    GateApplyingReporter m_reporter;
+    ErrorTrap m_trap;
+
+    qsizetype m_lastItem = -1;  // fixed for the whole run
+    TextSetMatcher m_matcher;
+    quint64 m_matcherRevision = 0;
+    bool m_matcherBuilt = false;
+};
+
+void TextSetRun::run() {
+    if (m_trap.test(100, [&] { return m_isBusy; })) {
+        return;
+    }
+    m_isBusy = true;
+    if (m_trap.test(102, [&] { return m_host.inputFileList().isEmpty(); })) {
+        m_trap.step(104, [&] { ShowMessage(m_platform, kNoFilesMessage); });
+        m_isBusy = false;
+        return;
+    }
+    m_trap.step(106, [&] { m_window.setBusyPointer(true); });
+    m_trap.step(108, [&] { m_lastItem = m_list.itemCount() - 1; });
+    QString headerAfterRun;
+    if (m_trap.test(110, [&] { return m_lastItem < 0; })) {
+        m_trap.step(112, [&] { m_window.setBusyPointer(false); });
+        m_trap.step(114, [&] { ShowMessage(m_platform, kFillOutItemsMessage); });
+    } else {
+        m_trap.step(116, [&] { m_host.resultTable().clearRows(); });
+        m_trap.step(118, [&] {
+            SetUpResultColumns(m_host);
+            headerAfterRun = m_host.resultTable().column(0).caption;
+        });
+        scanFiles();
+    }
+    m_gate.setEnabled(true);
+    m_gate.apply();
+    m_trap.step(132, [&] { m_window.setBusyPointer(false); });
+    if (!headerAfterRun.isEmpty()) {
+        m_trap.step(134, [&] { SetFirstColumnCaption(m_host, headerAfterRun); });
+    }
+    m_trap.step(136, [&] { m_window.closeWindow(); });
+    m_isBusy = false;
+}
+
+void TextSetRun::scanFiles() {
+    const qsizetype fileCount = m_host.inputFileList().size();
+    for (qsizetype i = 0; i < fileCount; ++i) {
+        QString path;
+        if (!m_trap.step(120, [&] { path = InputFileAt(m_host, i); })) {
+            continue;
+        }
+        m_trap.step(122, [&] { SetFirstColumnCaption(m_host, kResultsLookingAtCaption + path); });
+        m_trap.step(124, [&] { m_window.setBusyPointer(true); });
+        TextLines lines;
+        if (!m_trap.step(126, [&] { lines = ReadTextFileLines(path); })) {
+            continue;  // reported; the next file goes on
+        }
+        if (!scanLines(lines, path)) {
+            return;
+        }
+    }
+}
+
+// Answers false when the program is ending and the run has to stop.
+bool TextSetRun::scanLines(const TextLines& lines, const QString& path) {
+    for (qsizetype j = 0; j < lines.size(); ++j) {
+        m_gate.apply();
+        m_platform.events.yield();
+        if (m_window.programEnding()) {
+            return false;
+        }
+        m_gate.setEnabled(false);
+        const QStringView line = lines.at(j);
+        const std::vector<qsizetype>* found = nullptr;
+        m_trap.step(128, [&] { found = &matchingItems(line); });
+        if (found != nullptr) {
+            for (size_t n = 0; n < found->size(); ++n) {
+                m_trap.step(130, [&] { AddResult(m_host, line, path); });
+            }
+        }
+        m_gate.setEnabled(true);
+    }
+    return true;
+}
+
+// Items are compared as the list stands now; the automaton is rebuilt only when the list
+// changed. Positions past the current end of the list, after removals, match nothing.
+const std::vector<qsizetype>& TextSetRun::matchingItems(QStringView line) {
+    if (!m_matcherBuilt || m_list.revision() != m_matcherRevision) {
+        const qsizetype count = qMin(m_lastItem + 1, m_list.itemCount());
+        QStringList items;
+        items.reserve(count);
+        for (qsizetype k = 0; k < count; ++k) {
+            items.append(m_list.itemAt(k));
+        }
+        m_matcher = TextSetMatcher(items);
+        m_matcherRevision = m_list.revision();
+        m_matcherBuilt = true;
+    }
+    return m_matcher.matchingItems(line);
+}
+
+}  // namespace
+
+QString JoinTextSetItems(const QStringList& items) {
+    return items.join(kTextSetDelimiter);
+}
+
+QStringList SplitTextSetItems(const QString& stored) {
+    if (stored.isEmpty()) {
+        return {};
+    }
+    return stored.split(kTextSetDelimiter, Qt::KeepEmptyParts, Qt::CaseSensitive);
+}
+
+void MemoryTextSetList::appendItem(const QString& item) {
+    m_items.append(item);
+    ++m_revision;
+}
+
+void MemoryTextSetList::removeItemAt(qsizetype position) {
+    m_items.removeAt(position);
+    ++m_revision;
+}
+
+QStringList TextSetItems(const TextSetList& list) {
+    QStringList items;
+    items.reserve(list.itemCount());
+    for (qsizetype k = 0; k < list.itemCount(); ++k) {
+        items.append(list.itemAt(k));
+    }
+    return items;
+}
+
+void SaveTextSetItems(SettingsStore& settings, const TextSetList& list) {
+    settings.write(kTextSetSettingsKey, JoinTextSetItems(TextSetItems(list)));
+}
+
+QStringList StoredTextSetItems(const SettingsStore& settings) {
+    return SplitTextSetItems(settings.read(kTextSetSettingsKey, QString()));
+}
+
+QStringList ReadTextSetItemFile(const QString& path) {
+    const TextLines lines = ReadTextFileLines(path);
+    QStringList items;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (HoldsMoreThanBlanks(lines.at(i))) {
+            items.append(lines.lineAt(i));
+        }
+    }
+    return items;
+}
+
+void LoadTextSetItemsFromFile(Platform& platform, TextSetList& list, const QString& path) {
+    if (!FileExists(path)) {
+        ShowMessage(platform, kItemFileNotFoundMessage);
+        return;
+    }
+    for (const QString& item : ReadTextSetItemFile(path)) {
+        list.appendItem(item);
+    }
+}
+
+void RunTextSets(ExtractionContext& context, TextSetWindow& window, const QString& location) {
+    TextSetRun(context, window, location).run();
+}
+
+}  // namespace tallowin

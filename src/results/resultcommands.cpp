@@ -1,0 +1,63 @@
+#include "results/resultcommands.h"
+
+#include "core/errortrap.h"
+#include "core/rowfilters.h"
+#include "results/resultoperations.h"
+
+namespace tallowin {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kProgressBarCaption = u"Progress Bar"_s;
+
+}  // namespace
+
+void RemoveResultsByText(ResultWindow& window, Platform& platform, const QString& location,
+                         const QString& prompt, const ResultRowFilters& filters) {
+    ListViewModel& table = window.resultTable();
+    ErrorTrap trap(platform.errors, location);
+    QString text;
+    trap.step(100, [&] { text = AskText(platform, prompt); });
+    if (trap.test(102, [&] { return text.isEmpty(); })) {
+        return;
+    }
+    trap.step(104, [&] { window.setBusyPointer(true); });
+    if (trap.test(106, [&] { return !table.isEmpty(); })) {
+        int subItems = -1;
+        trap.step(108, [&] { subItems = table.subItemCount(0); });
+        if (trap.test(110, [&] { return subItems == 0; })) {
+            trap.step(112, [&] { filters.oneColumn(table, text); });
+        } else if (trap.test(114, [&] { return subItems == 1; })) {
+            trap.step(116, [&] { filters.twoColumns(table, text); });
+        }
+    } else {
+        trap.step(118, [&] { ShowMessage(platform, kNoResultsToRemoveMessage); });
+    }
+    trap.step(120, [&] { window.setBusyPointer(false); });
+}
+
+void RemoveResultsContaining(ResultWindow& window, Platform& platform, const QString& location) {
+    RemoveResultsByText(window, platform, location, kRemoveContainingPrompt,
+                        {&RemoveRowsContaining, &RemoveRowsContainingInSecondColumn});
+}
+
+void RemoveResultsNotContaining(ResultWindow& window, Platform& platform, const QString& location) {
+    RemoveResultsByText(window, platform, location, kRemoveNotContainingPrompt,
+                        {&RemoveRowsNotContaining, &RemoveRowsNotContainingInSecondColumn});
+}
+
+void CopyResultsToClipboard(ResultWindow& window, Platform& platform, const QString& location) {
+    ErrorTrap trap(platform.errors, location);
+    // Until the copy has run, a failure of it is what the closing message has to tell.
+    ClipboardCopy copy{false, u"The error reported before stopped the copy."_s};
+    trap.step(100, [&] { window.setProgressText(kCopyingToClipboardCaption); });
+    trap.step(102, [&] { window.setBusyPointer(true); });
+    trap.step(104, [&] { copy = CopyListviewToClipboard(window.resultTable(), platform); });
+    trap.step(106, [&] { ShowMessage(platform, copy.message()); });
+    trap.step(108, [&] { window.setBusyPointer(false); });
+    trap.step(110, [&] { window.setProgressText(kProgressBarCaption); });
+}
+
+}  // namespace tallowin

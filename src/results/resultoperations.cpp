@@ -1,0 +1,102 @@
+#include "results/resultoperations.h"
+
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace tallowin {
+
+namespace {
+
+// Widths in UTF-16 units, over every row whatever its check mark.
+std::vector<qsizetype> ColumnWidths(const ListViewModel& list, int columns, EventYield& events) {
+    std::vector<qsizetype> widths(size_t(columns), 0);
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        for (int k = 0; k < columns && i < list.size(); ++k) {
+            events.yield();
+            if (i < list.size()) {
+                widths[size_t(k)] = qMax(widths[size_t(k)], list.cellText(i, k).size());
+            }
+        }
+    }
+    return widths;
+}
+
+void AppendRowLine(QString& text, const ListViewModel& list, qsizetype index,
+                   const std::vector<qsizetype>& widths, EventYield& events) {
+    const qsizetype lineStart = text.size();
+    for (size_t k = 0; k < widths.size(); ++k) {
+        events.yield();
+        if (index >= list.size()) {
+            text.truncate(lineStart);  // the row went away: no half line
+            return;
+        }
+        const QString cell = list.cellText(index, int(k));
+        text.append(cell);
+        if (k + 1 < widths.size()) {
+            if (widths[k] > cell.size()) {
+                text.append(QString(widths[k] - cell.size(), u' '));
+            }
+            text.append(u'\t');
+        }
+    }
+    qsizetype end = text.size();
+    while (end > lineStart && text.at(end - 1) == u' ') {
+        --end;
+    }
+    text.truncate(end);
+    text.append(u"\r\n"_s);
+}
+
+}  // namespace
+
+QString ListviewClipboardText(const ListViewModel& list, EventYield& events) {
+    const int columns = list.columnTotal();
+    const std::vector<qsizetype> widths = ColumnWidths(list, columns, events);
+    QString text;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        events.yield();
+        if (i < list.size() && list.row(i).checked) {
+            AppendRowLine(text, list, i, widths, events);
+        }
+    }
+    return text;
+}
+
+bool ClipboardClearWithRetry(Clipboard& clipboard) {
+    for (int attempt = 0; attempt < kClipboardAttempts; ++attempt) {
+        if (clipboard.clear()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ClipboardSetTextWithRetry(Clipboard& clipboard, const QString& text) {
+    for (int attempt = 0; attempt < kClipboardAttempts; ++attempt) {
+        if (clipboard.setText(text)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QString ClipboardCopy::message() const {
+    return copied ? kClipboardCopiedMessage : kClipboardFailedMessage + u"\r\r"_s + failureReason;
+}
+
+ClipboardCopy CopyListviewToClipboard(const ListViewModel& list, Platform& platform) {
+    if (list.isEmpty()) {
+        return {};
+    }
+    const QString text = ListviewClipboardText(list, platform.events);
+    ClipboardClearWithRetry(platform.clipboard);
+    if (!ClipboardSetTextWithRetry(platform.clipboard, text)) {
+        return {false, u"The clipboard did not take the text in "_s +
+                           QString::number(kClipboardAttempts) +
+                           u" attempts; another program may be holding it."_s};
+    }
+    return {};
+}
+
+}  // namespace tallowin

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+
+#include "app/appstate.h"
+#include "app/form1.h"
+#include "app/form2.h"
+#include "extract/helptexts.h"
+#include "support/fakes.h"
+#include "support/testfiles.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tallowin::testing {
+namespace {
+
+class Form2Test : public ::testing::Test {
+protected:
+    Form2Test() {
+        form.Form_Load();
+        form.show();
+    }
+    Form2* open() {
+        QTest::mouseClick(form.PushButton4, Qt::LeftButton);
+        return form.form2();
+    }
+    QString addFile(const QString& name, const QByteArray& bytes) {
+        const QString path = folder.write(name, bytes);
+        form.inputFileList().appendRow(path);
+        return path;
+    }
+    QStringList resultTexts() {
+        QStringList texts;
+        for (qsizetype i = 0; i < form.resultTable().size(); ++i) {
+            texts.append(form.resultTable().row(i).resultText());
+        }
+        return texts;
+    }
+
+    FakePlatform fake;
+    Form1 form{fake.platform};
+    TempFolder folder;
+};
+
+TEST_F(Form2Test, OpensModelessWithoutAnOwner) {
+    EXPECT_EQ(form.form2(), nullptr);
+    Form2* window = open();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->parentWidget(), nullptr);
+    EXPECT_FALSE(window->isModal());
+    EXPECT_TRUE(form.isEnabled());
+    EXPECT_EQ(window->windowTitle(), u"Extract Between X and Y (Repeatedly)"_s);
+    EXPECT_EQ(window->Frame2->title(), u"Start with (X)"_s);
+    EXPECT_EQ(window->Frame1->title(), u"End with (Y)"_s);
+    EXPECT_EQ(window->PushButton11->text(), u"Help"_s);
+    EXPECT_EQ(window->PushButton4->text(), u"Start Extracting"_s);
+    EXPECT_EQ(window->PushButton1->text(), u"Close This Window"_s);
+    EXPECT_TRUE(fake.errors.reports.empty());
+}
+
+TEST_F(Form2Test, MarkersAreStoredAtEveryChangeAndRestoredAtLoad) {
+    Form2* window = open();
+    QTest::keyClicks(window->Text3, u"ab"_s);
+    window->Text4->setText(u" end"_s);
+    EXPECT_EQ(fake.settings.values.value(u"StartWith"_s), u"ab"_s);
+    EXPECT_EQ(fake.settings.values.value(u"EndWith"_s), u" end"_s);
+    std::vector<QString> startWrites;
+    for (const auto& [key, value] : fake.settings.writes) {
+        if (key == u"StartWith"_s) {
+            startWrites.push_back(value);
+        }
+    }
+    EXPECT_EQ(startWrites, (std::vector<QString>{u"a"_s, u"ab"_s}));
+
+    Form1 restarted(fake.platform);
+    restarted.Form_Load();
+    restarted.PushButton4_Click();
+    ASSERT_NE(restarted.form2(), nullptr);
+    EXPECT_EQ(restarted.form2()->Text3->text(), u"ab"_s);
+    EXPECT_EQ(restarted.form2()->Text4->text(), u" end"_s);
+}
+
+TEST_F(Form2Test, ClosingOnlyHidesTheWindowWhileTheProgramGoesOn) {
+    Form2* window = open();
+    window->Text3->setText(u"kept"_s);
+    QTest::mouseClick(window->PushButton1, Qt::LeftButton);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(form.form2(), window);
+
+    open();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->Text3->text(), u"kept"_s);
+    EXPECT_FALSE(window->close());  // the title-bar close box
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(open(), window);
+    EXPECT_TRUE(fake.errors.reports.empty());
+}
+
+TEST_F(Form2Test, BothHelpButtonsShowTheMarkerHelp) {
+    fake.platform.shortTitle = u"Short"_s;
+    Form2* window = open();
+    QTest::mouseClick(form.PushButton16, Qt::LeftButton);
+    QTest::mouseClick(window->PushButton11, Qt::LeftButton);
+    ASSERT_EQ(fake.dialogs.shown.size(), 2u);
+    EXPECT_EQ(fake.dialogs.shown[0].text, BetweenMarkersHelpText());
+    EXPECT_EQ(fake.dialogs.shown[1].text, fake.dialogs.shown[0].text);
+    EXPECT_EQ(fake.dialogs.shown[1].caption, u"Short"_s);
+    EXPECT_EQ(fake.dialogs.shown[1].icon, MessageIcon::None);
+}
+
+TEST_F(Form2Test, StartExtractingFillsTheMainWindowsResults) {
+    Form2* window = open();
+    const QString a = addFile(u"a.txt"_s, "[1] [2]");
+    const QString b = addFile(u"b.txt"_s, "[3]");
+    form.Check14->setChecked(true);
+    window->Text3->setText(u"["_s);
+    window->Text4->setText(u"]"_s);
+    QTest::mouseClick(window->PushButton4, Qt::LeftButton);
+
+    ASSERT_EQ(form.resultTable().size(), 3);
+    EXPECT_EQ(form.resultTable().row(0).text, a);
+    EXPECT_EQ(form.resultTable().row(2).text, b);
+    EXPECT_EQ(resultTexts(), (QStringList{u"[1"_s, u"[2"_s, u"[3"_s}));
+    EXPECT_EQ(form.resultTable().column(0).caption, u"Source Filename"_s);
+    EXPECT_EQ(form.progressText(), u"Progress Bar"_s);
+    EXPECT_FALSE(window->isWindowBusyPointer());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->IsBusy);
+}
+
+TEST_F(Form2Test, DuringARunTheWindowIsBusyButHelpStillAnswers) {
+    Form2* window = open();
+    addFile(u"a.txt"_s, "x1 y");
+    addFile(u"b.txt"_s, "x2 y");
+    window->Text3->setText(u"x"_s);
+    window->Text4->setText(u"y"_s);
+    bool checked = false;
+    fake.events.onYield = [&](int count) {
+        if (count != 1) {
+            return;
+        }
+        checked = true;
+        EXPECT_TRUE(window->isWindowBusyPointer());
+        EXPECT_EQ(window->PushButton4->cursor().shape(), Qt::WaitCursor);
+        QTest::mouseClick(window->PushButton4, Qt::LeftButton);  // refused silently
+        QTest::mouseClick(window->PushButton11, Qt::LeftButton);
+    };
+    QTest::mouseClick(window->PushButton4, Qt::LeftButton);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(fake.dialogs.messageTexts(), QStringList{BetweenMarkersHelpText()});
+    EXPECT_EQ(resultTexts(), (QStringList{u"x1 "_s, u"x2 "_s}));
+    EXPECT_EQ(window->PushButton4->cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST_F(Form2Test, ButtonsShowTheHandPointer) {
+    Form2* window = open();
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        EXPECT_EQ(button->cursor().shape(), Qt::PointingHandCursor)
+            << button->objectName().toStdString();
+    }
+    EXPECT_EQ(form.PushButton4->cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST_F(Form2Test, RefusalsAreShownInTheirOrder) {
+    Form2* window = open();
+    QTest::mouseClick(window->PushButton4, Qt::LeftButton);
+    window->Text3->setText(u"x"_s);
+    window->Text4->setText(u"y"_s);
+    QTest::mouseClick(window->PushButton4, Qt::LeftButton);
+    EXPECT_EQ(fake.dialogs.messageTexts(),
+              (QStringList{kFillOutMarkersMessage, u"No files added."_s}));
+}
+
+}  // namespace
+}  // namespace tallowin::testing

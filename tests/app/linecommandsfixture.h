@@ -1,0 +1,75 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <memory>
+
+#include "app/form1.h"
+#include "support/fakes.h"
+#include "support/testfiles.h"
+
+namespace tallowin::testing {
+
+// A loaded main window over fake platform services, with helpers to add files of exact
+// bytes and to read the results table back.
+class LineCommandsWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form = std::make_unique<Form1>(fake.platform);
+        form->Form_Load();
+    }
+
+    void addFiles(const std::vector<QByteArray>& files) {
+        for (const QByteArray& bytes : files) {
+            const QString name = QStringLiteral("f") +
+                                 QString::number(form->inputFileList().size() + 1) +
+                                 QStringLiteral(".csv");
+            form->inputFileList().appendRow(folder.write(name, bytes));
+        }
+    }
+
+    // Each row as its text, or "#n|text" where n is the position of the row's source path
+    // in the file list.
+    QStringList results() const {
+        QStringList rows;
+        ListViewModel& table = form->resultTable();
+        for (qsizetype i = 0; i < table.size(); ++i) {
+            const ListRow& row = table.row(i);
+            if (!row.hasSubItem) {
+                rows.append(row.text);
+                continue;
+            }
+            qsizetype file = 0;
+            while (file < form->inputFileList().size() &&
+                   form->inputFileList().text(file) != row.text) {
+                ++file;
+            }
+            rows.append(u'#' + QString::number(file + 1) + u'|' + row.subItem);
+        }
+        return rows;
+    }
+
+    QStringList captions() const {
+        QStringList list;
+        for (int k = 0; k < form->resultTable().columnTotal(); ++k) {
+            list.append(form->resultTable().column(k).caption);
+        }
+        return list;
+    }
+
+    // The state every run leaves behind.
+    void expectAtRest() const {
+        EXPECT_FALSE(form->IsBusy);
+        EXPECT_FALSE(form->isBusyPointer());
+        EXPECT_EQ(form->progressText(), QStringLiteral("Progress Bar"));
+        EXPECT_EQ(form->progressValue(), 0);
+        EXPECT_TRUE(form->ListView2->isEnabled());
+    }
+
+    TempFolder folder;
+    FakePlatform fake;
+    std::unique_ptr<Form1> form;
+};
+
+}  // namespace tallowin::testing
