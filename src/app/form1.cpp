@@ -65,6 +65,7 @@ Form1::Form1(Platform& platform, QWidget* parent) : QWidget(parent), m_platform(
     setUpInputFileList();
     addLineCommandsAndResultOperations();
     buildHelpAndWindowButtons();
+    setUpExports();
 }
 
 Form1::~Form1() {

@@ -12,6 +12,7 @@
 #include "extract/extractionrun.h"
 #include "filelist/filelistcommands.h"
 #include "platform/platform.h"
+#include "platform/spreadsheetapplication.h"
 
 class QCheckBox;
 class QGridLayout;
@@ -164,6 +165,23 @@ private:
     void closeMarkerAndTextSetWindows();
     std::unique_ptr<Form2> m_form2;
     std::unique_ptr<Form3> m_form3;
+
+    // Exports: "Save Results As Text File" and "Save Results As Excel File".
+public:
+    void PushButton6_Click();
+    void PushButton12_Click();
+    bool SaveResultsAsExcelFileIsExcelInstalled();
+    // The spreadsheet program the Excel export opens its workbook with; none means none
+    // is installed.
+    void setSpreadsheetApplication(SpreadsheetApplication* application) {
+        m_spreadsheet = application;
+    }
+    QPushButton* PushButton6 = nullptr;
+    QPushButton* PushButton12 = nullptr;
+
+private:
+    void setUpExports();
+    SpreadsheetApplication* m_spreadsheet = nullptr;
 };
 
 }  // namespace tallowin

@@ -2,6 +2,7 @@
 
 #include "app/form1.h"
 #include "core/memorytuning.h"
+#include "platform/qt/desktopspreadsheetapplication.h"
 #include "platform/qt/qtplatform.h"
 #include "platform/timeslicedyield.h"
 
@@ -22,7 +23,9 @@ int main(int argc, char* argv[]) {
         dialogs,   settings, errors, events,
         clipboard, shell,    random, QCoreApplication::applicationDirPath()};
 
+    tallowin::DesktopSpreadsheetApplication spreadsheet;
     tallowin::Form1 form(platform);
+    form.setSpreadsheetApplication(&spreadsheet);
     dialogs.setParentWindow(&form);
     form.Form_Load();
     form.show();

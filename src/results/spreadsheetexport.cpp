@@ -1,0 +1,266 @@
+#include "results/spreadsheetexport.h"
+
+#include <xlsxwriter.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+#include <vector>
+
+#include "core/failure.h"
+#include "results/tablechangewatch.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tallowin {
+
+namespace {
+
+constexpr double kMaxColumnWidth = 255;
+
+QString LibraryError(const QString& what, lxw_error error) {
+    return what + u": "_s + QString::fromUtf8(lxw_strerror(error));
+}
+
+// Owns a workbook until it is closed; one that is never closed is dropped unwritten.
+class Workbook final {
+public:
+    explicit Workbook(const QString& path) {
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        const QByteArray name = QFile::encodeName(path);
+        m_workbook = workbook_new_opt(name.constData(), &options);
+        m_sheet = m_workbook != nullptr ? workbook_add_worksheet(m_workbook, nullptr) : nullptr;
+        if (m_sheet == nullptr) {
+            throw Failure(u"Cannot start a workbook in "_s + path);
+        }
+    }
+    ~Workbook() {
+        if (m_workbook != nullptr) {
+            lxw_workbook_free(m_workbook);
+        }
+    }
+    Workbook(const Workbook&) = delete;
+    Workbook& operator=(const Workbook&) = delete;
+
+    void writeText(qsizetype row, int column, const QString& text) {
+        const QByteArray utf8 = text.toUtf8();
+        const lxw_error error = worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column),
+                                                       utf8.constData(), nullptr);
+        if (error != LXW_NO_ERROR) {
+            throw Failure(
+                LibraryError(u"Cannot write sheet row "_s + QString::number(row + 1), error));
+        }
+    }
+
+    void setColumnWidth(int column, double width) {
+        worksheet_set_column(m_sheet, lxw_col_t(column), lxw_col_t(column), width, nullptr);
+    }
+
+    void close() {
+        lxw_workbook* workbook = std::exchange(m_workbook, nullptr);
+        const lxw_error error = workbook_close(workbook);
+        if (error != LXW_NO_ERROR) {
+            throw Failure(LibraryError(u"Cannot save the workbook"_s, error));
+        }
+    }
+
+private:
+    lxw_workbook* m_workbook = nullptr;
+    lxw_worksheet* m_sheet = nullptr;
+};
+
+qsizetype CodePointCount(QStringView text) {
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+        }
+        ++count;
+    }
+    return count;
+}
+
+// Spreadsheet programs read "_x0041_" in a cell as the character it encodes; the leading
+// underscore of such a text is itself encoded so that the cell shows the text as it was.
+QString ProtectEncodedCharacters(const QString& text) {
+    if (!text.contains(u"_x"_s)) {
+        return text;
+    }
+    static const QRegularExpression encoded(u"_(?=x[0-9A-Fa-f]{4}_)"_s);
+    QString protectedText = text;
+    protectedText.replace(encoded, u"_x005F_"_s);
+    return protectedText;
+}
+
+// The text as the cell receives it, cut where needed so that it fits in one cell. The
+// limit counts UTF-16 units, as spreadsheet programs do; a character made of two units is
+// never cut in half.
+QString CellValue(const QString& text, bool& shortened) {
+    qsizetype keep = text.size();
+    auto cutTo = [&](qsizetype units) {
+        keep = units;
+        if (keep > 0 && keep < text.size() && text[keep - 1].isHighSurrogate()) {
+            --keep;
+        }
+    };
+    if (keep > kCellCharacterLimit) {
+        cutTo(kCellCharacterLimit);
+    }
+    QString value = ProtectEncodedCharacters(keep < text.size() ? text.first(keep) : text);
+    // The writer counts the characters of the protected text, which can be longer.
+    while (CodePointCount(value) > kCellCharacterLimit) {
+        cutTo(keep - (CodePointCount(value) - kCellCharacterLimit));
+        value = ProtectEncodedCharacters(text.first(keep));
+    }
+    shortened = keep < text.size();
+    return value;
+}
+
+// East Asian wide characters take about two columns of a sheet.
+bool IsWide(char32_t c) {
+    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
+           (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+           (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1FAFF) ||
+           (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+qsizetype DisplayWidth(QStringView text) {
+    qsizetype width = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        width += IsWide(c) ? 2 : 1;
+    }
+    return width;
+}
+
+// Keeps the widest text of each column, as the sheet shows it.
+class ColumnFitter final {
+public:
+    explicit ColumnFitter(int columns) : m_widths(size_t(columns), 0) {}
+    void fit(int column, QStringView text) {
+        qsizetype& width = m_widths[size_t(column)];
+        // Most texts are short; only a text that could be wider is measured.
+        if (text.size() > width / 2) {
+            width = qMax(width, DisplayWidth(text));
+        }
+    }
+    void apply(Workbook& workbook) const {
+        for (int k = 0; k < int(m_widths.size()); ++k) {
+            if (m_widths[size_t(k)] > 0) {
+                workbook.setColumnWidth(k, qMin(kMaxColumnWidth, double(m_widths[size_t(k)]) + 1));
+            }
+        }
+    }
+
+private:
+    std::vector<qsizetype> m_widths;
+};
+
+QString NewWorkbookPath(const QString& folder) {
+    QTemporaryFile reserved((folder.isEmpty() ? QDir::tempPath() : folder) +
+                            u"/Tallowin Results XXXXXX.xlsx"_s);
+    reserved.setAutoRemove(false);
+    if (!reserved.open()) {
+        throw Failure(u"Cannot create a workbook file in "_s + QDir::toNativeSeparators(folder) +
+                      u": "_s + reserved.errorString());
+    }
+    return reserved.fileName();
+}
+
+}  // namespace
+
+WorkbookSummary WriteResultsWorkbook(const ListViewModel& list, const QString& path,
+                                     EventYield& events, qsizetype sheetRowLimit) {
+    const TableChangeWatch watch(list);
+    // Another command may change the table while this one yields; the workbook would then
+    // mix two tables, and a row read after it was removed does not exist.
+    auto yieldAndCheck = [&](qsizetype row) {
+        events.yield();
+        if (watch.changed() || row >= list.size()) {
+            throw Failure(u"The results changed while they were being written to the workbook"_s);
+        }
+    };
+    const int columns = list.columnTotal();
+    const qsizetype rows = list.size();
+    const qsizetype rowsThatFit = qBound<qsizetype>(0, sheetRowLimit - 1, rows);
+    WorkbookSummary summary;
+    Workbook workbook(path);
+    ColumnFitter fitter(columns);
+    auto write = [&](qsizetype sheetRow, int column, const QString& text) {
+        bool shortened = false;
+        workbook.writeText(sheetRow, column, CellValue(text, shortened));
+        fitter.fit(column, text);
+        summary.cellsShortened += shortened ? 1 : 0;
+    };
+
+    for (int k = 0; k < columns; ++k) {
+        yieldAndCheck(-1);
+        write(0, k, list.column(k).caption);
+    }
+    for (qsizetype i = 0; i < rowsThatFit; ++i) {
+        yieldAndCheck(i);
+        if (!list.row(i).checked) {
+            continue;
+        }
+        for (int k = 0; k < columns; ++k) {
+            yieldAndCheck(i);
+            QString text = list.cellText(i, k);
+            if (k > 0) {
+                text.remove(u'=');
+            }
+            write(i + 1, k, text);
+        }
+    }
+    for (qsizetype i = rowsThatFit; i < rows; ++i) {
+        summary.rowsLeftOut += list.row(i).checked ? 1 : 0;
+    }
+    fitter.apply(workbook);
+    workbook.close();
+    return summary;
+}
+
+void ExportResultsToSpreadsheet(const ListViewModel& list, Platform& platform,
+                                SpreadsheetApplication& application,
+                                const WorkbookOptions& options) {
+    if (list.isEmpty()) {
+        return;
+    }
+    const QString path = NewWorkbookPath(options.folder);
+    WorkbookSummary summary;
+    try {
+        summary = WriteResultsWorkbook(list, path, platform.events, options.sheetRowLimit);
+    } catch (...) {
+        QFile::remove(path);
+        throw;
+    }
+    if (!application.open(path)) {
+        throw Failure(u"No program could open the workbook "_s + QDir::toNativeSeparators(path));
+    }
+    if (summary.rowsLeftOut > 0) {
+        ShowMessage(platform, RowsLeftOutMessage(summary.rowsLeftOut, options.sheetRowLimit));
+    }
+    if (summary.cellsShortened > 0) {
+        ShowMessage(platform, CellsShortenedMessage(summary.cellsShortened));
+    }
+}
+
+QString RowsLeftOutMessage(qsizetype rowsLeftOut, qsizetype sheetRowLimit) {
+    return u"A worksheet holds at most "_s + QString::number(sheetRowLimit) +
+           u" rows, so the last "_s + QString::number(rowsLeftOut) +
+           (rowsLeftOut == 1 ? u" result was left out."_s : u" results were left out."_s);
+}
+
+QString CellsShortenedMessage(qsizetype cellsShortened) {
+    return u"A worksheet cell holds at most "_s + QString::number(kCellCharacterLimit) +
+           u" characters, so "_s + QString::number(cellsShortened) +
+           (cellsShortened == 1 ? u" result was shortened."_s : u" results were shortened."_s);
+}
+
+}  // namespace tallowin

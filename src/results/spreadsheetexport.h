@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+#include "core/listviewmodel.h"
+#include "platform/platform.h"
+#include "platform/spreadsheetapplication.h"
+
+namespace tallowin {
+
+// The most rows one worksheet holds, and the most characters of one cell.
+inline constexpr qsizetype kSheetRowLimit = 1048576;
+inline constexpr qsizetype kCellCharacterLimit = 32767;
+
+struct WorkbookOptions {
+    qsizetype sheetRowLimit = kSheetRowLimit;
+    // Where the new workbook is created; empty for the user's temporary folder.
+    QString folder;
+};
+
+struct WorkbookSummary {
+    qsizetype rowsLeftOut = 0;     // checked rows below the sheet's last row
+    qsizetype cellsShortened = 0;  // cells cut to the cell limit
+};
+
+// Writes the list to a new workbook at `path`: the column captions in row 1, list row r in
+// sheet row r + 1 (a row whose check mark is off leaves its sheet row empty), every "=" of
+// the second and later columns removed, every cell a text (never a formula), columns as
+// wide as their content. Rows are streamed to the file, so memory use stays flat. Fails
+// with a Failure; the file is then removed.
+WorkbookSummary WriteResultsWorkbook(const ListViewModel& list, const QString& path,
+                                     EventYield& events, qsizetype sheetRowLimit = kSheetRowLimit);
+
+// Writes the list into a new workbook file and opens it with the spreadsheet program; then
+// says, in one message each, how many results did not fit on the sheet and how many cells
+// were shortened. An empty list opens nothing. Fails with a Failure.
+void ExportResultsToSpreadsheet(const ListViewModel& list, Platform& platform,
+                                SpreadsheetApplication& application,
+                                const WorkbookOptions& options = {});
+
+QString RowsLeftOutMessage(qsizetype rowsLeftOut, qsizetype sheetRowLimit);
+QString CellsShortenedMessage(qsizetype cellsShortened);
+
+}  // namespace tallowin

@@ -1,0 +1,155 @@
+#include "results/textexport.h"
+
+#include <optional>
+#include <vector>
+
+#include "core/failure.h"
+#include "core/paths.h"
+#include "results/replacingfile.h"
+#include "results/tablechangewatch.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tallowin {
+
+namespace {
+
+const QString kBarAtRestCaption = u"Progress Bar"_s;
+const QString kTableChanged = u"The results changed while they were being saved"_s;
+
+// The width of each column: its caption or its longest cell, over every row whatever the
+// check marks. Yields before each cell; rows removed meanwhile are simply not visited.
+std::vector<qsizetype> ColumnWidths(const ListViewModel& list, qsizetype rowCount,
+                                    EventYield& events) {
+    std::vector<qsizetype> widths;
+    for (int k = 0; k < list.columnTotal(); ++k) {
+        qsizetype width = list.column(k).caption.size();
+        for (qsizetype i = 0; i < rowCount && i < list.size(); ++i) {
+            events.yield();
+            width = qMax(width, list.cellText(i, k).size());
+        }
+        widths.push_back(width);
+    }
+    return widths;
+}
+
+// Appends one padded cell and its TAB.
+void AppendCell(QString& line, const QString& cell, qsizetype width) {
+    line += cell;
+    if (width > cell.size()) {
+        line.resize(line.size() + (width - cell.size()), u' ');
+    }
+    line += u'\t';
+}
+
+QByteArray HeaderLine(const ListViewModel& list, const std::vector<qsizetype>& widths,
+                      EventYield& events) {
+    QString line;
+    for (int k = 0; k < int(widths.size()); ++k) {
+        events.yield();
+        AppendCell(line, k < list.columnTotal() ? list.column(k).caption : QString(),
+                   widths[size_t(k)]);
+    }
+    line += u"\r\n"_s;
+    return line.toUtf8();
+}
+
+// The line of row i, or nothing when its check mark is off. Fails when another command
+// changed the table since the export began.
+std::optional<QByteArray> RowLine(const ListViewModel& list, qsizetype i,
+                                  const std::vector<qsizetype>& widths,
+                                  const TableChangeWatch& watch, EventYield& events) {
+    auto ensureUnchanged = [&] {
+        if (watch.changed() || i >= list.size()) {
+            throw Failure(kTableChanged);
+        }
+    };
+    ensureUnchanged();
+    if (!list.row(i).checked) {
+        return std::nullopt;
+    }
+    QString line;
+    for (int k = 0; k < int(widths.size()); ++k) {
+        events.yield();
+        ensureUnchanged();
+        AppendCell(line, list.cellText(i, k), widths[size_t(k)]);
+    }
+    line += u"\r\n"_s;
+    return line.toUtf8();
+}
+
+}  // namespace
+
+bool SaveListviewProperlySpaced(const ListViewModel& list, const QString& path,
+                                ExportProgress* progress, ErrorReporter& errors,
+                                EventYield& events) {
+    ErrorTrap trap(errors, u"Main.SaveListviewProperlySpaced"_s);
+    const QString caption = kWritingFileCaption + GetFilenameFromPath(path);
+    auto show = [&](double value, const std::optional<QString>& text) {
+        if (progress == nullptr) {
+            return;
+        }
+        events.yield();
+        progress->setValue(value);
+        if (text) {
+            progress->setCaption(*text);
+        }
+        events.yield();
+    };
+    const TableChangeWatch watch(list);
+    const qsizetype n = list.size();
+    ReplacingFile file(path);
+
+    trap.step(100, [&] { show(1, caption); });
+    std::vector<qsizetype> widths;
+    trap.step(102, [&] { widths = ColumnWidths(list, n, events); });
+    trap.step(104, [&] { show(10, caption); });
+    // A file that cannot be created is reported once; nothing else is attempted on it.
+    bool written = trap.step(106, [&] { file.open(); });
+    if (written) {
+        written = trap.step(108, [&] { file.write(HeaderLine(list, widths, events)); });
+        trap.step(110, [&] { show(20, caption); });
+    }
+    const qsizetype q = n / 2000;
+    for (qsizetype i = 0; written && i < n; ++i) {
+        events.yield();
+        std::optional<QByteArray> line;
+        if (!trap.step(112, [&] { line = RowLine(list, i, widths, watch, events); })) {
+            written = false;
+            break;
+        }
+        if (!line) {
+            continue;
+        }
+        const qsizetype position = i + 1;
+        trap.step(114, [&] {
+            const bool counted = position % 1000 == 0;
+            show(double(q + position) / double(n) * 100.0,
+                 counted ? std::optional(caption + u" ("_s + QString::number(position) + u')')
+                         : std::nullopt);
+        });
+        written = trap.step(116, [&] { file.write(*line); });
+    }
+    // The file replaces the target before the bar says "Done.", so "Done." means it is there.
+    if (written) {
+        written = trap.step(118, [&] {
+            if (watch.changed()) {
+                throw Failure(kTableChanged);
+            }
+            file.commit();
+        });
+    }
+    if (written) {
+        trap.step(120, [&] { show(100, kDoneCaption); });
+    }
+    file.discard();
+    trap.step(122, [&] {
+        if (progress != nullptr) {
+            progress->setValue(0);
+            progress->setCaption(kBarAtRestCaption);
+        }
+    });
+    return written;
+}
+
+}  // namespace tallowin

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include "core/errortrap.h"
+#include "core/listviewmodel.h"
+#include "platform/services.h"
+
+namespace tallowin {
+
+// The progress bar an export drives: a value in percent (it may pass 100 on the last rows
+// of a long list) and a caption.
+class ExportProgress {
+public:
+    virtual ~ExportProgress() = default;
+    virtual void setValue(double percent) = 0;
+    virtual void setCaption(const QString& caption) = 0;
+};
+
+inline const QString kWritingFileCaption = QStringLiteral("Writing file: ");
+inline const QString kDoneCaption = QStringLiteral("Done.");
+
+// Writes the list as a column-aligned text file: a caption line, then one line per row
+// whose check mark is on; every cell padded with spaces to its column's widest text
+// (captions and all rows count) and followed by a TAB; CR LF after every line; UTF-8
+// without a mark. The file is streamed through a buffer and replaces the target only once
+// it is complete, so a failed export leaves the old file as it was. Failures are reported
+// through the procedure's own error trap; answers whether the file was written.
+bool SaveListviewProperlySpaced(const ListViewModel& list, const QString& path,
+                                ExportProgress* progress, ErrorReporter& errors,
+                                EventYield& events);
+
+}  // namespace tallowin

@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include "core/failure.h"
+#include "results/spreadsheetexport.h"
+#include "support/fakes.h"
+#include "support/fakespreadsheet.h"
+#include "support/resulttable.h"
+#include "support/testfiles.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tallowin {
+namespace {
+
+using testing::FillList;
+using testing::TableRow;
+using testing::TempFolder;
+
+// A workbook as an independent reader (openpyxl) sees it. Cell texts are decoded as
+// spreadsheet programs decode them ("_x0041_" is "A"), and every cell carries its type.
+struct SheetCell {
+    QString text;
+    QString type;  // "s" for a text, "f" for a formula, "n" for a number or nothing
+};
+struct ReadBack {
+    int sheets = 0;
+    std::vector<std::vector<std::optional<SheetCell>>> rows;
+    QMap<QString, double> widths;
+
+    // The texts of the sheet, an empty cell as nullopt.
+    std::vector<std::vector<std::optional<QString>>> texts() const {
+        std::vector<std::vector<std::optional<QString>>> all;
+        for (const auto& row : rows) {
+            std::vector<std::optional<QString>> values;
+            for (const auto& cell : row) {
+                values.push_back(cell ? std::optional(cell->text) : std::nullopt);
+            }
+            all.push_back(values);
+        }
+        return all;
+    }
+};
+
+const char kReaderScript[] = R"(
+import json, sys, openpyxl
+from openpyxl.utils.escape import unescape
+book = openpyxl.load_workbook(sys.argv[1])
+sheet = book.worksheets[0]
+rows = []
+for row in sheet.iter_rows(min_row=1, max_row=sheet.max_row):
+    cells = []
+    for cell in row:
+        if cell.value is None:
+            cells.append(None)
+        else:
+            text = unescape(cell.value) if isinstance(cell.value, str) else str(cell.value)
+            cells.append({"text": text, "type": cell.data_type})
+    rows.append(cells)
+widths = {key: dim.width for key, dim in sheet.column_dimensions.items() if dim.customWidth}
+print(json.dumps({"sheets": len(book.worksheets), "rows": rows, "widths": widths}))
+)";
+
+ReadBack ReadWorkbook(const QString& path) {
+    QProcess reader;
+    reader.start(u"/usr/bin/python3"_s, {u"-c"_s, QString::fromUtf8(kReaderScript), path});
+    if (!reader.waitForFinished(60000) || reader.exitCode() != 0) {
+        ADD_FAILURE() << "the workbook reader failed: "
+                      << reader.readAllStandardError().toStdString();
+        return {};
+    }
+    const QJsonObject json = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+    ReadBack book;
+    book.sheets = json[u"sheets"_s].toInt();
+    for (const QJsonValue& row : json[u"rows"_s].toArray()) {
+        std::vector<std::optional<SheetCell>> cells;
+        for (const QJsonValue& cell : row.toArray()) {
+            if (cell.isNull()) {
+                cells.push_back(std::nullopt);
+            } else {
+                cells.push_back(SheetCell{cell[u"text"_s].toString(), cell[u"type"_s].toString()});
+            }
+        }
+        // Trailing empty cells are the reader's padding to the sheet's width.
+        while (!cells.empty() && !cells.back()) {
+            cells.pop_back();
+        }
+        book.rows.push_back(cells);
+    }
+    const QJsonObject widths = json[u"widths"_s].toObject();
+    for (auto it = widths.begin(); it != widths.end(); ++it) {
+        book.widths.insert(it.key(), it.value().toDouble());
+    }
+    return book;
+}
+
+using SheetTexts = std::vector<std::vector<std::optional<QString>>>;
+
+const QStringList kOneColumn = {u"Results"_s};
+const QStringList kTwoColumns = {u"Source Filename"_s, u"Extraction Results"_s};
+
+class SpreadsheetExportTest : public ::testing::Test {
+protected:
+    QString path() const { return folder.filePath(u"book.xlsx"_s); }
+
+    ListViewModel list;
+    testing::CountingYield events;
+    TempFolder folder;
+};
+
+struct SheetCase {
+    const char* name;
+    QStringList captions;
+    std::vector<TableRow> rows;
+    SheetTexts expected;
+};
+
+TEST_F(SpreadsheetExportTest, WritesCaptionsAndCheckedRowsAsText) {
+    const QString kHyperlink = u"=HYPERLINK(\"http://example.com\",\"x\")"_s;
+    const SheetCase cases[] = {
+        {"two columns lose their \"=\" after the first",
+         kTwoColumns,
+         {{u"a.csv"_s, u"=SUM(1)"_s}, {u"b.csv"_s, u"x=y"_s}},
+         {{u"Source Filename"_s, u"Extraction Results"_s},
+          {u"a.csv"_s, u"SUM(1)"_s},
+          {u"b.csv"_s, u"xy"_s}}},
+        {"one column keeps a formula-looking text as text",
+         kOneColumn,
+         {{u"=1+1"_s}, {kHyperlink}, {u"+1"_s}, {u"-2"_s}, {u"007"_s}, {u"1e5"_s}},
+         {{u"Results"_s}, {u"=1+1"_s}, {kHyperlink}, {u"+1"_s}, {u"-2"_s}, {u"007"_s}, {u"1e5"_s}}},
+        {"an unchecked row leaves its sheet row empty",
+         kOneColumn,
+         {{u"a"_s}, {u"b"_s, std::nullopt, false}, {u"c"_s}},
+         {{u"Results"_s}, {u"a"_s}, {}, {u"c"_s}}},
+        {"texts that look encoded, control characters and other scripts stay as they are",
+         kTwoColumns,
+         {{u"_x0041_ stays"_s, u"tab\there \u0001 bell"_s},
+          {u"Gr\u00FC\u00DFe \U0001F600"_s, u"\u65E5\u672C"_s}},
+         {{u"Source Filename"_s, u"Extraction Results"_s},
+          {u"_x0041_ stays"_s, u"tab\there \u0001 bell"_s},
+          {u"Gr\u00FC\u00DFe \U0001F600"_s, u"\u65E5\u672C"_s}}},
+        {"an empty cell stays empty",
+         kTwoColumns,
+         {{u"a.csv"_s, u""_s}, {u""_s, u"x"_s}},
+         {{u"Source Filename"_s, u"Extraction Results"_s}, {u"a.csv"_s}, {std::nullopt, u"x"_s}}},
+    };
+    for (const SheetCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FillList(list, c.captions, c.rows);
+        const WorkbookSummary summary = WriteResultsWorkbook(list, path(), events);
+        EXPECT_EQ(summary.rowsLeftOut, 0);
+        EXPECT_EQ(summary.cellsShortened, 0);
+        const ReadBack book = ReadWorkbook(path());
+        EXPECT_EQ(book.sheets, 1);
+        EXPECT_EQ(book.texts(), c.expected);
+        for (const auto& row : book.rows) {
+            for (const auto& cell : row) {
+                if (cell) {
+                    EXPECT_EQ(cell->type, u"s"_s) << cell->text.toStdString();
+                }
+            }
+        }
+    }
+}
+
+TEST_F(SpreadsheetExportTest, ColumnsAreAsWideAsTheirWidestWrittenText) {
+    FillList(list, kTwoColumns,
+             {{u"a.csv"_s, QString(40, u'x')},
+              {u"b.csv"_s, u"short"_s},
+              {QString(80, u'y'), QString(120, u'z'), false}});
+    WriteResultsWorkbook(list, path(), events);
+    const ReadBack book = ReadWorkbook(path());
+    // The caption is the widest written text of column A ("Source Filename", 15), the
+    // 40 x of column B; the unchecked row is not on the sheet and does not count.
+    ASSERT_TRUE(book.widths.contains(u"A"_s));
+    ASSERT_TRUE(book.widths.contains(u"B"_s));
+    EXPECT_GE(book.widths[u"A"_s], 15);
+    EXPECT_LT(book.widths[u"A"_s], 20);
+    EXPECT_GE(book.widths[u"B"_s], 40);
+    EXPECT_LT(book.widths[u"B"_s], 45);
+}
+
+TEST_F(SpreadsheetExportTest, RowsBelowTheSheetsLastRowAreCountedNotWritten) {
+    // A sheet of 4 rows: the caption and list rows 1 to 3. Rows 4 and 6 are checked and
+    // left out; row 5 is unchecked and would have been empty anyway.
+    FillList(
+        list, kOneColumn,
+        {{u"r1"_s}, {u"r2"_s}, {u"r3"_s}, {u"r4"_s}, {u"r5"_s, std::nullopt, false}, {u"r6"_s}});
+    const WorkbookSummary summary = WriteResultsWorkbook(list, path(), events, 4);
+    EXPECT_EQ(summary.rowsLeftOut, 2);
+    EXPECT_EQ(ReadWorkbook(path()).texts(),
+              SheetTexts({{u"Results"_s}, {u"r1"_s}, {u"r2"_s}, {u"r3"_s}}));
+}
+
+TEST_F(SpreadsheetExportTest, ACellLongerThanASheetCellHoldsIsShortenedAndCounted) {
+    struct LongCase {
+        const char* name;
+        QString text;
+        qsizetype kept;  // UTF-16 units of the text that reach the cell
+    };
+    const qsizetype limit = kCellCharacterLimit;
+    const LongCase cases[] = {
+        {"exactly the limit", QString(limit, u'a'), limit},
+        {"over the limit", QString(limit + 10, u'x'), limit},
+        {"a character of two units straddling the limit is dropped whole",
+         QString(limit - 1, u'y') + u"\U0001F600tail"_s, limit - 1},
+        // "_x0041_" is stored as "_x005F_x0041_", which must fit in the cell as well.
+        {"an encoded-looking text at the end", QString(limit - 7, u'w') + u"_x0041_"_s, limit - 6},
+    };
+    std::vector<TableRow> rows;
+    for (const LongCase& c : cases) {
+        rows.push_back({u"f.csv"_s, c.text});
+    }
+    FillList(list, kTwoColumns, rows);
+    const WorkbookSummary summary = WriteResultsWorkbook(list, path(), events);
+    EXPECT_EQ(summary.cellsShortened, 3);
+    const SheetTexts texts = ReadWorkbook(path()).texts();
+    ASSERT_EQ(texts.size(), std::size(cases) + 1);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        ASSERT_EQ(texts[i + 1].size(), 2u);
+        EXPECT_TRUE(texts[i + 1][1] == cases[i].text.first(cases[i].kept));
+    }
+}
+
+class SpreadsheetCommandTest : public SpreadsheetExportTest {
+protected:
+    void exportResults(qsizetype sheetRowLimit = kSheetRowLimit) {
+        ExportResultsToSpreadsheet(list, fake.platform, application,
+                                   {sheetRowLimit, folder.path()});
+    }
+    QStringList filesInFolder() const {
+        return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+    }
+
+    testing::FakePlatform fake;
+    testing::FakeSpreadsheetApplication application;
+};
+
+TEST_F(SpreadsheetCommandTest, OpensANewWorkbookInTheFolderAndSaysNothing) {
+    FillList(list, kOneColumn, {{u"a"_s}});
+    exportResults();
+    exportResults();
+    ASSERT_EQ(application.opened.size(), 2);
+    EXPECT_NE(application.opened[0], application.opened[1]);
+    for (const QString& opened : application.opened) {
+        EXPECT_EQ(QFileInfo(opened).absolutePath(), QFileInfo(folder.path()).absoluteFilePath());
+        EXPECT_TRUE(opened.endsWith(u".xlsx"_s));
+        EXPECT_EQ(ReadWorkbook(opened).texts(), SheetTexts({{u"Results"_s}, {u"a"_s}}));
+    }
+    EXPECT_TRUE(fake.dialogs.shown.empty());
+}
+
+TEST_F(SpreadsheetCommandTest, SaysOnceHowManyResultsDidNotFit) {
+    std::vector<TableRow> rows;
+    for (int i = 1; i <= 10; ++i) {
+        rows.push_back({QString::number(i), u"=x"_s, i != 9});
+    }
+    FillList(list, kTwoColumns, rows);
+    exportResults(5);
+    ASSERT_EQ(application.opened.size(), 1);
+    EXPECT_EQ(ReadWorkbook(application.opened[0]).rows.size(), 5u);
+    EXPECT_EQ(
+        fake.dialogs.messageTexts(),
+        QStringList({u"A worksheet holds at most 5 rows, so the last 5 results were left out."_s}));
+    EXPECT_TRUE(fake.errors.reports.empty());
+}
+
+TEST_F(SpreadsheetCommandTest, SaysOnceHowManyResultsWereShortened) {
+    FillList(list, kOneColumn, {{QString(kCellCharacterLimit + 1, u'x')}, {u"short"_s}});
+    exportResults();
+    EXPECT_EQ(
+        fake.dialogs.messageTexts(),
+        QStringList(
+            {u"A worksheet cell holds at most 32767 characters, so 1 result was shortened."_s}));
+}
+
+TEST_F(SpreadsheetCommandTest, AnEmptyTableCreatesAndOpensNothing) {
+    FillList(list, kOneColumn, {});
+    exportResults();
+    EXPECT_TRUE(application.opened.isEmpty());
+    EXPECT_TRUE(filesInFolder().isEmpty());
+    EXPECT_TRUE(fake.dialogs.shown.empty());
+}
+
+TEST_F(SpreadsheetCommandTest, FailuresLeaveNoWorkbookBehind) {
+    FillList(list, kOneColumn, {{u"a"_s}, {u"b"_s}, {u"c"_s}});
+    fake.platform.events.yield();  // publish the rows before the export watches the table
+    fake.events.count = 0;
+    fake.events.onYield = [&](int count) {
+        if (count == 3) {
+            list.removeRowAt(2);
+        }
+    };
+    EXPECT_THROW(exportResults(), Failure);
+    fake.events.onYield = nullptr;
+    EXPECT_TRUE(application.opened.isEmpty());
+    EXPECT_TRUE(filesInFolder().isEmpty());
+
+    EXPECT_THROW(ExportResultsToSpreadsheet(list, fake.platform, application,
+                                            {kSheetRowLimit, folder.filePath(u"missing"_s)}),
+                 Failure);
+    EXPECT_TRUE(application.opened.isEmpty());
+}
+
+TEST_F(SpreadsheetCommandTest, AProgramThatCannotOpenTheWorkbookIsAFailure) {
+    FillList(list, kOneColumn, {{u"a"_s}});
+    application.opens = false;
+    try {
+        exportResults();
+        ADD_FAILURE() << "no failure";
+    } catch (const Failure& failure) {
+        EXPECT_TRUE(failure.description().contains(u".xlsx"_s));
+    }
+    EXPECT_EQ(application.opened.size(), 1);
+}
+
+}  // namespace
+}  // namespace tallowin
