@@ -8,6 +8,7 @@
 #include "cli/diagnosticoutput.h"
 #include "cli/resultprinter.h"
 #include "cli/utf8output.h"
+#include "cli/workbookoutput.h"
 #include "core/failure.h"
 #include "core/paths.h"
 #include "extract/extractionrun.h"
@@ -16,6 +17,8 @@
 #include "filelist/filelistloader.h"
 #include "filelist/folderscan.h"
 #include "results/resultoperations.h"
+#include "results/spreadsheetexport.h"
+#include "results/textexport.h"
 
 using namespace Qt::StringLiterals;
 
@@ -123,6 +126,7 @@ private:
         }
     }
 
+    // An input that could not be read, or an output that could not be written.
     void inputProblem(const QString& text) {
         m_diagnostics.message(m_options.commandName + u": "_s + text);
         m_problem = true;
@@ -176,7 +180,17 @@ private:
         return !refused;
     }
 
+    // Every row is checked, as every row of a run starts; so both files hold every result.
     void writeOutputs() {
+        if (!m_options.saveText.isEmpty()) {
+            m_services.errors().setContext(u"--save-text: "_s);
+            SaveListviewProperlySpaced(m_host.resultTable(), m_options.saveText, nullptr,
+                                       m_services.errors(), m_services.platform().events);
+            m_services.errors().setContext({});
+        }
+        if (!m_options.saveXlsx.isEmpty()) {
+            saveWorkbook();
+        }
         if (m_options.printsResults()) {
             Utf8Output out(m_streams.out);
             if (m_options.clipboardFormat) {
@@ -190,6 +204,24 @@ private:
                                       QString::fromLocal8Bit(std::strerror(out.error())));
                 m_problem = true;
             }
+        }
+    }
+
+    void saveWorkbook() {
+        const QString context = u"--save-xlsx: "_s;
+        try {
+            const WorkbookSummary summary = SaveResultsWorkbook(
+                m_host.resultTable(), m_options.saveXlsx, m_services.platform().events);
+            if (summary.rowsLeftOut > 0) {
+                m_diagnostics.message(m_options.commandName + u": "_s + context +
+                                      RowsLeftOutMessage(summary.rowsLeftOut, kSheetRowLimit));
+            }
+            if (summary.cellsShortened > 0) {
+                m_diagnostics.message(m_options.commandName + u": "_s + context +
+                                      CellsShortenedMessage(summary.cellsShortened));
+            }
+        } catch (const std::exception& error) {
+            inputProblem(context + DescribeException(error));
         }
     }
 
