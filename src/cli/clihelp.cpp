@@ -68,6 +68,15 @@ Standard output:
   separated by a TAB, trailing blanks removed, CR LF after every line.
   With --save-text or --save-xlsx (and no --clipboard-format) standard output stays empty.
 
+Files written:
+  --save-text F: a caption line, then one line per result; every cell padded with blanks
+  to its column's widest text and followed by a TAB; CR LF after every line; UTF-8 without
+  a byte-order mark. With no results, the caption line alone.
+  --save-xlsx F: the captions in row 1, then one row per result; every cell is a text,
+  never a formula, and "=" is removed from the second column. A sheet holds at most
+  1,048,576 rows: the results beyond are left out, and standard error says how many.
+  Both replace F only once it is complete; F may be a symbolic link or a device.
+
 Standard error:
   One line per problem, naming the command and the file or the piece of LIST; progress
   only when standard error is a terminal and --quiet is not given.
