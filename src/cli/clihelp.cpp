@@ -65,7 +65,7 @@ Standard output:
   TAB, then the result. UTF-8 without a byte-order mark. A result of "between" may hold
   line breaks: use -0 to keep results apart.
   With --clipboard-format the clipboard's layout instead: columns padded with blanks and
-  separated by a TAB, trailing blanks removed, CR LF after every line.
+  separated by a TAB, trailing blanks removed, CR LF after every line (not with -0).
   With --save-text or --save-xlsx (and no --clipboard-format) standard output stays empty.
 
 Files written:
