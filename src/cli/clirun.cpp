@@ -237,7 +237,10 @@ private:
 }  // namespace
 
 int RunCli(const CliOptions& options, const CliStreams& streams) {
-    return CliRun(options, streams).run();
+    // The run and its results table are deliberately never freed: the program ends right
+    // after, and freeing millions of rows one by one cost about 15% of a run's time.
+    auto* run = new CliRun(options, streams);
+    return run->run();
 }
 
 }  // namespace tallowin

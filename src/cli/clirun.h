@@ -18,6 +18,7 @@ struct CliStreams {
 
 // Gathers the inputs, runs the command with the window's own logic and writes the outputs;
 // answers the exit status.
+// Runs the command; the caller ends the program right after (see main).
 int RunCli(const CliOptions& options, const CliStreams& streams);
 
 }  // namespace tallowin

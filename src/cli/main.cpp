@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <cstdio>
+#include <cstdlib>
 
 #include "cli/clihelp.h"
 #include "cli/clioptions.h"
@@ -50,5 +51,9 @@ int main(int argc, char* argv[]) {
     }
     CliStreams streams;
     streams.errIsTerminal = isatty(fileno(stderr)) != 0;
-    return RunCli(parsed.options, streams);
+    const int status = RunCli(parsed.options, streams);
+    // Everything is written; ending here leaves the results to the operating system.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
 }
