@@ -31,8 +31,9 @@ for name in "${names[@]}"; do
   dir="$corpus/$name"
   # A text set of 1000 words taken from the corpus itself.
   items="$results/$name.items"
-  head -c 3000000 "$dir/$(ls "$dir" | head -1)" | tr -c 'A-Za-z\n' '\n' | awk 'length($0) >= 4' \
-    | sort -u | head -1000 > "$items"
+  first="$(find "$dir" -name '*.csv' | sort | sed -n 1p)"
+  tr -c 'A-Za-z\n' '\n' < "$first" | awk 'length($0) >= 4 && !seen[$0]++' \
+    | awk 'NR <= 1000' > "$items"
   cd "$dir"
   hyperfine --shell=bash --warmup 1 --runs "$runs" --style none \
     --export-json "$results/$name.json" \

@@ -98,7 +98,66 @@ QString FoldCase(QStringView text) {
     return folded;
 }
 
-FoldedNeedle::FoldedNeedle(QStringView needle) : m_folded(FoldCase(needle)) {}
+FoldedNeedle::FoldedNeedle(QStringView needle) : m_folded(FoldCase(needle)) {
+    m_asciiEnds =
+        !m_folded.isEmpty() && m_folded.front().unicode() < 128 && m_folded.back().unicode() < 128;
+}
+
+bool FoldedNeedle::matchesAt(QStringView haystack, qsizetype position) const {
+    const char16_t* hay = haystack.utf16() + position;
+    const char16_t* needle = reinterpret_cast<const char16_t*>(m_folded.utf16());
+    for (qsizetype k = 0; k < m_folded.size(); ++k) {
+        const char16_t u = hay[k];
+        const char16_t f = u < 128 ? kAsciiLower[u] : FoldedUnitAt(haystack, position + k);
+        if (f != needle[k]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+qsizetype FoldedNeedle::scalarIndexIn(QStringView haystack) const {
+    const char16_t* hay = haystack.utf16();
+    const char16_t first = m_folded.front().unicode();
+    const qsizetype last = haystack.size() - m_folded.size();
+    for (qsizetype i = 0; i <= last; ++i) {
+        i = NextCandidate(hay, i, last, first);
+        if (i > last) {
+            break;
+        }
+        if (matchesAt(haystack, i)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+namespace {
+
+#ifdef __SSE2__
+// The hay units that fold to one ASCII folded unit: its two cases, and for i and k the
+// non-ASCII capital letters whose lower case they are (U+0130, U+212A).
+struct FoldingSet {
+    explicit FoldingSet(char16_t folded)
+        : lower(_mm_set1_epi16(short(folded))),
+          upper(_mm_set1_epi16(short(folded >= 'a' && folded <= 'z' ? folded - 32 : folded))),
+          extra(_mm_set1_epi16(short(folded == 'i' ? 0x0130 : (folded == 'k' ? 0x212A : folded)))) {
+    }
+
+    __m128i hits(const char16_t* at) const {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        return _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi16(units, lower), _mm_cmpeq_epi16(units, upper)),
+            _mm_cmpeq_epi16(units, extra));
+    }
+
+    __m128i lower;
+    __m128i upper;
+    __m128i extra;
+};
+#endif
+
+}  // namespace
 
 qsizetype FoldedNeedle::indexIn(QStringView haystack) const {
     const qsizetype n = m_folded.size();
@@ -112,34 +171,35 @@ qsizetype FoldedNeedle::indexIn(QStringView haystack) const {
     if (n > h) {
         return -1;
     }
-    const char16_t* hay = haystack.utf16();
-    const char16_t* needle = reinterpret_cast<const char16_t*>(m_folded.utf16());
-    const char16_t first = needle[0];
-    const qsizetype last = h - n;
-    for (qsizetype i = 0; i <= last; ++i) {
-        i = NextCandidate(hay, i, last, first);
-        if (i > last) {
-            break;
-        }
-        const char16_t unit = hay[i];
-        // Cheap rejection on the first unit before the full comparison.
-        const char16_t folded = unit < 128 ? kAsciiLower[unit] : FoldedUnitAt(haystack, i);
-        if (folded != first) {
-            continue;
-        }
-        qsizetype k = 1;
-        for (; k < n; ++k) {
-            const char16_t u = hay[i + k];
-            const char16_t f = u < 128 ? kAsciiLower[u] : FoldedUnitAt(haystack, i + k);
-            if (f != needle[k]) {
-                break;
+#ifdef __SSE2__
+    if (m_asciiEnds) {
+        // Eight positions at a time: a candidate needs both its first and its last unit.
+        const FoldingSet firstSet(m_folded.front().unicode());
+        const FoldingSet lastSet(m_folded.back().unicode());
+        const char16_t* hay = haystack.utf16();
+        const qsizetype lastStart = h - n;
+        qsizetype i = 0;
+        for (; i + 8 <= lastStart + 1; i += 8) {
+            unsigned mask = unsigned(_mm_movemask_epi8(
+                _mm_and_si128(firstSet.hits(hay + i), lastSet.hits(hay + i + n - 1))));
+            while (mask != 0) {
+                const qsizetype candidate = i + __builtin_ctz(mask) / 2;
+                if (matchesAt(haystack, candidate)) {
+                    return candidate;
+                }
+                mask &= mask - 1;
+                mask &= mask - 1;  // each position owns two mask bits
             }
         }
-        if (k == n) {
-            return i;
+        for (; i <= lastStart; ++i) {
+            if (matchesAt(haystack, i)) {
+                return i;
+            }
         }
+        return -1;
     }
-    return -1;
+#endif
+    return scalarIndexIn(haystack);
 }
 
 }  // namespace tallowin

@@ -28,7 +28,13 @@ public:
     bool occursIn(QStringView haystack) const { return indexIn(haystack) >= 0; }
 
 private:
+    bool matchesAt(QStringView haystack, qsizetype position) const;
+    qsizetype scalarIndexIn(QStringView haystack) const;
+
     QString m_folded;
+    // Whether the first and last folded units are ASCII: then a vector scan can look for
+    // both ends at once, since only two non-ASCII letters fold to ASCII ones.
+    bool m_asciiEnds = false;
 };
 
 }  // namespace tallowin

@@ -89,8 +89,10 @@ void ExtractionRun(ExtractionContext& context, const LineCommand& command) {
         if (!trap.step(120, [&] { lines = readAhead.take(path, platform.events); })) {
             continue;  // reported; the next file goes on
         }
-        if (i + 1 < fileCount && i + 1 < host.inputFileList().size()) {
-            readAhead.start(host.inputFileList().text(i + 1));
+        for (qsizetype ahead = i + 1; ahead <= i + qsizetype(ReadAhead::kDepth); ++ahead) {
+            if (ahead < fileCount && ahead < host.inputFileList().size()) {
+                readAhead.start(host.inputFileList().text(ahead));
+            }
         }
         const qsizetype lineCount = lines.size();
         for (qsizetype j = 0; j < lineCount; ++j) {

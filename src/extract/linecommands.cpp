@@ -14,7 +14,8 @@ public:
 
     bool occursIn(QStringView line) {
         QString now = m_source();
-        if (!m_folded || now != m_text) {
+        // The same shared text as last time needs no comparison at all.
+        if (!m_folded || (!now.isSharedWith(m_text) && now != m_text)) {
             m_needle = FoldedNeedle(now);
             m_text = std::move(now);
             m_folded = true;

@@ -4,36 +4,61 @@
 
 namespace tallowin {
 
-ReadAhead::~ReadAhead() {
-    drop();
+namespace {
+
+void Forget(std::future<TextLines>& lines) {
+    if (!lines.valid()) {
+        return;
+    }
+    try {
+        lines.get();
+    } catch (...) {
+        // A read nobody asked for any more: its failure is nobody's concern.
+    }
 }
 
-void ReadAhead::drop() {
-    if (m_pending.valid()) {
-        try {
-            m_pending.get();
-        } catch (...) {
-            // A read nobody asked for any more: its failure is nobody's concern.
+}  // namespace
+
+ReadAhead::~ReadAhead() {
+    dropAll();
+}
+
+void ReadAhead::dropAll() {
+    for (Pending& pending : m_pending) {
+        Forget(pending.lines);
+    }
+    m_pending.clear();
+}
+
+bool ReadAhead::isReading(const QString& path) const {
+    for (const Pending& pending : m_pending) {
+        if (pending.path == path) {
+            return true;
         }
     }
-    m_path.clear();
+    return false;
 }
 
 void ReadAhead::start(const QString& path) {
-    drop();
-    m_path = path;
-    m_pending = std::async(std::launch::async, [path] { return ReadTextFileLines(path); });
+    if (isReading(path)) {
+        return;
+    }
+    m_pending.push_back(
+        {path, std::async(std::launch::async, [path] { return ReadTextFileLines(path); })});
 }
 
 TextLines ReadAhead::take(const QString& path, EventYield& events) {
-    if (!m_pending.valid() || m_path != path) {
+    if (m_pending.empty() || m_pending.front().path != path) {
+        dropAll();
         start(path);
     }
-    while (m_pending.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+    std::future<TextLines>& lines = m_pending.front().lines;
+    while (lines.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
         events.waitBriefly();
     }
-    m_path.clear();
-    return m_pending.get();
+    std::future<TextLines> taken = std::move(lines);
+    m_pending.pop_front();
+    return taken.get();
 }
 
 }  // namespace tallowin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <deque>
 #include <future>
 
 #include "core/textfilereader.h"
@@ -8,28 +9,36 @@
 
 namespace tallowin {
 
-// Reads and decodes the next file on another thread while the current one is matched, so
+// Reads and decodes the next files on other threads while the current one is matched, so
 // both cores work. Results are used in input order; a path that changed in the meantime
 // (the list was edited while the run yielded) is simply read again.
 class ReadAhead {
 public:
+    // How many files are read ahead of the one being matched.
+    static constexpr size_t kDepth = 2;
+
     ReadAhead() = default;
     ~ReadAhead();
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
 
-    // Starts reading `path` in the background, dropping any earlier read not taken.
+    // Makes sure `path` is being read, after the reads already under way.
     void start(const QString& path);
-    // The lines of `path`: the background read when it was for this path, else a new one.
-    // While the read runs, `events` keeps the window live. Failures of the read are thrown
-    // here, as by ReadTextFileLines.
+    // The lines of `path`: the background read when the oldest one is for this path, else
+    // a new one (dropping reads that no longer fit). While the read runs, `events` keeps
+    // the window live. Failures of the read are thrown here, as by ReadTextFileLines.
     TextLines take(const QString& path, EventYield& events);
+    // Paths being read ahead, oldest first.
+    bool isReading(const QString& path) const;
 
 private:
-    void drop();
+    struct Pending {
+        QString path;
+        std::future<TextLines> lines;
+    };
+    void dropAll();
 
-    QString m_path;
-    std::future<TextLines> m_pending;
+    std::deque<Pending> m_pending;
 };
 
 }  // namespace tallowin
