@@ -29,10 +29,11 @@ export LC_ALL=C.UTF-8
 
 for name in "${names[@]}"; do
   dir="$corpus/$name"
-  # A text set of 1000 words taken from the corpus itself.
+  # A text set of 1000 words taken from the corpus itself: the first distinct words of its
+  # free-text "note" fields, each of them rare, as the texts of a search list usually are.
   items="$results/$name.items"
   first="$(find "$dir" -name '*.csv' | sort | sed -n 1p)"
-  tr -c 'A-Za-z\n' '\n' < "$first" | awk 'length($0) >= 4 && !seen[$0]++' \
+  sed -n 's/.*,note \([a-z]*\).*/\1/p' "$first" | awk 'length($0) >= 6 && !seen[$0]++' \
     | awk 'NR <= 1000' > "$items"
   cd "$dir"
   hyperfine --shell=bash --warmup 1 --runs "$runs" --style none \

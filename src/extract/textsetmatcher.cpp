@@ -14,6 +14,8 @@ constexpr std::int32_t kNone = -1;
 constexpr size_t kUnitCount = 0x10000;
 // Up to this many items, searching for each on its own beats one pass of the automaton.
 constexpr qsizetype kMostItemsSearchedOneByOne = 8;
+// The full table is used while it takes at most this many entries (64 MiB).
+constexpr size_t kMostDenseEntries = size_t(16) * 1024 * 1024;
 
 inline char16_t FoldedAt(QStringView text, qsizetype index) {
     const char16_t unit = text.utf16()[index];
@@ -101,9 +103,11 @@ void TextSetMatcher::buildAutomaton(const QStringList& items) {
             queue.push_back(m_rootNext[unit]);
         }
     }
+    std::vector<std::int32_t> breadthFirst{kRoot};
     while (!queue.empty()) {
         const std::int32_t node = queue.front();
         queue.pop_front();
+        breadthFirst.push_back(node);
         for (std::int32_t e = m_nodes[size_t(node)].firstEdge; e < m_nodes[size_t(node)].edgeEnd;
              ++e) {
             const Edge edge = m_edges[size_t(e)];
@@ -114,6 +118,45 @@ void TextSetMatcher::buildAutomaton(const QStringList& items) {
                 failure.itemEnd > failure.firstItem ? target.failure : failure.nextWithItems;
             queue.push_back(edge.target);
         }
+    }
+    buildDenseTable(breadthFirst);
+}
+
+void TextSetMatcher::buildDenseTable(const std::vector<std::int32_t>& breadthFirst) {
+    m_classOf.assign(kUnitCount, 0);
+    std::vector<char16_t> unitOfClass{0};
+    auto classify = [&](char16_t unit) {
+        if (m_classOf[unit] == 0) {
+            m_classOf[unit] = std::uint16_t(unitOfClass.size());
+            unitOfClass.push_back(unit);
+        }
+    };
+    for (size_t unit = 0; unit < kUnitCount; ++unit) {
+        if (m_rootNext[unit] != kNone) {
+            classify(char16_t(unit));
+        }
+    }
+    for (const Edge& edge : m_edges) {
+        classify(edge.unit);
+    }
+    m_classCount = unitOfClass.size();
+    if (m_classCount > 0xFFFF || m_nodes.size() * m_classCount > kMostDenseEntries) {
+        m_classOf.clear();
+        return;
+    }
+    m_dense.assign(m_nodes.size() * m_classCount, kRoot);
+    m_firstEnding.assign(m_nodes.size(), kNone);
+    // Breadth-first, so the row of a node's failure is complete before the node's own.
+    for (const std::int32_t node : breadthFirst) {
+        const Node& here = m_nodes[size_t(node)];
+        const size_t row = size_t(node) * m_classCount;
+        const size_t failureRow = size_t(here.failure) * m_classCount;
+        for (size_t c = 1; c < m_classCount; ++c) {
+            const std::int32_t next = child(node, unitOfClass[c]);
+            m_dense[row + c] =
+                next != kNone ? next : (node == kRoot ? kRoot : m_dense[failureRow + c]);
+        }
+        m_firstEnding[size_t(node)] = here.itemEnd > here.firstItem ? node : here.nextWithItems;
     }
 }
 
@@ -168,7 +211,21 @@ const std::vector<qsizetype>& TextSetMatcher::matchingItems(QStringView line) {
     for (qsizetype item : m_emptyItems) {
         mark(item);
     }
-    if (m_nodes.size() > 1) {
+    if (!m_dense.empty()) {
+        const std::int32_t* dense = m_dense.data();
+        const std::uint16_t* classOf = m_classOf.data();
+        std::int32_t node = kRoot;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            node = dense[size_t(node) * m_classCount + classOf[FoldedAt(line, i)]];
+            for (std::int32_t ending = m_firstEnding[size_t(node)]; ending != kNone;
+                 ending = m_nodes[size_t(ending)].nextWithItems) {
+                const Node& end = m_nodes[size_t(ending)];
+                for (std::int32_t k = end.firstItem; k < end.itemEnd; ++k) {
+                    mark(m_nodeItems[size_t(k)]);
+                }
+            }
+        }
+    } else if (m_nodes.size() > 1) {
         std::int32_t node = kRoot;
         for (qsizetype i = 0; i < line.size(); ++i) {
             node = step(node, FoldedAt(line, i));

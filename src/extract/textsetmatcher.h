@@ -41,6 +41,7 @@ private:
     };
 
     void buildAutomaton(const QStringList& items);
+    void buildDenseTable(const std::vector<std::int32_t>& breadthFirst);
     std::int32_t child(std::int32_t node, char16_t unit) const;
     std::int32_t step(std::int32_t node, char16_t unit) const;
     void mark(qsizetype item);
@@ -51,6 +52,12 @@ private:
     std::vector<Edge> m_edges;             // sorted by unit within each node
     std::vector<std::int32_t> m_rootNext;  // a direct table for the root, the busiest node
     std::vector<std::int32_t> m_nodeItems;
+    // The automaton as a full table over the units the items use (one class each, class 0
+    // for every other unit), when it fits: one lookup a unit, no failure links to follow.
+    std::vector<std::uint16_t> m_classOf;
+    std::vector<std::int32_t> m_dense;
+    size_t m_classCount = 0;
+    std::vector<std::int32_t> m_firstEnding;  // per node: itself or the next node ending items
     std::vector<qsizetype> m_emptyItems;
 
     std::vector<std::uint32_t> m_seenInLine;  // per item: the line count when last found
