@@ -6,6 +6,7 @@
 
 #include "app/form1.h"
 #include "support/fakes.h"
+#include "support/resulttable.h"
 #include "support/testfiles.h"
 
 using namespace Qt::StringLiterals;
@@ -13,15 +14,9 @@ using namespace Qt::StringLiterals;
 namespace tallowin {
 namespace {
 
-using testing::TempFolder;
+using testing::RowTexts;
 
-QStringList Texts(const ListViewModel& list) {
-    QStringList texts;
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        texts.append(list.text(i));
-    }
-    return texts;
-}
+using testing::TempFolder;
 
 // The typical request, as a person makes it in the main window: add every CSV file of a
 // folder tree, extract the lines containing a text, narrow the results, save them as text.
@@ -47,19 +42,19 @@ TEST(TypicalRequestTest, FromAFolderTreeToTheSavedAlignedFile) {
     fake.dialogs.inputs.enqueue(u"csv"_s);
     fake.dialogs.folderAnswers.enqueue(tree.path());
     click(u"PushButton5"_s);
-    EXPECT_EQ(Texts(form.inputFileList()),
+    EXPECT_EQ(RowTexts(form.inputFileList()),
               QStringList({tree.filePath(u"a.csv"_s), tree.filePath(u"sub/b.csv"_s)}));
 
     // "Extract All Lines Containing This Text:" with the text typed into Text1.
     QTest::keyClicks(form.Text1, u"apple"_s);
     click(u"PushButton2"_s);
-    EXPECT_EQ(Texts(form.resultTable()), QStringList({u"Green apple,12"_s, u"Pineapple,3"_s,
-                                                      u"apple pie,1"_s, u"APPLE juice,2"_s}));
+    EXPECT_EQ(RowTexts(form.resultTable()), QStringList({u"Green apple,12"_s, u"Pineapple,3"_s,
+                                                         u"apple pie,1"_s, u"APPLE juice,2"_s}));
 
     // "Remove Results Not Containing X": case is ignored.
     fake.dialogs.inputs.enqueue(u"APPLE,"_s);
     click(u"PushButton20"_s);
-    EXPECT_EQ(Texts(form.resultTable()), QStringList({u"Green apple,12"_s, u"Pineapple,3"_s}));
+    EXPECT_EQ(RowTexts(form.resultTable()), QStringList({u"Green apple,12"_s, u"Pineapple,3"_s}));
 
     // "Save Results As Text File".
     fake.dialogs.saveFileAnswers.enqueue(saved);

@@ -5,6 +5,7 @@
 #include "core/listviewmodel.h"
 #include "filelist/filelistcommands.h"
 #include "support/fakes.h"
+#include "support/resulttable.h"
 #include "support/testfiles.h"
 
 using namespace Qt::StringLiterals;
@@ -12,17 +13,11 @@ using namespace Qt::StringLiterals;
 namespace tallowin {
 namespace {
 
+using testing::RowTexts;
+
 using testing::FakePlatform;
 using testing::ShownDialog;
 using testing::TempFolder;
-
-QStringList Rows(const ListViewModel& list) {
-    QStringList rows;
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        rows.append(list.text(i));
-    }
-    return rows;
-}
 
 class FileListCommandsTest : public ::testing::Test {
 protected:
@@ -52,8 +47,8 @@ TEST_F(FileListCommandsTest, AddCsvFilesAppendsEveryChosenPathInOrder) {
 
     AddCsvFiles(ctx, u"Form1.PushButton1_Click"_s);
 
-    EXPECT_EQ(Rows(list), (QStringList{u"/data/b.csv"_s, u"/data/a.csv"_s, u"/data/b.csv"_s,
-                                       u"/data/notes.txt"_s}));
+    EXPECT_EQ(RowTexts(list), (QStringList{u"/data/b.csv"_s, u"/data/a.csv"_s, u"/data/b.csv"_s,
+                                           u"/data/notes.txt"_s}));
     ASSERT_EQ(fake.dialogs.shown.size(), 1u);
     EXPECT_EQ(fake.dialogs.shown[0].kind, ShownDialog::Kind::OpenFiles);
     EXPECT_EQ(fake.dialogs.shown[0].text, u"Add File(s) - Hold Ctrl to select multiple files"_s);
@@ -67,7 +62,7 @@ TEST_F(FileListCommandsTest, AddCsvFilesCancelledAddsNothing) {
 
     AddCsvFiles(ctx, u"Form1.PushButton1_Click"_s);
 
-    EXPECT_EQ(Rows(list), QStringList{u"/kept.csv"_s});
+    EXPECT_EQ(RowTexts(list), QStringList{u"/kept.csv"_s});
     EXPECT_TRUE(fake.errors.reports.empty());
 }
 
@@ -81,7 +76,7 @@ TEST_F(FileListCommandsTest, LoadListOfFilesShowsTheFormatThenReadsEachListFile)
 
     LoadListOfFiles(ctx, u"Form1.PushButton21_Click"_s);
 
-    EXPECT_EQ(Rows(list),
+    EXPECT_EQ(RowTexts(list),
               (QStringList{u"/x/1.csv"_s, u"/x/2.csv"_s, u"/y/3.csv"_s, u"/y/4.csv"_s}));
     ASSERT_EQ(fake.dialogs.shown.size(), 3u);
     EXPECT_EQ(fake.dialogs.shown[0].text,
@@ -101,7 +96,7 @@ TEST_F(FileListCommandsTest, AnUnreadableListFileIsReportedAndTheNextIsRead) {
 
     LoadListOfFiles(ctx, u"Form1.PushButton21_Click"_s);
 
-    EXPECT_EQ(Rows(list), QStringList{u"/z/1.csv"_s});
+    EXPECT_EQ(RowTexts(list), QStringList{u"/z/1.csv"_s});
     ASSERT_EQ(fake.errors.reports.size(), 1u);
     EXPECT_EQ(fake.errors.reports[0].location, u"Form1.PushButton21_Click"_s);
     EXPECT_EQ(fake.errors.reports[0].line, 104);
@@ -169,7 +164,7 @@ TEST_F(AddAllFilesInFolderTest, TheAnswerPicksTheFiles) {
         for (const QString& name : c.rows) {
             expected.append(at(name));
         }
-        EXPECT_EQ(Rows(list), expected) << c.answer.toStdString();
+        EXPECT_EQ(RowTexts(list), expected) << c.answer.toStdString();
     }
 }
 
@@ -201,7 +196,7 @@ TEST_F(AddAllFilesInFolderTest, StoresTheChosenFolderAndShowsTheBusyPointerDurin
     EXPECT_EQ(fake.settings.values.value(u"Extension"_s), u"csv"_s);
     EXPECT_TRUE(busyWhileScanning);
     EXPECT_EQ(busyChanges, (QList<bool>{true, false}));
-    EXPECT_EQ(Rows(list), (QStringList{at(u"a.csv"_s), at(u"sub/c.CSV"_s)}));
+    EXPECT_EQ(RowTexts(list), (QStringList{at(u"a.csv"_s), at(u"sub/c.CSV"_s)}));
 }
 
 TEST_F(FileListCommandsTest, RemoveFilenamesByTextIgnoringCase) {
@@ -225,7 +220,7 @@ TEST_F(FileListCommandsTest, RemoveFilenamesByTextIgnoringCase) {
         fake.dialogs.inputs.enqueue(u"abc"_s);
         auto ctx = context();
         RemoveFilenames(ctx, c.when, u"Form1.PushButton3_Click"_s);
-        EXPECT_EQ(Rows(list), c.left);
+        EXPECT_EQ(RowTexts(list), c.left);
         ASSERT_EQ(fake.dialogs.shown.size(), 1u);
         EXPECT_EQ(fake.dialogs.shown[0].text, c.prompt);
         EXPECT_EQ(fake.dialogs.shown[0].preset, QString());
@@ -245,7 +240,7 @@ TEST_F(FileListCommandsTest, RemovalsDoNothingWhileTheBusyPointerShows) {
     ClearFileList(ctx);
     RemoveFileRow(ctx, 0);
 
-    EXPECT_EQ(Rows(list), rows);
+    EXPECT_EQ(RowTexts(list), rows);
     EXPECT_TRUE(fake.dialogs.shown.empty());
 }
 
@@ -255,7 +250,7 @@ TEST_F(FileListCommandsTest, EmptyAnswerRemovesNothing) {
 
     RemoveFilenames(ctx, RemoveWhen::NotContaining, u"Form1.PushButton11_Click"_s);
 
-    EXPECT_EQ(Rows(list), QStringList{u"/a.csv"_s});
+    EXPECT_EQ(RowTexts(list), QStringList{u"/a.csv"_s});
     EXPECT_TRUE(busyChanges.isEmpty());
 }
 
@@ -264,10 +259,10 @@ TEST_F(FileListCommandsTest, ClearAndSingleRowRemoval) {
     auto ctx = context();
 
     RemoveFileRow(ctx, 1);
-    EXPECT_EQ(Rows(list), (QStringList{u"/a"_s, u"/c"_s}));
+    EXPECT_EQ(RowTexts(list), (QStringList{u"/a"_s, u"/c"_s}));
     RemoveFileRow(ctx, -1);
     RemoveFileRow(ctx, 2);
-    EXPECT_EQ(Rows(list), (QStringList{u"/a"_s, u"/c"_s}));
+    EXPECT_EQ(RowTexts(list), (QStringList{u"/a"_s, u"/c"_s}));
     ClearFileList(ctx);
     EXPECT_TRUE(list.isEmpty());
     RemoveFileRow(ctx, 0);
@@ -287,7 +282,7 @@ TEST_F(FileListCommandsTest, DroppedFolderAndFileAreAddedInTheOrderDropped) {
     AddDroppedPaths(ctx, {file, folder.path(), u"/not/there.csv"_s, folder.filePath(u"deeper"_s)},
                     u"Form1.ListView1_OLEDragDrop"_s);
 
-    EXPECT_EQ(Rows(list),
+    EXPECT_EQ(RowTexts(list),
               (QStringList{file, folder.filePath(u"notes.txt"_s), folder.filePath(u"x.csv"_s),
                            folder.filePath(u"deeper/y.dat"_s), u"/not/there.csv"_s,
                            folder.filePath(u"deeper/y.dat"_s)}));
@@ -314,7 +309,7 @@ TEST(MoveFileRow, MovesOneRowAndKeepsTheOthersInOrder) {
             list.appendRow(text);
         }
         MoveFileRow(list, c.from, c.to);
-        EXPECT_EQ(Rows(list), c.rows) << c.from << " -> " << c.to;
+        EXPECT_EQ(RowTexts(list), c.rows) << c.from << " -> " << c.to;
         EXPECT_TRUE(list.containsText(c.rows[0]));
     }
 }

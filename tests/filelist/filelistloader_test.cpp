@@ -5,6 +5,7 @@
 #include "core/listviewmodel.h"
 #include "filelist/filelistloader.h"
 #include "support/fakes.h"
+#include "support/resulttable.h"
 #include "support/testfiles.h"
 
 using namespace Qt::StringLiterals;
@@ -12,16 +13,10 @@ using namespace Qt::StringLiterals;
 namespace tallowin {
 namespace {
 
+using testing::RowTexts;
+
 using testing::FakePlatform;
 using testing::TempFolder;
-
-QStringList Rows(const ListViewModel& list) {
-    QStringList rows;
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        rows.append(list.text(i));
-    }
-    return rows;
-}
 
 TEST(ParseFileListText, LineEndsAndBareLineFeeds) {
     struct Case {
@@ -72,7 +67,7 @@ TEST(LoadFileListFromTextFile, DecodesTheFileByItsOwnMark) {
         ListViewModel list;
         const QString listFile = folder.write(u"list.txt"_s, c.bytes);
         LoadFileListFromTextFile(fake.platform, list, listFile);
-        EXPECT_EQ(Rows(list), c.rows) << c.name;
+        EXPECT_EQ(RowTexts(list), c.rows) << c.name;
         EXPECT_TRUE(fake.dialogs.shown.empty()) << c.name;
     }
 }
@@ -85,7 +80,7 @@ TEST(LoadFileListFromTextFile, AMissingListFileSaysFileNotFoundAndAddsNothing) {
 
     LoadFileListFromTextFile(fake.platform, list, folder.filePath(u"absent.txt"_s));
 
-    EXPECT_EQ(Rows(list), QStringList{u"/kept.csv"_s});
+    EXPECT_EQ(RowTexts(list), QStringList{u"/kept.csv"_s});
     ASSERT_EQ(fake.dialogs.shown.size(), 1u);
     EXPECT_EQ(fake.dialogs.shown[0].text, u"File not found"_s);
     EXPECT_EQ(fake.dialogs.shown[0].caption, fake.platform.shortTitle);

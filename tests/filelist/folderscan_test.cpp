@@ -10,6 +10,7 @@
 #include "core/listviewmodel.h"
 #include "filelist/folderscan.h"
 #include "support/fakes.h"
+#include "support/resulttable.h"
 #include "support/testfiles.h"
 
 using namespace Qt::StringLiterals;
@@ -17,21 +18,15 @@ using namespace Qt::StringLiterals;
 namespace tallowin {
 namespace {
 
+using testing::RowTexts;
+
 using testing::CountingYield;
 using testing::RecordingErrorReporter;
 using testing::TempFolder;
 
-QStringList Rows(const ListViewModel& list) {
-    QStringList rows;
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        rows.append(list.text(i));
-    }
-    return rows;
-}
-
 // The rows with the tree's own folder taken off, so expectations read as relative paths.
 QStringList RelativeRows(const ListViewModel& list, const TempFolder& tree) {
-    QStringList rows = Rows(list);
+    QStringList rows = RowTexts(list);
     for (QString& row : rows) {
         if (row.startsWith(tree.path() + u'/')) {
             row.remove(0, tree.path().size() + 1);
@@ -199,7 +194,7 @@ TEST_F(FolderScanTest, ADroppedRootStyleFolderWithTrailingSeparatorGivesSingleSe
     ListViewModel list;
     AddFilesInFolderTree(list, tree.path() + u"/"_s, u"*.*"_s, events, errors);
 
-    EXPECT_EQ(Rows(list), QStringList{tree.path() + u"/sub/a.csv"_s});
+    EXPECT_EQ(RowTexts(list), QStringList{tree.path() + u"/sub/a.csv"_s});
 }
 
 TEST_F(FolderScanTest, ScanYieldsToTheWindowWhileItRuns) {

@@ -7,6 +7,7 @@
 #include "core/listviewmodel.h"
 #include "filelist/samplefiles.h"
 #include "support/fakes.h"
+#include "support/resulttable.h"
 #include "support/testfiles.h"
 
 using namespace Qt::StringLiterals;
@@ -14,16 +15,10 @@ using namespace Qt::StringLiterals;
 namespace tallowin {
 namespace {
 
+using testing::RowTexts;
+
 using testing::FakePlatform;
 using testing::TempFolder;
-
-QStringList Rows(const ListViewModel& list) {
-    QStringList rows;
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        rows.append(list.text(i));
-    }
-    return rows;
-}
 
 TEST(ScrambleText, AddsTheKeyCodesAndWrapsBy255) {
     struct Case {
@@ -112,7 +107,7 @@ TEST_F(SampleFilesTest, LoadingTwiceAddsTheRecordedFilesOnceAndAsksBothTimes) {
     LoadSampleFiles(fake.platform, list);
     LoadSampleFiles(fake.platform, list);
 
-    EXPECT_EQ(Rows(list), (QStringList{sample(u"b.txt"_s), sample(u"a.csv"_s)}));
+    EXPECT_EQ(RowTexts(list), (QStringList{sample(u"b.txt"_s), sample(u"a.csv"_s)}));
     const QStringList asked = fake.dialogs.messageTexts();
     EXPECT_EQ(asked, QStringList(2, kOpenSamplesQuestion));
     EXPECT_EQ(fake.dialogs.shown[0].buttons, MessageButtons::YesNo);
@@ -130,7 +125,7 @@ TEST_F(SampleFilesTest, DeletedSamplesAreSkippedAndYesOpensTheFolder) {
 
     LoadSampleFiles(fake.platform, list);
 
-    EXPECT_EQ(Rows(list), QStringList{sample(u"a.csv"_s)});
+    EXPECT_EQ(RowTexts(list), QStringList{sample(u"a.csv"_s)});
     ASSERT_EQ(fake.shell.opened.size(), 1u);
     EXPECT_EQ(QDir(fake.shell.opened[0].toLocalFile()), QDir(program.path() + u"/Samples"_s));
 }

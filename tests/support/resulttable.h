@@ -36,4 +36,13 @@ inline void FillList(ListViewModel& list, const QStringList& captions,
     }
 }
 
+// The rows' own texts, in order.
+inline QStringList RowTexts(const ListViewModel& list) {
+    QStringList texts;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        texts.append(list.text(i));
+    }
+    return texts;
+}
+
 }  // namespace tallowin::testing
