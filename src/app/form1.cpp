@@ -173,9 +173,7 @@ void Form1::arrangeTabOrder() {
     order += FocusableInReadingOrder(m_commandGrid);
     order += ListView2;
     order += FocusableInReadingOrder(m_resultButtons);
-    for (qsizetype i = 1; i < order.size(); ++i) {
-        setTabOrder(order[i - 1], order[i]);
-    }
+    ChainTabOrder(order);
 }
 
 QPushButton* Form1::makeButton(const QString& name, const QString& caption) {
