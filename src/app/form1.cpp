@@ -133,6 +133,7 @@ void Form1::buildWindow() {
     rightLayout->addStretch(1);
 
     auto* top = new QSplitter(Qt::Horizontal);
+    top->setChildrenCollapsible(false);
     top->addWidget(fileGroup);
     top->addWidget(rightColumn);
     top->setStretchFactor(0, 1);
@@ -146,6 +147,7 @@ void Form1::buildWindow() {
     resultLayout->addLayout(m_resultButtons);
 
     auto* split = new QSplitter(Qt::Vertical);
+    split->setChildrenCollapsible(false);
     split->addWidget(top);
     split->addWidget(resultGroup);
     split->setStretchFactor(0, 2);

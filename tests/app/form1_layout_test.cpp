@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QScreen>
+#include <QSplitter>
 #include <QTest>
 
 #include "app/form1.h"
@@ -76,6 +77,23 @@ TEST_F(Form1Layout, NothingIsClippedOnCommonScreens) {
         }
         EXPECT_GE(form.ListView1->height(), 80) << size.width();
         EXPECT_GE(form.ListView2->height(), 150) << size.width();
+    }
+}
+
+// Dragging a divider to the edge leaves each group at its smallest size, never out of sight.
+TEST_F(Form1Layout, NoGroupCanBeDraggedAway) {
+    showActive();
+    const QList<QSplitter*> splitters = form.findChildren<QSplitter*>();
+    ASSERT_FALSE(splitters.isEmpty());
+    for (QSplitter* splitter : splitters) {
+        for (int side = 0; side < splitter->count(); ++side) {
+            QList<int> sizes(splitter->count(), 10'000);
+            sizes[side] = 0;
+            splitter->setSizes(sizes);
+            QCoreApplication::processEvents();
+            EXPECT_GT(splitter->sizes().at(side), 0);
+            EXPECT_FALSE(splitter->widget(side)->visibleRegion().isEmpty());
+        }
     }
 }
 
