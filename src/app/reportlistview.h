@@ -33,6 +33,14 @@ class ReportListView final : public QTableView {
 public:
     explicit ReportListView(QWidget* parent = nullptr);
     QHeaderView* header() const { return horizontalHeader(); }
+    // A line shown in the middle of the list while it has no rows.
+    void setEmptyHint(const QString& hint) { m_emptyHint = hint; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_emptyHint;
 };
 
 }  // namespace tallowin

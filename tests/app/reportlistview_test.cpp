@@ -127,5 +127,31 @@ TEST_F(ReportListDisplay, TheToolTipOfAHugeCellIsItsBeginning) {
     QToolTip::hideText();
 }
 
+// How many pixels of the list's middle band differ from its background.
+int InkInTheMiddle(ReportListView* view) {
+    const QImage image = view->viewport()->grab().toImage();
+    const QRgb background = view->palette().color(QPalette::Base).rgb();
+    int ink = 0;
+    for (int y = image.height() / 3; y < image.height() * 2 / 3; ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            ink += image.pixel(x, y) != background ? 1 : 0;
+        }
+    }
+    return ink;
+}
+
+// Dropping files is the quickest way to fill the list, and nothing else on screen says so.
+TEST_F(ReportListDisplay, TheEmptyFileListSaysWhatGoesInIt) {
+    form.resize(900, 700);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_GT(InkInTheMiddle(form.ListView1), 0);
+    EXPECT_EQ(InkInTheMiddle(form.ListView2), 0);
+
+    form.inputFileList().appendRow(u"/data/a.csv"_s);
+    form.inputFileList().publishPendingRows();
+    EXPECT_EQ(InkInTheMiddle(form.ListView1), 0);
+}
+
 }  // namespace
 }  // namespace tallowin
