@@ -54,6 +54,7 @@ QLineEdit* MakeTextBox(const QString& name, const QString& purpose) {
     auto* box = new QLineEdit;
     box->setObjectName(name);
     box->setPlaceholderText(purpose);
+    box->setMinimumWidth(box->fontMetrics().averageCharWidth() * 20);
     return box;
 }
 

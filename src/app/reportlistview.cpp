@@ -92,6 +92,8 @@ ReportListView::ReportListView(QWidget* parent) : QTableView(parent) {
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    // The header and a few rows stay in view however small the window gets.
+    setMinimumHeight(verticalHeader()->defaultSectionSize() * 5 + 2 * frameWidth());
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(true);

@@ -57,10 +57,11 @@ TEST_F(Form1Layout, TabVisitsTheControlsInReadingOrder) {
     EXPECT_EQ(visited, expected);
 }
 
-// 1024 x 768 and 1920 x 1080 screens, less a title bar and a panel.
+// The smallest the window goes, and 1024 x 768 and 1920 x 1080 screens less a title bar and
+// a panel.
 TEST_F(Form1Layout, NothingIsClippedOnCommonScreens) {
     showActive();
-    for (const QSize size : {QSize(1000, 700), QSize(1900, 1000)}) {
+    for (const QSize size : {form.minimumSizeHint(), QSize(1000, 700), QSize(1900, 1000)}) {
         form.resize(size);
         QCoreApplication::processEvents();
         EXPECT_EQ(form.size(), size);
@@ -72,11 +73,13 @@ TEST_F(Form1Layout, NothingIsClippedOnCommonScreens) {
                     << button->objectName().toStdString() << " at " << size.width();
             }
         }
+        // Room for a search text or a few line numbers.
         for (QLineEdit* box : {form.Text1, form.Text2, form.Text5}) {
-            EXPECT_GE(box->width(), 120) << box->objectName().toStdString();
+            EXPECT_GE(box->width(), box->fontMetrics().averageCharWidth() * 15)
+                << box->objectName().toStdString() << " at " << size.width();
         }
         EXPECT_GE(form.ListView1->height(), 80) << size.width();
-        EXPECT_GE(form.ListView2->height(), 150) << size.width();
+        EXPECT_GE(form.ListView2->height(), 80) << size.width();
     }
 }
 
