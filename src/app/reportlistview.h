@@ -8,8 +8,8 @@ namespace tallowin {
 
 // Draws every cell of a report list on one line and within bounds. A result can hold line
 // breaks (a marker stretch) or be a whole file; laying out megabytes of text at every
-// repaint, or for a tooltip, froze the window for seconds. Only the drawing is bounded:
-// the model keeps the whole text for copying and saving.
+// repaint, or for a tooltip, would hold the window for seconds. Only the drawing is
+// bounded: the model keeps the whole text for copying and saving.
 class ReportItemDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 
