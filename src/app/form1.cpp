@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -49,10 +50,28 @@ ReportListView* MakeListView(const QString& name, ListViewModel* model, const QS
     return view;
 }
 
-QLineEdit* MakeTextBox(const QString& name) {
+QLineEdit* MakeTextBox(const QString& name, const QString& purpose) {
     auto* box = new QLineEdit;
     box->setObjectName(name);
+    box->setPlaceholderText(purpose);
+    box->setMinimumWidth(box->fontMetrics().averageCharWidth() * 20);
     return box;
+}
+
+// Every widget of a grid that takes focus, row by row, left to right.
+QWidgetList FocusableInReadingOrder(const QGridLayout* grid) {
+    QWidgetList widgets;
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        for (int column = 0; column < grid->columnCount(); ++column) {
+            const QLayoutItem* item = grid->itemAtPosition(row, column);
+            QWidget* widget = item != nullptr ? item->widget() : nullptr;
+            if (widget != nullptr && (widget->focusPolicy() & Qt::TabFocus) &&
+                !widgets.contains(widget)) {
+                widgets.append(widget);
+            }
+        }
+    }
+    return widgets;
 }
 
 }  // namespace
@@ -66,6 +85,7 @@ Form1::Form1(Platform& platform, QWidget* parent) : QWidget(parent), m_platform(
     addLineCommandsAndResultOperations();
     buildHelpAndWindowButtons();
     setUpExports();
+    arrangeTabOrder();
 }
 
 Form1::~Form1() {
@@ -74,9 +94,12 @@ Form1::~Form1() {
 
 void Form1::buildWindow() {
     setObjectName(u"Form1"_s);
-    resize(1100, 760);
+    // Room for the title bar and a panel on a small screen.
+    resize(QSize(1100, 760).boundedTo(screen()->availableGeometry().size() * 9 / 10));
 
     ListView1 = MakeListView(u"ListView1"_s, &m_inputFiles, kFileListTooltip);
+    ListView1->setTextElideMode(Qt::ElideMiddle);  // a long path keeps its file name in view
+    ListView1->setEmptyHint(u"Drop files or folders here, or add them with the buttons below."_s);
     auto* fileGroup = new QGroupBox(u"Input Files"_s);
     auto* fileLayout = new QVBoxLayout(fileGroup);
     fileLayout->addWidget(ListView1, 1);
@@ -98,9 +121,9 @@ void Form1::buildWindow() {
     m_commandGrid->setColumnStretch(2, 1);
     PushButton13 = makeButton(u"PushButton13"_s, u"Extract All Lines"_s);
     m_commandGrid->addWidget(PushButton13, 0, 1);
-    Text1 = MakeTextBox(u"Text1"_s);
-    Text2 = MakeTextBox(u"Text2"_s);
-    Text5 = MakeTextBox(u"Text5"_s);
+    Text1 = MakeTextBox(u"Text1"_s, u"Text to find (case is ignored)"_s);
+    Text2 = MakeTextBox(u"Text2"_s, u"Text to leave out (case is ignored)"_s);
+    Text5 = MakeTextBox(u"Text5"_s, u"Line numbers, e.g. 1,3,4"_s);
     m_commandGrid->addWidget(Text1, 1, 2);
     m_commandGrid->addWidget(Text2, 2, 2);
     m_commandGrid->addWidget(Text5, 3, 2);
@@ -113,6 +136,7 @@ void Form1::buildWindow() {
     rightLayout->addStretch(1);
 
     auto* top = new QSplitter(Qt::Horizontal);
+    top->setChildrenCollapsible(false);
     top->addWidget(fileGroup);
     top->addWidget(rightColumn);
     top->setStretchFactor(0, 1);
@@ -126,6 +150,7 @@ void Form1::buildWindow() {
     resultLayout->addLayout(m_resultButtons);
 
     auto* split = new QSplitter(Qt::Vertical);
+    split->setChildrenCollapsible(false);
     split->addWidget(top);
     split->addWidget(resultGroup);
     split->setStretchFactor(0, 2);
@@ -142,6 +167,18 @@ void Form1::buildWindow() {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(split, 1);
     layout->addWidget(ProgressBar1);
+}
+
+// The buttons of each group are created by the feature they belong to; Tab follows the
+// window's reading order instead of the order of creation.
+void Form1::arrangeTabOrder() {
+    QWidgetList order{ListView1};
+    order += FocusableInReadingOrder(m_fileButtons);
+    order += {Check1, Check14};
+    order += FocusableInReadingOrder(m_commandGrid);
+    order += ListView2;
+    order += FocusableInReadingOrder(m_resultButtons);
+    ChainTabOrder(order);
 }
 
 QPushButton* Form1::makeButton(const QString& name, const QString& caption) {

@@ -121,6 +121,7 @@ private:
     void buildWindow();
     QPushButton* makeButton(const QString& name, const QString& caption);
     void connectHandlers();
+    void arrangeTabOrder();
     void applyColumnWidth(ReportListView* view, int column, int widthTwips);
     void ApplySkin();
     void MaybeOpenWebsite();

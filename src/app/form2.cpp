@@ -51,10 +51,11 @@ void Form2::buildWindow() {
     PushButton1 = MakeButton(u"PushButton1"_s, u"Close This Window"_s);
 
     auto* bottomRow = new QHBoxLayout;
-    bottomRow->addWidget(PushButton4, 1);
-    bottomRow->addWidget(PushButton1, 1);
+    bottomRow->addWidget(PushButton11);
+    bottomRow->addStretch(1);
+    bottomRow->addWidget(PushButton4);
+    bottomRow->addWidget(PushButton1);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(PushButton11);
     layout->addWidget(Frame2);
     layout->addWidget(Frame1);
     layout->addStretch(1);

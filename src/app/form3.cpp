@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -85,12 +86,15 @@ void Form3::buildWindow() {
     editButtons->addWidget(PushButton1, 0, 1);
     editButtons->addWidget(PushButton5, 1, 0);
     editButtons->addWidget(PushButton3, 1, 1);
+    auto* bottomRow = new QHBoxLayout;
+    bottomRow->addWidget(PushButton11);
+    bottomRow->addStretch(1);
+    bottomRow->addWidget(PushButton4);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(PushButton11);
     layout->addWidget(Frame2);
     layout->addLayout(editButtons);
     layout->addStretch(1);
-    layout->addWidget(PushButton4);
+    layout->addLayout(bottomRow);
     resize(520, sizeHint().height());
 }
 

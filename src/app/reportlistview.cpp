@@ -1,18 +1,113 @@
 #include "app/reportlistview.h"
 
+#include <QHelpEvent>
+#include <QPainter>
+#include <QToolTip>
+
+using namespace Qt::StringLiterals;
+
 namespace tallowin {
 
+namespace {
+
+// More than a wide screen shows, far less than it takes to lay out for a stutter.
+constexpr qsizetype kShownCharacters = 4000;
+constexpr qsizetype kToolTipCharacters = 2000;
+constexpr qsizetype kToolTipLines = 30;
+constexpr QChar kCutMark = u'\u2026';
+constexpr QChar kLineBreakMark = u'\u21B5';
+
+// The first `length` characters of `text`, never ending inside a surrogate pair.
+QString Beginning(const QString& text, qsizetype length) {
+    if (text.size() <= length) {
+        return text;
+    }
+    if (length > 0 && text.at(length - 1).isHighSurrogate()) {
+        --length;
+    }
+    return text.left(length) + kCutMark;
+}
+
+// The text up to its `lines`-th line break, cut to `length` characters.
+QString FirstLines(const QString& text, qsizetype lines, qsizetype length) {
+    qsizetype end = -1;
+    for (qsizetype i = 0; i < lines && end < length; ++i) {
+        end = text.indexOf(u'\n', end + 1);
+        if (end < 0 || end + 1 == text.size()) {
+            return Beginning(text, length);
+        }
+    }
+    return Beginning(text, qMin(end, length));
+}
+
+QString OneLine(const QString& text) {
+    QString shown = Beginning(text, kShownCharacters);
+    shown.replace(u"\r\n"_s, QString(kLineBreakMark));
+    shown.replace(u'\r', kLineBreakMark);
+    shown.replace(u'\n', kLineBreakMark);
+    return shown;
+}
+
+}  // namespace
+
+QString ReportItemDelegate::displayText(const QVariant& value, const QLocale& locale) const {
+    if (value.typeId() != QMetaType::QString) {
+        return QStyledItemDelegate::displayText(value, locale);
+    }
+    return OneLine(value.toString());
+}
+
+bool ReportItemDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                   const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (event == nullptr || event->type() != QEvent::ToolTip || !index.isValid()) {
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+    const QString tip = index.data(Qt::ToolTipRole).toString();
+    if (tip.isEmpty()) {
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+    const QRect cell = view->visualRect(index);
+    const QRect cellOnScreen(view->viewport()->mapToGlobal(cell.topLeft()), cell.size());
+    QToolTip::showText(event->globalPos(), FirstLines(tip, kToolTipLines, kToolTipCharacters), view,
+                       cellOnScreen);
+    return true;
+}
+
+void ReportItemDelegate::initStyleOption(QStyleOptionViewItem* option,
+                                         const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    // A column followed by another holds source paths: cut in the middle, the file name stays.
+    if (index.column() + 1 < index.model()->columnCount()) {
+        option->textElideMode = Qt::ElideMiddle;
+    }
+}
+
 ReportListView::ReportListView(QWidget* parent) : QTableView(parent) {
+    setItemDelegate(new ReportItemDelegate(this));
     setShowGrid(false);
     setWordWrap(false);
     setCornerButtonEnabled(false);
+    // Tab leaves the list, as in any list box, instead of walking its rows.
+    setTabKeyNavigation(false);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    // The header and a few rows stay in view however small the window gets.
+    setMinimumHeight(verticalHeader()->defaultSectionSize() * 5 + 2 * frameWidth());
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setHighlightSections(false);
-    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setStretchLastSection(true);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+}
+
+void ReportListView::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    if (m_emptyHint.isEmpty() || model() == nullptr || model()->rowCount() > 0) {
+        return;
+    }
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    painter.drawText(viewport()->rect(), Qt::AlignCenter | Qt::TextWordWrap, m_emptyHint);
 }
 
 }  // namespace tallowin

@@ -1,19 +1,46 @@
 #pragma once
 
 #include <QHeaderView>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 namespace tallowin {
 
+// Draws every cell of a report list on one line and within bounds. A result can hold line
+// breaks (a marker stretch) or be a whole file; laying out megabytes of text at every
+// repaint, or for a tooltip, would hold the window for seconds. Only the drawing is
+// bounded: the model keeps the whole text for copying and saving.
+class ReportItemDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant& value, const QLocale& locale) const override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+};
+
 // A list in report view: rows of one or two columns with a header, drawn like a list (no
 // grid, no row numbers). A table view keeps no per-row layout, so millions of rows stay
-// smooth while results stream in.
+// smooth while results stream in. The last column fills the width that is left, and any
+// column can still be dragged wider than the window to reveal long texts.
 class ReportListView final : public QTableView {
     Q_OBJECT
 
 public:
     explicit ReportListView(QWidget* parent = nullptr);
     QHeaderView* header() const { return horizontalHeader(); }
+    // A line shown in the middle of the list while it has no rows.
+    void setEmptyHint(const QString& hint) { m_emptyHint = hint; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_emptyHint;
 };
 
 }  // namespace tallowin

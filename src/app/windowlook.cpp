@@ -64,6 +64,12 @@ QString SetShortTitle(const QString& title) {
     return s;
 }
 
+void ChainTabOrder(const QWidgetList& order) {
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        QWidget::setTabOrder(order[i - 1], order[i]);
+    }
+}
+
 int TwipsToPixels(int twips, const QWidget* widget) {
     const int dpi = widget != nullptr ? widget->logicalDpiX() : 96;
     return twips * dpi / (15 * 96);

@@ -21,6 +21,9 @@ void ApplyHandPointer(QWidget* window, const QCursor& hand);
 // 40 characters, at least once; a title without any space is kept whole.
 QString SetShortTitle(const QString& title);
 
+// Tab moves through the widgets in the given order.
+void ChainTabOrder(const QWidgetList& order);
+
 // Twips to pixels at the screen's logical dpi (15 twips a pixel at 96 dpi).
 int TwipsToPixels(int twips, const QWidget* widget);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include <QtGlobal>
 
 #include "platform/services.h"
 
@@ -17,9 +17,8 @@ public:
     void waitBriefly() override;
 
 private:
-    QElapsedTimer m_sinceLast;
     int m_sliceMs;
-    int m_countdown = 0;
+    qint64 m_lastPassMs;
 };
 
 // For front-ends without a window system.
