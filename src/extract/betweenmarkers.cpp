@@ -1,5 +1,7 @@
 #include "extract/betweenmarkers.h"
 
+#include "extract/readahead.h"
+
 #include "core/casefold.h"
 #include "core/errortrap.h"
 #include "core/paths.h"
@@ -66,6 +68,7 @@ void RunBetweenMarkers(ExtractionContext& context, MarkerWindow& window, const Q
     trap.step(112, [&] { SetUpResultColumns(host); });
 
     const qsizetype fileCount = host.inputFileList().size();
+    ReadAhead readAhead;
     for (qsizetype i = 0; i < fileCount; ++i) {
         trap.step(114, [&] { window.setBusyPointer(true); });
         trap.step(116, [&] {
@@ -84,7 +87,10 @@ void RunBetweenMarkers(ExtractionContext& context, MarkerWindow& window, const Q
             break;
         }
         QString text;
-        if (haveRow && trap.step(122, [&] { text = ReadTextFileText(path); })) {
+        // Read on another thread (the window stays live meanwhile); only the text is used.
+        if (haveRow &&
+            trap.step(122, [&] { text = readAhead.take(path, platform.events).text(); })) {
+            readAhead.startAfter(host.inputFileList(), i, fileCount);
             std::vector<QStringView> stretches;
             trap.step(124, [&] {
                 stretches =

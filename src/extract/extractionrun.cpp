@@ -89,11 +89,7 @@ void ExtractionRun(ExtractionContext& context, const LineCommand& command) {
         if (!trap.step(120, [&] { lines = readAhead.take(path, platform.events); })) {
             continue;  // reported; the next file goes on
         }
-        for (qsizetype ahead = i + 1; ahead <= i + qsizetype(ReadAhead::kDepth); ++ahead) {
-            if (ahead < fileCount && ahead < host.inputFileList().size()) {
-                readAhead.start(host.inputFileList().text(ahead));
-            }
-        }
+        readAhead.startAfter(host.inputFileList(), i, fileCount);
         const qsizetype lineCount = lines.size();
         for (qsizetype j = 0; j < lineCount; ++j) {
             platform.events.yield();

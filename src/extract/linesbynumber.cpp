@@ -1,5 +1,7 @@
 #include "extract/linesbynumber.h"
 
+#include "extract/readahead.h"
+
 #include <QByteArray>
 #include <algorithm>
 #include <cmath>
@@ -193,6 +195,7 @@ void ExtractLinesByNumber(ExtractionContext& context, const QString& location,
     }
 
     const qsizetype fileCount = host.inputFileList().size();
+    ReadAhead readAhead;
     for (qsizetype i = 0; i < fileCount; ++i) {
         trap.step(120, [&] {
             const qsizetype now = qMax<qsizetype>(1, host.inputFileList().size());
@@ -206,9 +209,10 @@ void ExtractLinesByNumber(ExtractionContext& context, const QString& location,
                   [&] { host.setProgressText(u"Processing: "_s + GetFilenameFromPath(path)); });
         table.yield(platform.events);
         TextLines lines;
-        if (!trap.step(126, [&] { lines = ReadTextFileLines(path); })) {
+        if (!trap.step(126, [&] { lines = readAhead.take(path, platform.events); })) {
             continue;  // reported; the next file goes on
         }
+        readAhead.startAfter(host.inputFileList(), i, fileCount);
         for (const double number : numbers) {
             table.yield(platform.events);
             table.setEnabled(false);

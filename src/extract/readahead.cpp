@@ -47,6 +47,14 @@ void ReadAhead::start(const QString& path) {
         {path, std::async(std::launch::async, [path] { return ReadTextFileLines(path); })});
 }
 
+void ReadAhead::startAfter(const ListViewModel& files, qsizetype current, qsizetype fileCount) {
+    for (qsizetype ahead = current + 1; ahead <= current + qsizetype(kDepth); ++ahead) {
+        if (ahead < fileCount && ahead < files.size()) {
+            start(files.text(ahead));
+        }
+    }
+}
+
 TextLines ReadAhead::take(const QString& path, EventYield& events) {
     if (m_pending.empty() || m_pending.front().path != path) {
         dropAll();

@@ -4,6 +4,7 @@
 #include <deque>
 #include <future>
 
+#include "core/listviewmodel.h"
 #include "core/textfilereader.h"
 #include "platform/services.h"
 
@@ -30,6 +31,10 @@ public:
     TextLines take(const QString& path, EventYield& events);
     // Paths being read ahead, oldest first.
     bool isReading(const QString& path) const;
+
+    // Starts reading the files that follow row `current` of `files`, up to the depth and
+    // never beyond row `fileCount` - 1 (the run's count) or the list's end.
+    void startAfter(const ListViewModel& files, qsizetype current, qsizetype fileCount);
 
 private:
     struct Pending {

@@ -1,5 +1,7 @@
 #include "extract/textsets.h"
 
+#include "extract/readahead.h"
+
 #include "core/errortrap.h"
 #include "core/failure.h"
 #include "core/paths.h"
@@ -135,6 +137,7 @@ void TextSetRun::run() {
 
 void TextSetRun::scanFiles() {
     const qsizetype fileCount = m_host.inputFileList().size();
+    ReadAhead readAhead;
     for (qsizetype i = 0; i < fileCount; ++i) {
         QString path;
         if (!m_trap.step(120, [&] { path = InputFileAt(m_host, i); })) {
@@ -143,9 +146,10 @@ void TextSetRun::scanFiles() {
         m_trap.step(122, [&] { SetFirstColumnCaption(m_host, kResultsLookingAtCaption + path); });
         m_trap.step(124, [&] { m_window.setBusyPointer(true); });
         TextLines lines;
-        if (!m_trap.step(126, [&] { lines = ReadTextFileLines(path); })) {
+        if (!m_trap.step(126, [&] { lines = readAhead.take(path, m_platform.events); })) {
             continue;  // reported; the next file goes on
         }
+        readAhead.startAfter(m_host.inputFileList(), i, fileCount);
         if (!scanLines(lines, path)) {
             return;
         }
