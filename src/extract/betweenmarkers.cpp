@@ -71,15 +71,11 @@ void RunBetweenMarkers(ExtractionContext& context, MarkerWindow& window, const Q
     ReadAhead readAhead;
     for (qsizetype i = 0; i < fileCount; ++i) {
         trap.step(114, [&] { window.setBusyPointer(true); });
-        trap.step(116, [&] {
-            const qsizetype now = qMax<qsizetype>(1, host.inputFileList().size());
-            host.setProgressValue(double(i + 1) / double(now) * 100.0);
-        });
+        trap.step(116, [&] { ShowShareOfFilesBegun(host, i); });
         QString path;
         const bool haveRow = trap.step(118, [&] { path = InputFileAt(host, i); });
         if (haveRow) {
-            trap.step(120,
-                      [&] { host.setProgressText(u"Processing: "_s + GetFilenameFromPath(path)); });
+            trap.step(120, [&] { ShowProcessingFile(host, path); });
         }
         platform.events.yield();
         if (window.programEnding()) {

@@ -27,6 +27,15 @@ QString InputFileAt(ExtractionHost& host, qsizetype index) {
     return files.text(index);
 }
 
+void ShowShareOfFilesBegun(ExtractionHost& host, qsizetype index) {
+    const qsizetype now = qMax<qsizetype>(1, host.inputFileList().size());
+    host.setProgressValue(double(index + 1) / double(now) * 100.0);
+}
+
+void ShowProcessingFile(ExtractionHost& host, const QString& path) {
+    host.setProgressText(u"Processing: "_s + GetFilenameFromPath(path));
+}
+
 void AddResult(ExtractionHost& host, QStringView candidate, const QString& path) {
     const bool unique = host.removeDuplicates();
     host.resultTable().appendResult(candidate, host.showSourceFilename() ? &path : nullptr, unique);
@@ -72,17 +81,12 @@ void ExtractionRun(ExtractionContext& context, const LineCommand& command) {
     const qsizetype fileCount = host.inputFileList().size();
     ReadAhead readAhead;
     for (qsizetype i = 0; i < fileCount; ++i) {
-        trap.step(114, [&] {
-            // The share of files begun, against the list as it is now.
-            const qsizetype now = qMax<qsizetype>(1, host.inputFileList().size());
-            host.setProgressValue(double(i + 1) / double(now) * 100.0);
-        });
+        trap.step(114, [&] { ShowShareOfFilesBegun(host, i); });
         QString path;
         if (!trap.step(116, [&] { path = InputFileAt(host, i); })) {
             continue;
         }
-        trap.step(118,
-                  [&] { host.setProgressText(u"Processing: "_s + GetFilenameFromPath(path)); });
+        trap.step(118, [&] { ShowProcessingFile(host, path); });
         platform.events.yield();
         host.setBusyPointer(true);
         TextLines lines;

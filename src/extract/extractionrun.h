@@ -30,6 +30,13 @@ void AddResult(ExtractionHost& host, QStringView candidate, const QString& path)
 // The path of row `index` (0-based) of the input file list, failing when that row is gone.
 QString InputFileAt(ExtractionHost& host, qsizetype index);
 
+// Shows the share of files begun with file `index` (0-based), against the list as it is
+// now, so it reads 100 while the last file is processed.
+void ShowShareOfFilesBegun(ExtractionHost& host, qsizetype index);
+
+// Shows "Processing: " and the file name of `path`.
+void ShowProcessingFile(ExtractionHost& host, const QString& path);
+
 // Empties the results table's columns and creates them from "Show source filename".
 void SetUpResultColumns(ExtractionHost& host);
 

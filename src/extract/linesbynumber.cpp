@@ -197,16 +197,12 @@ void ExtractLinesByNumber(ExtractionContext& context, const QString& location,
     const qsizetype fileCount = host.inputFileList().size();
     ReadAhead readAhead;
     for (qsizetype i = 0; i < fileCount; ++i) {
-        trap.step(120, [&] {
-            const qsizetype now = qMax<qsizetype>(1, host.inputFileList().size());
-            host.setProgressValue(double(i + 1) / double(now) * 100.0);
-        });
+        trap.step(120, [&] { ShowShareOfFilesBegun(host, i); });
         QString path;
         if (!trap.step(122, [&] { path = InputFileAt(host, i); })) {
             continue;
         }
-        trap.step(124,
-                  [&] { host.setProgressText(u"Processing: "_s + GetFilenameFromPath(path)); });
+        trap.step(124, [&] { ShowProcessingFile(host, path); });
         table.yield(platform.events);
         TextLines lines;
         if (!trap.step(126, [&] { lines = readAhead.take(path, platform.events); })) {
