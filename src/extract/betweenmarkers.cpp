@@ -4,7 +4,6 @@
 
 #include "core/casefold.h"
 #include "core/errortrap.h"
-#include "core/paths.h"
 #include "core/textfilereader.h"
 
 using namespace Qt::StringLiterals;

@@ -9,7 +9,6 @@
 
 #include "core/errortrap.h"
 #include "core/failure.h"
-#include "core/paths.h"
 #include "core/textfilereader.h"
 #include "extract/linecommands.h"
 
