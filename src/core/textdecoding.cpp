@@ -1,5 +1,7 @@
 #include "core/textdecoding.h"
 
+#include "core/sparebuffers.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -111,7 +113,7 @@ ByteOrderMark DetectByteOrderMark(QByteArrayView head) {
 QString DecodeSystemCodePage(QByteArrayView bytes) {
     // Every byte gives at most one UTF-16 unit (a 4-byte sequence gives two), so the
     // output never outgrows the input.
-    QString text(bytes.size(), Qt::Uninitialized);
+    QString text = TakeText(bytes.size());
     auto* out = reinterpret_cast<char16_t*>(text.data());
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = p + bytes.size();
@@ -166,7 +168,7 @@ QString DecodeSystemCodePage(QByteArrayView bytes) {
 QString DecodeUtf16(QByteArrayView bytes, bool bigEndian) {
     const qsizetype units = bytes.size() / 2;
     const bool oddByte = bytes.size() % 2 != 0;
-    QString text(units + (oddByte ? 1 : 0), Qt::Uninitialized);
+    QString text = TakeText(units + (oddByte ? 1 : 0));
     auto* out = reinterpret_cast<char16_t*>(text.data());
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     for (qsizetype i = 0; i < units; ++i, p += 2) {
@@ -193,7 +195,7 @@ QString DecodeUtf16(QByteArrayView bytes, bool bigEndian) {
 QString DecodeUtf32(QByteArrayView bytes, bool bigEndian) {
     const qsizetype units = bytes.size() / 4;
     const bool partial = bytes.size() % 4 != 0;
-    QString text(units * 2 + (partial ? 1 : 0), Qt::Uninitialized);
+    QString text = TakeText(units * 2 + (partial ? 1 : 0));
     auto* begin = reinterpret_cast<char16_t*>(text.data());
     auto* out = begin;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "core/failure.h"
+#include "core/sparebuffers.h"
 #include "core/textdecoding.h"
 
 using namespace Qt::StringLiterals;
@@ -54,6 +55,10 @@ private:
 }  // namespace
 
 TextLines::TextLines() : m_spans{LineSpan{}} {}
+
+TextLines::~TextLines() {
+    GiveBack(std::move(m_text));
+}
 
 QStringList TextLines::toStringList() const {
     QStringList lines;
@@ -133,9 +138,8 @@ QByteArray ReadFileBytes(const QString& path) {
     if (!S_ISREG(info.st_mode)) {
         throw Failure(u"Not a regular file (a device or pipe): "_s + path);
     }
-    QByteArray bytes;
     // One byte more than the file has, so the end shows without growing the buffer.
-    bytes.resize(qsizetype(info.st_size) + 1);
+    QByteArray bytes = TakeBytes(qsizetype(info.st_size) + 1);
     qsizetype filled = 0;
     for (;;) {
         if (filled == bytes.size()) {
@@ -159,7 +163,9 @@ QByteArray ReadFileBytes(const QString& path) {
 }
 
 QString ReadTextFileText(const QString& path) {
-    QString text = DecodeText(ReadFileBytes(path));
+    QByteArray bytes = ReadFileBytes(path);
+    QString text = DecodeText(bytes);
+    GiveBack(std::move(bytes));
     return text;
 }
 

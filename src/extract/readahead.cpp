@@ -1,5 +1,7 @@
 #include "extract/readahead.h"
 
+#include "core/sparebuffers.h"
+
 #include <chrono>
 
 namespace tallowin {
