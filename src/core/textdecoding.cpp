@@ -1,7 +1,5 @@
 #include "core/textdecoding.h"
 
-#include "core/sparebuffers.h"
-
 #include <cstdint>
 #include <cstring>
 
@@ -113,7 +111,7 @@ ByteOrderMark DetectByteOrderMark(QByteArrayView head) {
 QString DecodeSystemCodePage(QByteArrayView bytes) {
     // Every byte gives at most one UTF-16 unit (a 4-byte sequence gives two), so the
     // output never outgrows the input.
-    QString text = TakeText(bytes.size());
+    QString text(bytes.size(), Qt::Uninitialized);
     auto* out = reinterpret_cast<char16_t*>(text.data());
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = p + bytes.size();
@@ -168,7 +166,7 @@ QString DecodeSystemCodePage(QByteArrayView bytes) {
 QString DecodeUtf16(QByteArrayView bytes, bool bigEndian) {
     const qsizetype units = bytes.size() / 2;
     const bool oddByte = bytes.size() % 2 != 0;
-    QString text = TakeText(units + (oddByte ? 1 : 0));
+    QString text(units + (oddByte ? 1 : 0), Qt::Uninitialized);
     auto* out = reinterpret_cast<char16_t*>(text.data());
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     for (qsizetype i = 0; i < units; ++i, p += 2) {
@@ -195,7 +193,7 @@ QString DecodeUtf16(QByteArrayView bytes, bool bigEndian) {
 QString DecodeUtf32(QByteArrayView bytes, bool bigEndian) {
     const qsizetype units = bytes.size() / 4;
     const bool partial = bytes.size() % 4 != 0;
-    QString text = TakeText(units * 2 + (partial ? 1 : 0));
+    QString text(units * 2 + (partial ? 1 : 0), Qt::Uninitialized);
     auto* begin = reinterpret_cast<char16_t*>(text.data());
     auto* out = begin;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());

@@ -12,7 +12,6 @@
 #include <cstring>
 
 #include "core/failure.h"
-#include "core/sparebuffers.h"
 #include "core/textdecoding.h"
 
 using namespace Qt::StringLiterals;
@@ -55,10 +54,6 @@ private:
 }  // namespace
 
 TextLines::TextLines() : m_spans{LineSpan{}} {}
-
-TextLines::~TextLines() {
-    GiveBack(std::move(m_text));
-}
 
 QStringList TextLines::toStringList() const {
     QStringList lines;
@@ -138,8 +133,9 @@ QByteArray ReadFileBytes(const QString& path) {
     if (!S_ISREG(info.st_mode)) {
         throw Failure(u"Not a regular file (a device or pipe): "_s + path);
     }
+    QByteArray bytes;
     // One byte more than the file has, so the end shows without growing the buffer.
-    QByteArray bytes = TakeBytes(qsizetype(info.st_size) + 1);
+    bytes.resize(qsizetype(info.st_size) + 1);
     qsizetype filled = 0;
     for (;;) {
         if (filled == bytes.size()) {
@@ -163,9 +159,7 @@ QByteArray ReadFileBytes(const QString& path) {
 }
 
 QString ReadTextFileText(const QString& path) {
-    QByteArray bytes = ReadFileBytes(path);
-    QString text = DecodeText(bytes);
-    GiveBack(std::move(bytes));
+    QString text = DecodeText(ReadFileBytes(path));
     return text;
 }
 

@@ -20,12 +20,6 @@ public:
     TextLines();
     TextLines(QString text, std::vector<LineSpan> spans)
         : m_text(std::move(text)), m_spans(std::move(spans)) {}
-    // Offers the text's buffer for the next file's (see sparebuffers.h).
-    ~TextLines();
-    TextLines(TextLines&&) = default;
-    TextLines& operator=(TextLines&&) = default;
-    TextLines(const TextLines&) = default;
-    TextLines& operator=(const TextLines&) = default;
 
     qsizetype size() const { return qsizetype(m_spans.size()); }
     QStringView at(qsizetype index) const {

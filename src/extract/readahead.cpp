@@ -1,7 +1,5 @@
 #include "extract/readahead.h"
 
-#include "core/sparebuffers.h"
-
 #include <chrono>
 
 namespace tallowin {
