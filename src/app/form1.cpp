@@ -119,7 +119,8 @@ void Form1::buildWindow() {
     auto* commandGroup = new QGroupBox(u"Extract"_s);
     m_commandGrid = new QGridLayout(commandGroup);
     m_commandGrid->setColumnStretch(2, 1);
-    PushButton13 = makeButton(u"PushButton13"_s, u"Extract All Lines"_s);
+    PushButton13 =
+        makeButton(u"PushButton13"_s, u"Extract All Lines"_s, &Form1::PushButton13_Click);
     m_commandGrid->addWidget(PushButton13, 0, 1);
     Text1 = MakeTextBox(u"Text1"_s, u"Text to find (case is ignored)"_s);
     Text2 = MakeTextBox(u"Text2"_s, u"Text to leave out (case is ignored)"_s);
@@ -181,9 +182,11 @@ void Form1::arrangeTabOrder() {
     ChainTabOrder(order);
 }
 
-QPushButton* Form1::makeButton(const QString& name, const QString& caption) {
+QPushButton* Form1::makeButton(const QString& name, const QString& caption,
+                               void (Form1::*handler)()) {
     auto* button = new QPushButton(caption);
     button->setObjectName(name);
+    connect(button, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
     return button;
 }
 
@@ -193,7 +196,6 @@ void Form1::connectHandlers() {
     connect(Text1, &QLineEdit::textChanged, this, [this] { Text1_Change(); });
     connect(Text2, &QLineEdit::textChanged, this, [this] { Text2_Change(); });
     connect(Text5, &QLineEdit::textChanged, this, [this] { Text5_Change(); });
-    connect(PushButton13, &QPushButton::clicked, this, [this] { PushButton13_Click(); });
     connect(&m_inputFiles, &ListViewModel::columnWidthChanged, this,
             [this](int column, int twips) { applyColumnWidth(ListView1, column, twips); });
     connect(&m_results, &ListViewModel::columnWidthChanged, this,

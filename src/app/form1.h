@@ -119,7 +119,8 @@ protected:
 
 private:
     void buildWindow();
-    QPushButton* makeButton(const QString& name, const QString& caption);
+    // A push button named and captioned as given, whose click runs `handler`.
+    QPushButton* makeButton(const QString& name, const QString& caption, void (Form1::*handler)());
     void connectHandlers();
     void arrangeTabOrder();
     void applyColumnWidth(ReportListView* view, int column, int widthTwips);

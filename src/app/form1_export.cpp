@@ -39,12 +39,12 @@ private:
 }  // namespace
 
 void Form1::setUpExports() {
-    PushButton6 = makeButton(u"PushButton6"_s, u"Save Results As Text File"_s);
-    PushButton12 = makeButton(u"PushButton12"_s, u"Save Results As Excel File"_s);
+    PushButton6 =
+        makeButton(u"PushButton6"_s, u"Save Results As Text File"_s, &Form1::PushButton6_Click);
+    PushButton12 =
+        makeButton(u"PushButton12"_s, u"Save Results As Excel File"_s, &Form1::PushButton12_Click);
     m_resultButtons->addWidget(PushButton6, 1, 1);
     m_resultButtons->addWidget(PushButton12, 1, 2);
-    connect(PushButton6, &QPushButton::clicked, this, [this] { PushButton6_Click(); });
-    connect(PushButton12, &QPushButton::clicked, this, [this] { PushButton12_Click(); });
 }
 
 void Form1::PushButton6_Click() {

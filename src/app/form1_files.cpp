@@ -15,13 +15,18 @@ using namespace Qt::StringLiterals;
 namespace tallowin {
 
 void Form1::setUpInputFileList() {
-    PushButton1 = makeButton(u"PushButton1"_s, u"Add CSV Files"_s);
-    PushButton5 = makeButton(u"PushButton5"_s, u"Add All CSV Files In Folder"_s);
-    PushButton21 = makeButton(u"PushButton21"_s, u"Load List Of Files From Text File"_s);
-    PushButton14 = makeButton(u"PushButton14"_s, u"Clear List"_s);
-    PushButton3 = makeButton(u"PushButton3"_s, u"Remove Filenames Containing X"_s);
-    PushButton11 = makeButton(u"PushButton11"_s, u"Remove Filenames Not Cont. X"_s);
-    PushButton23 = makeButton(u"PushButton23"_s, u"Load Sample/Example Files"_s);
+    PushButton1 = makeButton(u"PushButton1"_s, u"Add CSV Files"_s, &Form1::PushButton1_Click);
+    PushButton5 =
+        makeButton(u"PushButton5"_s, u"Add All CSV Files In Folder"_s, &Form1::PushButton5_Click);
+    PushButton21 = makeButton(u"PushButton21"_s, u"Load List Of Files From Text File"_s,
+                              &Form1::PushButton21_Click);
+    PushButton14 = makeButton(u"PushButton14"_s, u"Clear List"_s, &Form1::PushButton14_Click);
+    PushButton3 =
+        makeButton(u"PushButton3"_s, u"Remove Filenames Containing X"_s, &Form1::PushButton3_Click);
+    PushButton11 = makeButton(u"PushButton11"_s, u"Remove Filenames Not Cont. X"_s,
+                              &Form1::PushButton11_Click);
+    PushButton23 =
+        makeButton(u"PushButton23"_s, u"Load Sample/Example Files"_s, &Form1::PushButton23_Click);
     m_fileButtons->addWidget(PushButton1, 0, 0);
     m_fileButtons->addWidget(PushButton5, 0, 1);
     m_fileButtons->addWidget(PushButton21, 1, 0);
@@ -30,13 +35,6 @@ void Form1::setUpInputFileList() {
     m_fileButtons->addWidget(PushButton11, 2, 1);
     m_fileButtons->addWidget(PushButton23, 3, 1);
 
-    connect(PushButton1, &QPushButton::clicked, this, [this] { PushButton1_Click(); });
-    connect(PushButton5, &QPushButton::clicked, this, [this] { PushButton5_Click(); });
-    connect(PushButton21, &QPushButton::clicked, this, [this] { PushButton21_Click(); });
-    connect(PushButton14, &QPushButton::clicked, this, [this] { PushButton14_Click(); });
-    connect(PushButton3, &QPushButton::clicked, this, [this] { PushButton3_Click(); });
-    connect(PushButton11, &QPushButton::clicked, this, [this] { PushButton11_Click(); });
-    connect(PushButton23, &QPushButton::clicked, this, [this] { PushButton23_Click(); });
     new FileListGestures(*this, ListView1);
 }
 

@@ -22,25 +22,20 @@ void ShowModeless(QWidget* window) {
 }  // namespace
 
 void Form1::buildHelpAndWindowButtons() {
-    PushButton10 = makeButton(u"PushButton10"_s, u"Help >"_s);
-    PushButton16 = makeButton(u"PushButton16"_s, u"Help >"_s);
-    PushButton4 = makeButton(u"PushButton4"_s, u"Extract Between X and Y (Repeatedly)"_s);
-    PushButton17 = makeButton(u"PushButton17"_s, u"Help >"_s);
-    PushButton15 = makeButton(u"PushButton15"_s, u"Extract Lines Containing These Text Sets"_s);
-    PushButton22 = makeButton(u"PushButton22"_s, u"Help"_s);
+    PushButton10 = makeButton(u"PushButton10"_s, u"Help >"_s, &Form1::PushButton10_Click);
+    PushButton16 = makeButton(u"PushButton16"_s, u"Help >"_s, &Form1::PushButton16_Click);
+    PushButton4 = makeButton(u"PushButton4"_s, u"Extract Between X and Y (Repeatedly)"_s,
+                             &Form1::PushButton4_Click);
+    PushButton17 = makeButton(u"PushButton17"_s, u"Help >"_s, &Form1::PushButton17_Click);
+    PushButton15 = makeButton(u"PushButton15"_s, u"Extract Lines Containing These Text Sets"_s,
+                              &Form1::PushButton15_Click);
+    PushButton22 = makeButton(u"PushButton22"_s, u"Help"_s, &Form1::PushButton22_Click);
     m_commandGrid->addWidget(PushButton10, 3, 0);
     m_commandGrid->addWidget(PushButton16, 4, 0);
     m_commandGrid->addWidget(PushButton4, 4, 1, 1, 2);
     m_commandGrid->addWidget(PushButton17, 5, 0);
     m_commandGrid->addWidget(PushButton15, 5, 1, 1, 2);
     m_fileButtons->addWidget(PushButton22, 3, 0);
-
-    connect(PushButton10, &QPushButton::clicked, this, [this] { PushButton10_Click(); });
-    connect(PushButton16, &QPushButton::clicked, this, [this] { PushButton16_Click(); });
-    connect(PushButton4, &QPushButton::clicked, this, [this] { PushButton4_Click(); });
-    connect(PushButton17, &QPushButton::clicked, this, [this] { PushButton17_Click(); });
-    connect(PushButton15, &QPushButton::clicked, this, [this] { PushButton15_Click(); });
-    connect(PushButton22, &QPushButton::clicked, this, [this] { PushButton22_Click(); });
 }
 
 void Form1::PushButton4_Click() {

@@ -16,15 +16,15 @@ void Form1::addLineCommandsAndResultOperations() {
 }
 
 void Form1::addLineCommandButtons() {
-    PushButton2 = makeButton(u"PushButton2"_s, u"Extract All Lines Containing This Text:"_s);
-    PushButton8 = makeButton(u"PushButton8"_s, u"Extract All Lines Not Contain. This Text:"_s);
-    PushButton7 = makeButton(u"PushButton7"_s, u"Extract Lines By Number:"_s);
+    PushButton2 = makeButton(u"PushButton2"_s, u"Extract All Lines Containing This Text:"_s,
+                             &Form1::PushButton2_Click);
+    PushButton8 = makeButton(u"PushButton8"_s, u"Extract All Lines Not Contain. This Text:"_s,
+                             &Form1::PushButton8_Click);
+    PushButton7 =
+        makeButton(u"PushButton7"_s, u"Extract Lines By Number:"_s, &Form1::PushButton7_Click);
     m_commandGrid->addWidget(PushButton2, 1, 1);
     m_commandGrid->addWidget(PushButton8, 2, 1);
     m_commandGrid->addWidget(PushButton7, 3, 1);
-    connect(PushButton2, &QPushButton::clicked, this, [this] { PushButton2_Click(); });
-    connect(PushButton8, &QPushButton::clicked, this, [this] { PushButton8_Click(); });
-    connect(PushButton7, &QPushButton::clicked, this, [this] { PushButton7_Click(); });
 }
 
 void Form1::PushButton2_Click() {

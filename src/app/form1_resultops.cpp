@@ -27,18 +27,17 @@ private:
 }  // namespace
 
 void Form1::addResultOperationButtons() {
-    PushButton19 = makeButton(u"PushButton19"_s, u"Remove Results Containing X"_s);
-    PushButton20 = makeButton(u"PushButton20"_s, u"Remove Results Not Containing X"_s);
-    PushButton9 = makeButton(u"PushButton9"_s, u"Clear List"_s);
-    PushButton18 = makeButton(u"PushButton18"_s, u"Copy Results To Clipboard"_s);
+    PushButton19 =
+        makeButton(u"PushButton19"_s, u"Remove Results Containing X"_s, &Form1::PushButton19_Click);
+    PushButton20 = makeButton(u"PushButton20"_s, u"Remove Results Not Containing X"_s,
+                              &Form1::PushButton20_Click);
+    PushButton9 = makeButton(u"PushButton9"_s, u"Clear List"_s, &Form1::PushButton9_Click);
+    PushButton18 =
+        makeButton(u"PushButton18"_s, u"Copy Results To Clipboard"_s, &Form1::PushButton18_Click);
     m_resultButtons->addWidget(PushButton19, 0, 0);
     m_resultButtons->addWidget(PushButton20, 0, 1);
     m_resultButtons->addWidget(PushButton9, 0, 2);
     m_resultButtons->addWidget(PushButton18, 1, 0);
-    connect(PushButton19, &QPushButton::clicked, this, [this] { PushButton19_Click(); });
-    connect(PushButton20, &QPushButton::clicked, this, [this] { PushButton20_Click(); });
-    connect(PushButton9, &QPushButton::clicked, this, [this] { PushButton9_Click(); });
-    connect(PushButton18, &QPushButton::clicked, this, [this] { PushButton18_Click(); });
     connect(ListView2, &QAbstractItemView::doubleClicked, this, [this] { ListView2_DblClick(); });
 }
 
