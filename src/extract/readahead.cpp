@@ -19,8 +19,38 @@ void Forget(std::future<TextLines>& lines) {
 
 }  // namespace
 
+ReadAhead::ReadAhead() {
+    for (size_t i = 0; i < kDepth; ++i) {
+        m_workers.emplace_back([this] { work(); });
+    }
+}
+
 ReadAhead::~ReadAhead() {
     dropAll();
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    for (std::thread& worker : m_workers) {
+        worker.join();
+    }
+}
+
+void ReadAhead::work() {
+    for (;;) {
+        std::packaged_task<TextLines()> job;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+            if (m_jobs.empty()) {
+                return;
+            }
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+        }
+        job();
+    }
 }
 
 void ReadAhead::dropAll() {
@@ -43,8 +73,13 @@ void ReadAhead::start(const QString& path) {
     if (isReading(path)) {
         return;
     }
-    m_pending.push_back(
-        {path, std::async(std::launch::async, [path] { return ReadTextFileLines(path); })});
+    std::packaged_task<TextLines()> job([path] { return ReadTextFileLines(path); });
+    m_pending.push_back({path, job.get_future()});
+    {
+        std::lock_guard lock(m_mutex);
+        m_jobs.push_back(std::move(job));
+    }
+    m_wake.notify_one();
 }
 
 void ReadAhead::startAfter(const ListViewModel& files, qsizetype current, qsizetype fileCount) {
