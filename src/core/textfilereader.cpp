@@ -18,9 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace tallowin {
 
-namespace {
-
-QString DescribeErrno(int error, const QString& path) {
+QString DescribeFileError(int error, const QString& path) {
     switch (error) {
         case ENOENT:
         case ENOTDIR:
@@ -34,6 +32,8 @@ QString DescribeErrno(int error, const QString& path) {
             return QString::fromLocal8Bit(std::strerror(error)) + u": "_s + path;
     }
 }
+
+namespace {
 
 class FileDescriptor {
 public:
@@ -113,29 +113,41 @@ std::vector<LineSpan> SplitIntoLines(QStringView text) {
     return spans;
 }
 
-QByteArray ReadFileBytes(const QString& path) {
+int OpenRegularFile(const QString& path, qint64* size) {
     if (path.isEmpty()) {
         throw Failure(u"File not found: (empty path)"_s);
     }
     const QByteArray nativePath = QFile::encodeName(path);
     // O_NONBLOCK keeps a FIFO from blocking the open; such paths are refused below.
-    FileDescriptor fd(::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0) {
-        throw Failure(DescribeErrno(errno, path));
+    const int fd = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        throw Failure(DescribeFileError(errno, path));
     }
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) {
-        throw Failure(DescribeErrno(errno, path));
-    }
-    if (S_ISDIR(info.st_mode)) {
-        throw Failure(DescribeErrno(EISDIR, path));
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw Failure(DescribeFileError(error, path));
     }
     if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        if (S_ISDIR(info.st_mode)) {
+            throw Failure(DescribeFileError(EISDIR, path));
+        }
         throw Failure(u"Not a regular file (a device or pipe): "_s + path);
     }
+    if (size != nullptr) {
+        *size = qint64(info.st_size);
+    }
+    return fd;
+}
+
+QByteArray ReadFileBytes(const QString& path) {
+    qint64 size = 0;
+    FileDescriptor fd(OpenRegularFile(path, &size));
     QByteArray bytes;
     // One byte more than the file has, so the end shows without growing the buffer.
-    bytes.resize(qsizetype(info.st_size) + 1);
+    bytes.resize(qsizetype(size) + 1);
     qsizetype filled = 0;
     for (;;) {
         if (filled == bytes.size()) {
@@ -147,7 +159,7 @@ QByteArray ReadFileBytes(const QString& path) {
             if (errno == EINTR) {
                 continue;
             }
-            throw Failure(DescribeErrno(errno, path));
+            throw Failure(DescribeFileError(errno, path));
         }
         if (got == 0) {
             break;

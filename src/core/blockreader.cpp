@@ -1,0 +1,266 @@
+#include "core/blockreader.h"
+
+#include <unistd.h>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+#include <cerrno>
+#include <cstring>
+
+#include "core/failure.h"
+#include "core/textfilereader.h"
+
+namespace tallowin {
+
+namespace {
+
+// The end of the last line of `data` that is surely finished: after its LF, or after a CR
+// that is not the last unit read (an LF may still follow it). 0 when there is none.
+template <typename Unit>
+qsizetype SafeCut(const Unit* data, qsizetype size, bool atEnd) {
+    if (atEnd) {
+        return size;
+    }
+    for (qsizetype p = size - 1; p >= 0; --p) {
+        if (data[p] == Unit('\n')) {
+            return p + 1;
+        }
+        if (data[p] == Unit('\r') && p + 1 < size) {
+            return p + 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+qsizetype FindByteLineBreak(const char* data, qsizetype from, qsizetype size) {
+    qsizetype i = from;
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; i + 16 <= size; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const int mask =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
+        if (mask != 0) {
+            return i + __builtin_ctz(unsigned(mask));
+        }
+    }
+#endif
+    for (; i < size; ++i) {
+        if (data[i] == '\n' || data[i] == '\r') {
+            return i;
+        }
+    }
+    return size;
+}
+
+qsizetype FindTextLineBreak(const char16_t* data, qsizetype from, qsizetype size) {
+    qsizetype i = from;
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi16(u'\n');
+    const __m128i cr = _mm_set1_epi16(u'\r');
+    for (; i + 8 <= size; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const int mask =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, lf), _mm_cmpeq_epi16(units, cr)));
+        if (mask != 0) {
+            return i + __builtin_ctz(unsigned(mask)) / 2;
+        }
+    }
+#endif
+    for (; i < size; ++i) {
+        if (data[i] == u'\n' || data[i] == u'\r') {
+            return i;
+        }
+    }
+    return size;
+}
+
+ByteLineSpan ByteLineAt(QByteArrayView block, qsizetype start) {
+    const char* data = block.data();
+    const qsizetype size = block.size();
+    const qsizetype end = FindByteLineBreak(data, start, size);
+    qsizetype next = end;
+    if (end < size) {
+        next = end + 1;
+        if (data[end] == '\r' && next < size && data[next] == '\n') {
+            ++next;
+        }
+    }
+    return {start, end, next};
+}
+
+BlockReader::BlockReader(qsizetype blockBytes) : m_blockBytes(qMax<qsizetype>(16, blockBytes)) {}
+
+BlockReader::~BlockReader() {
+    close();
+}
+
+void BlockReader::open(const QString& path, bool decodeBytes) {
+    close();
+    m_fd = OpenRegularFile(path);
+    m_path = path;
+    m_decodeBytes = decodeBytes;
+    m_atEnd = false;
+    m_anyText = false;
+    m_done = false;
+    m_mark = {};
+    m_carry.resize(0);
+    m_textCarry.resize(0);
+    try {
+        readHead();
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void BlockReader::close() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    // A buffer grown for one very long line is not kept for the next file.
+    if (m_carry.capacity() > 4 * m_blockBytes) {
+        m_carry = QByteArray();
+    }
+    if (m_textCarry.capacity() > 4 * m_blockBytes) {
+        m_textCarry = QString();
+    }
+}
+
+qsizetype BlockReader::readSome(char* into, qsizetype wanted) {
+    qsizetype filled = 0;
+    while (filled < wanted && !m_atEnd) {
+        const ssize_t got = ::read(m_fd, into + filled, size_t(wanted - filled));
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw Failure(DescribeFileError(errno, m_path));
+        }
+        if (got == 0) {
+            m_atEnd = true;
+        }
+        filled += got;
+    }
+    return filled;
+}
+
+// The first bytes decide the decoding; the mark itself is dropped.
+void BlockReader::readHead() {
+    m_carry.resize(4);
+    m_carry.resize(readSome(m_carry.data(), 4));
+    m_mark = DetectByteOrderMark(m_carry);
+    m_carry.remove(0, m_mark.length);
+}
+
+bool BlockReader::next(TextBlock& block) {
+    block.fileIsEmpty = false;
+    if (m_done || m_fd < 0) {
+        return false;
+    }
+    const bool bytes =
+        m_mark.encoding == TextEncoding::SystemCodePage || m_mark.encoding == TextEncoding::Utf8;
+    const bool got = bytes ? nextBytes(block) : nextUnits(block);
+    if (got) {
+        m_anyText = true;
+        if (bytes && m_decodeBytes) {
+            block.text = DecodeSystemCodePage(block.bytes);
+            block.isBytes = false;
+        }
+        return true;
+    }
+    m_done = true;
+    if (!m_anyText) {
+        // An empty file (or a mark alone) is one empty line.
+        m_anyText = true;
+        block.isBytes = bytes && !m_decodeBytes;
+        block.bytes.resize(0);
+        block.text.resize(0);
+        block.fileIsEmpty = true;
+        return true;
+    }
+    return false;
+}
+
+bool BlockReader::nextBytes(TextBlock& block) {
+    block.isBytes = true;
+    QByteArray& buffer = block.bytes;
+    qsizetype filled = m_carry.size();
+    buffer.resize(qMax(m_blockBytes, filled + m_blockBytes / 2));
+    std::memcpy(buffer.data(), m_carry.constData(), size_t(filled));
+    m_carry.resize(0);
+    qsizetype cut = 0;
+    for (;;) {
+        filled += readSome(buffer.data() + filled, buffer.size() - filled);
+        cut = SafeCut(buffer.constData(), filled, m_atEnd);
+        if (cut > 0 || m_atEnd) {
+            break;
+        }
+        // One line longer than the buffer: the buffer grows for this line.
+        buffer.resize(buffer.size() * 2);
+    }
+    m_carry.append(buffer.constData() + cut, filled - cut);
+    buffer.resize(cut);
+    if (buffer.capacity() > 4 * m_blockBytes && cut <= m_blockBytes) {
+        buffer.squeeze();
+    }
+    return cut > 0;
+}
+
+// Decodes the whole units of `raw` into `into` (appended), answering in `used` how many bytes
+// it took: a unit cut by the read, or a high surrogate whose partner may follow, waits.
+void BlockReader::decodeUnits(QByteArrayView raw, bool atEnd, QString& into, qsizetype& used) {
+    const bool bigEndian =
+        m_mark.encoding == TextEncoding::Utf16BE || m_mark.encoding == TextEncoding::Utf32BE;
+    if (m_mark.encoding == TextEncoding::Utf16LE || m_mark.encoding == TextEncoding::Utf16BE) {
+        used = atEnd ? raw.size() : raw.size() / 2 * 2;
+        if (!atEnd && used >= 2) {
+            const auto* last = reinterpret_cast<const unsigned char*>(raw.data() + used - 2);
+            const char16_t unit =
+                bigEndian ? char16_t((last[0] << 8) | last[1]) : char16_t(last[0] | (last[1] << 8));
+            if (unit >= 0xD800 && unit <= 0xDBFF) {
+                used -= 2;
+            }
+        }
+        into.append(DecodeUtf16(raw.first(used), bigEndian));
+        return;
+    }
+    used = atEnd ? raw.size() : raw.size() / 4 * 4;
+    into.append(DecodeUtf32(raw.first(used), bigEndian));
+}
+
+bool BlockReader::nextUnits(TextBlock& block) {
+    block.isBytes = false;
+    QString& text = block.text;
+    text = m_textCarry;
+    m_textCarry.resize(0);
+    qsizetype cut = 0;
+    for (;;) {
+        if (!m_atEnd) {
+            const qsizetype carried = m_carry.size();
+            m_rawBuffer.resize(carried + m_blockBytes);
+            std::memcpy(m_rawBuffer.data(), m_carry.constData(), size_t(carried));
+            m_rawBuffer.resize(carried + readSome(m_rawBuffer.data() + carried, m_blockBytes));
+        } else {
+            m_rawBuffer = m_carry;
+        }
+        qsizetype used = 0;
+        decodeUnits(m_rawBuffer, m_atEnd, text, used);
+        m_carry = QByteArrayView(m_rawBuffer).sliced(used).toByteArray();
+        const bool allRead = m_atEnd && m_carry.isEmpty();
+        cut = SafeCut(reinterpret_cast<const char16_t*>(text.utf16()), text.size(), allRead);
+        if (cut > 0 || allRead) {
+            break;
+        }
+    }
+    m_textCarry = QStringView(text).sliced(cut).toString();
+    text.truncate(cut);
+    return cut > 0;
+}
+
+}  // namespace tallowin

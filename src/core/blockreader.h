@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+#include "core/textdecoding.h"
+
+namespace tallowin {
+
+// A piece of a file that holds whole lines: every line in it ends with its line end, except
+// the file's last line when the file does not end with one. A CR LF pair is never split.
+struct TextBlock {
+    // True when the block holds the file's bytes (a file without a mark, or with the UTF-8
+    // mark: UTF-8 with Windows-1252 for invalid bytes); false when it holds decoded text.
+    bool isBytes = true;
+    QByteArray bytes;
+    QString text;
+    // The file holds no text at all; it reads as one empty line.
+    bool fileIsEmpty = false;
+
+    QByteArrayView byteView() const { return bytes; }
+    QStringView textView() const { return text; }
+};
+
+// One line of a block of bytes: [start, end) without its line end; `next` is where the
+// following line starts (the block's size after the last line).
+struct ByteLineSpan {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    qsizetype next = 0;
+};
+
+// The line of `block` that begins at `start` (< block.size()).
+ByteLineSpan ByteLineAt(QByteArrayView block, qsizetype start);
+
+// Position of the first CR or LF at or after `from`, or `size`.
+qsizetype FindByteLineBreak(const char* data, qsizetype from, qsizetype size);
+qsizetype FindTextLineBreak(const char16_t* data, qsizetype from, qsizetype size);
+
+// Calls `onLine(QStringView line)` for every line of a block of text, and once with an empty
+// line for the block of an empty file.
+template <typename OnLine>
+void ForEachTextLine(QStringView text, bool fileIsEmpty, OnLine&& onLine) {
+    if (fileIsEmpty) {
+        onLine(QStringView());
+        return;
+    }
+    const char16_t* data = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype start = 0;
+    while (start < size) {
+        qsizetype end = FindTextLineBreak(data, start, size);
+        onLine(text.sliced(start, end - start));
+        if (end < size && data[end] == u'\r' && end + 1 < size && data[end + 1] == u'\n') {
+            ++end;
+        }
+        start = end + 1;
+    }
+}
+
+// Reads a regular file in bounded blocks of whole lines, deciding the decoding from the
+// byte-order mark exactly as ReadTextFileText does: the lines of all blocks together are the
+// lines of ReadTextFileLines. Memory stays about one block (plus the longest line) whatever the
+// file's size; the block's buffers are reused from block to block and from file to file.
+class BlockReader {
+public:
+    static constexpr qsizetype kDefaultBlockBytes = qsizetype(1) << 20;
+
+    explicit BlockReader(qsizetype blockBytes = kDefaultBlockBytes);
+    ~BlockReader();
+    BlockReader(const BlockReader&) = delete;
+    BlockReader& operator=(const BlockReader&) = delete;
+
+    // Opens `path`, failing as ReadFileBytes does (missing, no permission, a folder, a device
+    // or FIFO). With `decodeBytes`, a file of bytes is handed over as decoded text too.
+    void open(const QString& path, bool decodeBytes = false);
+    void close();
+    bool isOpen() const { return m_fd >= 0; }
+
+    // Fills `block` with the next lines; false once the file is done. A read error fails
+    // with a Failure naming the path.
+    bool next(TextBlock& block);
+
+    ByteOrderMark mark() const { return m_mark; }
+
+private:
+    qsizetype readSome(char* into, qsizetype wanted);
+    void readHead();
+    bool nextBytes(TextBlock& block);
+    bool nextUnits(TextBlock& block);
+    void decodeUnits(QByteArrayView raw, bool atEnd, QString& into, qsizetype& used);
+
+    qsizetype m_blockBytes;
+    int m_fd = -1;
+    QString m_path;
+    bool m_decodeBytes = false;
+    bool m_atEnd = false;
+    bool m_anyText = false;
+    bool m_done = false;
+    ByteOrderMark m_mark;
+    QByteArray m_carry;      // bytes read but not handed over yet
+    QString m_textCarry;     // decoded text not handed over yet (an unfinished line)
+    QByteArray m_rawBuffer;  // raw bytes of decoded files, reused
+};
+
+}  // namespace tallowin
