@@ -48,9 +48,9 @@ TEXT, LIST and markers:
   fraction goes to the nearest whole number.
 
 Files and folders:
-  Every file is read whole; its byte-order mark decides the encoding (UTF-8, UTF-16 or
-  UTF-32), and a file without one is read as UTF-8 with Windows-1252 for invalid bytes.
-  Lines end at LF, CR LF or a lone CR.
+  Files are read in blocks, so any size works in little memory; the byte-order mark
+  decides the encoding (UTF-8, UTF-16 or UTF-32), and a file without one is read as UTF-8
+  with Windows-1252 for invalid bytes. Lines end at LF, CR LF or a lone CR.
   --folder takes DIR and every folder below it, breadth first, each folder's files sorted
   by name ignoring case; a file is named as DIR as given, "/", then its path below DIR.
   --ext '*' takes every file, with or without an extension. Names starting with "~" are
@@ -63,7 +63,8 @@ Files and folders:
 Standard output:
   Each result followed by LF (NUL with -0); with --source the source path as gathered, a
   TAB, then the result. UTF-8 without a byte-order mark. A result of "between" may hold
-  line breaks: use -0 to keep results apart.
+  line breaks: use -0 to keep results apart. Results are written as they are found; a
+  reader that goes away ends the run quietly.
   With --clipboard-format the clipboard's layout instead: columns padded with blanks and
   separated by a TAB, trailing blanks removed, CR LF after every line (not with -0).
   With --save-text or --save-xlsx (and no --clipboard-format) standard output stays empty.

@@ -23,7 +23,6 @@ CliHost::CliHost(bool removeDuplicates, bool showSourceFilename, DiagnosticOutpu
 
 void CliHost::captionChanged(const QString& caption) {
     if (caption.startsWith(kResultsLookingAtCaption)) {
-        m_filesBegun = true;
         m_text = caption;
         showProgress();
     } else if (m_text.startsWith(kResultsLookingAtCaption)) {
@@ -34,9 +33,6 @@ void CliHost::captionChanged(const QString& caption) {
 
 void CliHost::setProgressValue(double percent) {
     m_percent = percent;
-    if (percent > 0) {
-        m_filesBegun = true;
-    }
 }
 
 // Every command sets the value before the caption, so the line is drawn with the caption.

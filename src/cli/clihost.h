@@ -22,9 +22,6 @@ public:
     void setBusyPointer(bool) override {}
     void setResultTableEnabled(bool) override {}
 
-    // True once a command has begun its first file.
-    bool filesBegun() const { return m_filesBegun; }
-
 private:
     void captionChanged(const QString& caption);
     void showProgress();
@@ -36,7 +33,6 @@ private:
     DiagnosticOutput& m_diagnostics;
     double m_percent = 0;
     QString m_text;
-    bool m_filesBegun = false;
 };
 
 }  // namespace tallowin

@@ -1,12 +1,13 @@
 #include "cli/clirun.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "cli/clihost.h"
 #include "cli/cliplatform.h"
+#include "cli/clisink.h"
 #include "cli/cliwindows.h"
 #include "cli/diagnosticoutput.h"
-#include "cli/resultprinter.h"
 #include "cli/utf8output.h"
 #include "cli/workbookoutput.h"
 #include "core/failure.h"
@@ -33,7 +34,8 @@ public:
           m_streams(streams),
           m_diagnostics(streams.err, streams.errIsTerminal && !options.quiet),
           m_services(m_diagnostics, options.commandName),
-          m_host(options.dedupe, options.source, m_diagnostics) {}
+          m_host(options.dedupe, options.source, m_diagnostics),
+          m_out(streams.out) {}
 
     int run() {
         m_services.errors().onReport = [this] { m_problem = true; };
@@ -134,22 +136,24 @@ private:
 
     // Runs the command; false when it refused to run, as the window would with a message.
     bool runCommand() {
-        bool refused = false;
+        // Anything else the command would show in a message box is passed on as a note.
         m_services.dialogs().onMessage = [&](const QString& text) {
             m_diagnostics.message(m_options.commandName + u": "_s + text);
-            refused = true;
         };
+        // Problems of the run are judged by the sink.
+        m_services.errors().onReport = nullptr;
+        CliSink::Settings settings;
+        settings.dedupe = m_options.dedupe;
+        settings.source = m_options.source;
+        settings.terminator = m_options.nullTerminated ? '\0' : '\n';
+        settings.collect = collects();
         // "numbers" reports each LIST piece that does not convert before it begins the first
         // file; those are no input problems, and the run goes on with the pieces it has.
-        if (m_options.command == CliCommand::Numbers) {
-            m_services.errors().onReport = [this] {
-                if (m_host.filesBegun()) {
-                    m_problem = true;
-                }
-            };
-        }
+        settings.earlyProblemsAreNotes = m_options.command == CliCommand::Numbers;
+        CliSink sink(settings, m_host, m_services.platform(), m_services.errors(), m_diagnostics,
+                     m_options.commandName, m_out);
         bool isBusy = false;
-        ExtractionContext context{m_host, m_services.platform(), isBusy};
+        ExtractionContext context{m_host, m_services.platform(), isBusy, &sink};
         const QString location = kProgramName + u'.' + m_options.commandName;
         const QStringList& arguments = m_options.commandArguments;
         switch (m_options.command) {
@@ -177,7 +181,15 @@ private:
         m_diagnostics.endProgress();
         m_services.dialogs().onMessage = nullptr;
         m_services.errors().onReport = [this] { m_problem = true; };
-        return !refused;
+        m_problem = m_problem || sink.hadProblem();
+        return !sink.refused();
+    }
+
+    // Outputs that need every row before they can write the first are filled from a table;
+    // otherwise each result is printed as soon as it is found.
+    bool collects() const {
+        return !m_options.saveText.isEmpty() || !m_options.saveXlsx.isEmpty() ||
+               m_options.clipboardFormat;
     }
 
     // Every row is checked, as every row of a run starts; so both files hold every result.
@@ -191,19 +203,14 @@ private:
         if (!m_options.saveXlsx.isEmpty()) {
             saveWorkbook();
         }
-        if (m_options.printsResults()) {
-            Utf8Output out(m_streams.out);
-            if (m_options.clipboardFormat) {
-                out.write(
-                    ListviewClipboardText(m_host.resultTable(), m_services.platform().events));
-            } else {
-                PrintResults(m_host.resultTable(), m_options.nullTerminated ? '\0' : '\n', out);
-            }
-            if (!out.flush()) {
-                m_diagnostics.message(u"standard output: "_s +
-                                      QString::fromLocal8Bit(std::strerror(out.error())));
-                m_problem = true;
-            }
+        if (m_options.printsResults() && m_options.clipboardFormat) {
+            m_out.write(ListviewClipboardText(m_host.resultTable(), m_services.platform().events));
+        }
+        // A reader that went away wanted no more: that ends the run quietly, as line tools do.
+        if (!m_out.flush() && m_out.error() != EPIPE) {
+            m_diagnostics.message(u"standard output: "_s +
+                                  QString::fromLocal8Bit(std::strerror(m_out.error())));
+            m_problem = true;
         }
     }
 
@@ -231,6 +238,7 @@ private:
     CliPlatform m_services;
     CliHost m_host;
     CliTextSetWindow m_textSetWindow;
+    Utf8Output m_out;
     bool m_problem = false;
 };
 

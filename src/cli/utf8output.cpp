@@ -1,6 +1,7 @@
 #include "cli/utf8output.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace tallowin {
 
@@ -28,6 +29,19 @@ void Utf8Output::write(char byte) {
         drain();
     }
     m_buffer[m_used++] = byte;
+}
+
+void Utf8Output::writeUtf8(QByteArrayView bytes) {
+    const size_t count = size_t(bytes.size());
+    if (count > m_buffer.size() - m_used) {
+        drain();
+        if (count > m_buffer.size()) {
+            writeBytes(bytes.data(), count);
+            return;
+        }
+    }
+    std::memcpy(m_buffer.data() + m_used, bytes.data(), count);
+    m_used += count;
 }
 
 bool Utf8Output::flush() {

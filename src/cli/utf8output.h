@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QStringEncoder>
 #include <QStringView>
 #include <cstdio>
@@ -18,6 +19,10 @@ public:
 
     void write(QStringView text);
     void write(char byte);
+    // Bytes that are already UTF-8.
+    void writeUtf8(QByteArrayView bytes);
+    // True once a write failed (its reader went away, the disk is full).
+    bool failed() const { return m_error != 0; }
     // Hands everything buffered to the stream; false when any write so far failed.
     bool flush();
     // The errno of the first failed write, 0 when none failed.

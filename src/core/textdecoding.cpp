@@ -163,6 +163,36 @@ QString DecodeSystemCodePage(QByteArrayView bytes) {
     return text;
 }
 
+bool IsValidUtf8(QByteArrayView bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    while (p < end) {
+#ifdef __SSE2__
+        while (end - p >= 16) {
+            const __m128i bytes16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            if (_mm_movemask_epi8(bytes16) != 0) {
+                break;
+            }
+            p += 16;
+        }
+#endif
+        if (p >= end) {
+            break;
+        }
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        char32_t codePoint = 0;
+        const int length = ValidUtf8Length(p, end - p, codePoint);
+        if (length == 0) {
+            return false;
+        }
+        p += length;
+    }
+    return true;
+}
+
 QString DecodeUtf16(QByteArrayView bytes, bool bigEndian) {
     const qsizetype units = bytes.size() / 2;
     const bool oddByte = bytes.size() % 2 != 0;

@@ -20,6 +20,10 @@ ByteOrderMark DetectByteOrderMark(QByteArrayView head);
 // as its Windows-1252 character, so no byte is lost and none becomes U+FFFD.
 QString DecodeText(QByteArrayView bytes);
 
+// True when every byte is part of a valid UTF-8 sequence: then the bytes are already the
+// UTF-8 form of the text DecodeSystemCodePage gives for them.
+bool IsValidUtf8(QByteArrayView bytes);
+
 // The decoders themselves, for text without its mark.
 QString DecodeSystemCodePage(QByteArrayView bytes);
 QString DecodeUtf16(QByteArrayView bytes, bool bigEndian);

@@ -1,10 +1,11 @@
 #include "extract/betweenmarkers.h"
 
-#include "extract/readahead.h"
+#include <optional>
 
 #include "core/casefold.h"
 #include "core/errortrap.h"
 #include "core/textfilereader.h"
+#include "extract/inputwalk.h"
 
 using namespace Qt::StringLiterals;
 
@@ -34,6 +35,30 @@ std::vector<QStringView> FindStretchesBetweenMarkers(QStringView text, QStringVi
     return stretches;
 }
 
+StretchFinder::StretchFinder(QStringView startMarker, QStringView endMarker)
+    : m_start(startMarker), m_end(endMarker.toString()) {}
+
+void StretchFinder::keepOpenFragment(qsizetype pieceStart) {
+    const qsizetype size = m_pending.size();
+    // Every end marker that starts before m_endFrom has been found.
+    m_endFrom = qMax(pieceStart, size - m_end.size() + 1);
+    const QStringView open = QStringView(m_pending).sliced(pieceStart);
+    const qsizetype found = m_start.indexIn(open);
+    // Without a start marker yet, one may still begin in the last units; with one, the
+    // fragment runs from it.
+    qsizetype keepFrom =
+        found >= 0 ? pieceStart + found : qMax(pieceStart, size - m_start.folded().size() - 1);
+    keepFrom = qMin(keepFrom, m_endFrom);
+    if (keepFrom > 0 && keepFrom < size &&
+        QChar::isLowSurrogate(m_pending.at(keepFrom).unicode())) {
+        --keepFrom;  // a surrogate pair stays whole
+    }
+    if (keepFrom > 0) {
+        m_pending.remove(0, keepFrom);
+        m_endFrom -= keepFrom;
+    }
+}
+
 QStringList ExtractBetweenMarkers(QStringView text, QStringView startMarker,
                                   QStringView endMarker) {
     QStringList results;
@@ -46,7 +71,9 @@ QStringList ExtractBetweenMarkers(QStringView text, QStringView startMarker,
 void RunBetweenMarkers(ExtractionContext& context, MarkerWindow& window, const QString& location) {
     ExtractionHost& host = context.host;
     Platform& platform = context.platform;
-    ErrorTrap trap(platform.errors, location);
+    RunSink sink(context);
+    SinkReporter reporter(*sink);
+    ErrorTrap trap(reporter, location);
 
     if (trap.test(100, [&] { return context.isBusy; })) {
         return;
@@ -54,55 +81,60 @@ void RunBetweenMarkers(ExtractionContext& context, MarkerWindow& window, const Q
     context.isBusy = true;
     if (trap.test(102,
                   [&] { return window.startMarker().isEmpty() || window.endMarker().isEmpty(); })) {
-        trap.step(104, [&] { ShowMessage(platform, kFillOutMarkersMessage); });
+        trap.step(104, [&] { sink->refusal(kFillOutMarkersMessage); });
         context.isBusy = false;
         return;
     }
     if (trap.test(106, [&] { return host.inputFileList().isEmpty(); })) {
-        trap.step(108, [&] { ShowMessage(platform, kNoFilesMessage); });
+        trap.step(108, [&] { sink->refusal(kNoFilesMessage); });
         context.isBusy = false;
         return;
     }
-    trap.step(110, [&] { host.resultTable().clearRows(); });
+    trap.step(110, [&] { sink->clear(); });
     trap.step(112, [&] { SetUpResultColumns(host); });
 
-    const qsizetype fileCount = host.inputFileList().size();
-    ReadAhead readAhead;
-    for (qsizetype i = 0; i < fileCount; ++i) {
-        trap.step(114, [&] { window.setBusyPointer(true); });
-        trap.step(116, [&] { ShowShareOfFilesBegun(host, i); });
-        QString path;
-        const bool haveRow = trap.step(118, [&] { path = InputFileAt(host, i); });
-        if (haveRow) {
-            trap.step(120, [&] { ShowProcessingFile(host, path); });
+    // The markers are taken anew for every file, when its text begins.
+    std::optional<StretchFinder> finder;
+    FileWalk walk;
+    walk.shareStep = 116;
+    walk.pathStep = 118;
+    walk.readStep = 122;
+    walk.decodeBytes = true;
+    walk.beforeFile = [&](qsizetype) { trap.step(114, [&] { window.setBusyPointer(true); }); };
+    walk.afterPath = [&](const QString* path) {
+        if (path != nullptr) {
+            trap.step(120, [&] { ShowProcessingFile(host, *path); });
         }
         platform.events.yield();
         if (window.programEnding()) {
             window.setBusyPointer(false);
-            break;
+            return FileStep::EndRun;
         }
-        QString text;
-        // Read on another thread (the window stays live meanwhile); only the text is used.
-        if (haveRow &&
-            trap.step(122, [&] { text = readAhead.take(path, platform.events).text(); })) {
-            readAhead.startAfter(host.inputFileList(), i, fileCount);
-            std::vector<QStringView> stretches;
-            trap.step(124, [&] {
-                stretches =
-                    FindStretchesBetweenMarkers(text, window.startMarker(), window.endMarker());
-            });
-            for (QStringView stretch : stretches) {
-                if (!stretch.isEmpty()) {
-                    trap.step(126, [&] { AddResult(host, stretch, path); });
-                }
+        finder.reset();
+        return FileStep::Read;
+    };
+    walk.onBlock = [&](const TextBlock& block, const QString& path) {
+        trap.step(124, [&] {
+            if (!finder) {
+                finder.emplace(window.startMarker(), window.endMarker());
             }
-        }
+            finder->feed(block.text, [&](QStringView stretch) {
+                if (!stretch.isEmpty()) {
+                    trap.step(126, [&] { sink->result(stretch, path); });
+                }
+            });
+        });
+        return true;
+    };
+    walk.afterFile = [&](qsizetype) {
         trap.step(128, [&] { window.setBusyPointer(false); });
         trap.step(130, [&] {
             host.setProgressValue(0);
             host.setProgressText(kProgressRestCaption);
         });
-    }
+        return true;
+    };
+    WalkInputFiles(context, trap, *sink, walk);
     context.isBusy = false;
 }
 

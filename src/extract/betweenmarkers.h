@@ -5,6 +5,7 @@
 #include <QStringView>
 #include <vector>
 
+#include "core/casefold.h"
 #include "extract/extractionrun.h"
 
 namespace tallowin {
@@ -18,6 +19,46 @@ inline const QString kFillOutMarkersMessage = QStringLiteral(
 // The stretches are views into `text`, in the order they occur.
 std::vector<QStringView> FindStretchesBetweenMarkers(QStringView text, QStringView startMarker,
                                                      QStringView endMarker);
+
+// The same stretches for a text given piece by piece (blocks of whole lines, in order): only the
+// open fragment is kept, so memory follows the longest fragment, not the text.
+class StretchFinder {
+public:
+    StretchFinder(QStringView startMarker, QStringView endMarker);
+
+    // Adds the next piece of the text; `onStretch(QStringView)` receives every stretch the
+    // piece completes, valid only during the call.
+    template <typename OnStretch>
+    void feed(QStringView text, OnStretch&& onStretch) {
+        if (m_end.isEmpty()) {
+            return;
+        }
+        m_pending.append(text);
+        qsizetype pieceStart = 0;
+        for (;;) {
+            const qsizetype cut = QStringView(m_pending).indexOf(m_end, m_endFrom);
+            if (cut < 0) {
+                break;
+            }
+            const QStringView piece = QStringView(m_pending).sliced(pieceStart, cut - pieceStart);
+            const qsizetype found = m_start.indexIn(piece);
+            if (found >= 0) {
+                onStretch(piece.sliced(found));
+            }
+            pieceStart = cut + m_end.size();
+            m_endFrom = pieceStart;
+        }
+        keepOpenFragment(pieceStart);
+    }
+
+private:
+    void keepOpenFragment(qsizetype pieceStart);
+
+    FoldedNeedle m_start;
+    QString m_end;
+    QString m_pending;        // the text from where the open piece may still matter
+    qsizetype m_endFrom = 0;  // where the next search for the end marker starts
+};
 
 // The same stretches as texts of their own.
 QStringList ExtractBetweenMarkers(QStringView text, QStringView startMarker, QStringView endMarker);

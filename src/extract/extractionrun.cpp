@@ -3,8 +3,10 @@
 #include "core/errortrap.h"
 #include "core/failure.h"
 #include "core/paths.h"
+#include "core/textdecoding.h"
 #include "core/textfilereader.h"
-#include "extract/readahead.h"
+#include "extract/inputwalk.h"
+#include "extract/resultsink.h"
 
 using namespace Qt::StringLiterals;
 
@@ -52,57 +54,166 @@ void SetUpResultColumns(ExtractionHost& host) {
     }
 }
 
+namespace {
+
+// Runs a line command's test over the blocks of one file and hands what it accepts to the sink.
+// Lines are looked at one by one in decoded text; in bytes, a test that searches bytes only
+// visits the lines it finds, and accepted lines that are valid UTF-8 go out as they are.
+class LineScan final {
+public:
+    LineScan(ErrorTrap& trap, ResultSink& sink, EventYield& events, LineTest* test)
+        : m_trap(trap), m_sink(sink), m_events(events), m_test(test) {}
+
+    void scan(const TextBlock& block, const QString& path) {
+        if (block.isBytes && !block.fileIsEmpty) {
+            scanBytes(block.bytes, path);
+        } else {
+            scanText(block.text, block.fileIsEmpty, path);
+        }
+    }
+
+private:
+    // Yields, then lets the test take its input anew; answers whether it changed.
+    bool yield() {
+        m_events.yield();
+        return m_test != nullptr && m_test->refresh();
+    }
+
+    void scanText(QStringView text, bool fileIsEmpty, const QString& path) {
+        ForEachTextLine(text, fileIsEmpty, [&](QStringView line) {
+            yield();
+            if (m_test == nullptr || m_trap.test(122, [&] { return m_test->accepts(line); })) {
+                m_trap.step(124, [&] { m_sink.result(line, path); });
+            }
+        });
+    }
+
+    void give(QByteArrayView bytes, const ByteLineSpan& span, bool valid, const QString& path) {
+        const QByteArrayView line = bytes.sliced(span.start, span.end - span.start);
+        if (valid || IsValidUtf8(line)) {
+            m_trap.step(124, [&] { m_sink.result(line, path); });
+        } else {
+            const QString decoded = DecodeSystemCodePage(line);
+            m_trap.step(124, [&] { m_sink.result(QStringView(decoded), path); });
+        }
+    }
+
+    // The rest of a block, from line start `at`, as decoded text.
+    void scanRestDecoded(QByteArrayView bytes, qsizetype at, const QString& path) {
+        m_decoded = DecodeSystemCodePage(bytes.sliced(at));
+        scanText(m_decoded, false, path);
+    }
+
+    void scanBytes(QByteArrayView bytes, const QString& path) {
+        const bool valid = IsValidUtf8(bytes);
+        const qsizetype size = bytes.size();
+        if (m_test == nullptr) {
+            for (qsizetype at = 0; at < size;) {
+                const ByteLineSpan span = ByteLineAt(bytes, at);
+                m_events.yield();
+                give(bytes, span, valid, path);
+                at = span.next;
+            }
+            return;
+        }
+        if (!m_test->searchesBytes() || (yield() && !m_test->searchesBytes())) {
+            scanRestDecoded(bytes, 0, path);
+            return;
+        }
+        qsizetype at = 0;
+        ByteLineSpan hit;
+        bool haveHit = m_test->nextContaining(bytes, at, hit);
+        if (m_test->keepsContaining()) {
+            while (haveHit) {
+                give(bytes, hit, valid, path);
+                at = hit.next;
+                if (yield() && !m_test->searchesBytes()) {
+                    if (at < size) {
+                        scanRestDecoded(bytes, at, path);
+                    }
+                    return;
+                }
+                haveHit = at < size && m_test->nextContaining(bytes, at, hit);
+            }
+            return;
+        }
+        while (at < size) {
+            if (haveHit && hit.start == at) {
+                at = hit.next;
+                haveHit = at < size && m_test->nextContaining(bytes, at, hit);
+                continue;
+            }
+            const ByteLineSpan span = ByteLineAt(bytes, at);
+            give(bytes, span, valid, path);
+            at = span.next;
+            if (yield()) {
+                if (!m_test->searchesBytes()) {
+                    if (at < size) {
+                        scanRestDecoded(bytes, at, path);
+                    }
+                    return;
+                }
+                haveHit = at < size && m_test->nextContaining(bytes, at, hit);
+            }
+        }
+    }
+
+    ErrorTrap& m_trap;
+    ResultSink& m_sink;
+    EventYield& m_events;
+    LineTest* m_test;
+    QString m_decoded;
+};
+
+}  // namespace
+
 void ExtractionRun(ExtractionContext& context, const LineCommand& command) {
     ExtractionHost& host = context.host;
     Platform& platform = context.platform;
-    ErrorTrap trap(platform.errors, command.location);
+    RunSink sink(context);
+    SinkReporter reporter(*sink);
+    ErrorTrap trap(reporter, command.location);
 
     if (trap.test(100, [&] { return context.isBusy; })) {
         return;
     }
     context.isBusy = true;
     if (command.clearRowsBeforeChecks) {
-        trap.step(102, [&] { host.resultTable().clearRows(); });
+        trap.step(102, [&] { sink->clear(); });
     }
-    if (command.mayRun && !trap.test(104, [&] { return command.mayRun(); })) {
+    if (command.mayRun && !trap.test(104, [&] { return command.mayRun(*sink); })) {
         context.isBusy = false;
         return;
     }
     if (trap.test(106, [&] { return host.inputFileList().isEmpty(); })) {
-        trap.step(108, [&] { ShowMessage(platform, kNoFilesMessage); });
+        trap.step(108, [&] { sink->refusal(kNoFilesMessage); });
         context.isBusy = false;
         return;
     }
     if (!command.clearRowsBeforeChecks) {
-        trap.step(110, [&] { host.resultTable().clearRows(); });
+        trap.step(110, [&] { sink->clear(); });
     }
     trap.step(112, [&] { SetUpResultColumns(host); });
 
-    const qsizetype fileCount = host.inputFileList().size();
-    ReadAhead readAhead;
-    for (qsizetype i = 0; i < fileCount; ++i) {
-        trap.step(114, [&] { ShowShareOfFilesBegun(host, i); });
-        QString path;
-        if (!trap.step(116, [&] { path = InputFileAt(host, i); })) {
-            continue;
+    LineScan scan(trap, *sink, platform.events, command.test);
+    FileWalk walk;
+    walk.shareStep = 114;
+    walk.pathStep = 116;
+    walk.readStep = 120;
+    walk.afterPath = [&](const QString* path) {
+        if (path == nullptr) {
+            return FileStep::Skip;
         }
-        trap.step(118, [&] { ShowProcessingFile(host, path); });
+        trap.step(118, [&] { ShowProcessingFile(host, *path); });
         platform.events.yield();
         host.setBusyPointer(true);
-        TextLines lines;
-        if (!trap.step(120, [&] { lines = readAhead.take(path, platform.events); })) {
-            continue;  // reported; the next file goes on
-        }
-        readAhead.startAfter(host.inputFileList(), i, fileCount);
-        const qsizetype lineCount = lines.size();
-        for (qsizetype j = 0; j < lineCount; ++j) {
-            platform.events.yield();
-            const QStringView candidate = lines.at(j);
-            if (!command.accepts || trap.test(122, [&] { return command.accepts(candidate); })) {
-                trap.step(124, [&] { AddResult(host, candidate, path); });
-            }
-        }
-    }
+        return FileStep::Read;
+    };
+    walk.onBlock = [&](const TextBlock& block, const QString& path) {
+        scan.scan(block, path);
+        return true;
+    };
+    WalkInputFiles(context, trap, *sink, walk);
     host.setBusyPointer(false);
     host.setProgressValue(0);
     host.setProgressText(kProgressRestCaption);

@@ -4,10 +4,13 @@
 #include <QStringView>
 #include <functional>
 
+#include "core/blockreader.h"
 #include "extract/extractionhost.h"
 #include "platform/platform.h"
 
 namespace tallowin {
+
+class ResultSink;
 
 // Captions and widths (twips) of the results table's columns.
 inline const QString kResultsCaption = QStringLiteral("Results");
@@ -21,6 +24,11 @@ struct ExtractionContext {
     ExtractionHost& host;
     Platform& platform;
     bool& isBusy;  // the window's busy flag, shared by its extraction commands
+    // Where results, problems and refusals go; null for the host's results table.
+    ResultSink* sink = nullptr;
+    // The size of the blocks files are read in; 0 for the usual size (tests use small blocks
+    // to put block edges everywhere).
+    qsizetype blockBytes = 0;
 };
 
 // Appends one accepted text to the results table under the two options. Duplicates are
@@ -40,16 +48,40 @@ void ShowProcessingFile(ExtractionHost& host, const QString& path);
 // Empties the results table's columns and creates them from "Show source filename".
 void SetUpResultColumns(ExtractionHost& host);
 
+// The test of a line command.
+class LineTest {
+public:
+    virtual ~LineTest() = default;
+    // Called after every yield: the test takes its input as it stands now. Answers whether
+    // the input changed.
+    virtual bool refresh() { return false; }
+    virtual bool accepts(QStringView line) = 0;
+
+    // Tests that look for a text can search the bytes of a block instead of its decoded lines,
+    // with exactly the same answers: the accepted lines are the lines that contain the text
+    // (or, when the test keeps the others, every other line).
+    virtual bool searchesBytes() const { return false; }
+    virtual bool keepsContaining() const { return true; }
+    // The first line at or after `from` (a line start of `block`) that contains the text.
+    virtual bool nextContaining(QByteArrayView block, qsizetype from, ByteLineSpan& line) {
+        (void)block;
+        (void)from;
+        (void)line;
+        return false;
+    }
+};
+
 // A line command: what it checks before the run and which lines it accepts.
 struct LineCommand {
     QString location;  // "Form1.PushButton13_Click"
     // "Extract All Lines" empties the table before its file-list check; the text commands
     // check everything first and leave a refused run's table untouched.
     bool clearRowsBeforeChecks = false;
-    // Refusals of the command's own, shown before the file-list check; false stops the run.
-    std::function<bool()> mayRun;
-    // Decides for each line; an empty test accepts every line.
-    std::function<bool(QStringView line)> accepts;
+    // Refusals of the command's own, told to the sink before the file-list check; false stops
+    // the run.
+    std::function<bool(ResultSink& sink)> mayRun;
+    // Decides for each line; no test accepts every line.
+    LineTest* test = nullptr;
 };
 
 // The frame every line command runs in: busy test, checks, columns, the file loop with

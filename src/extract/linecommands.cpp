@@ -1,30 +1,43 @@
 #include "extract/linecommands.h"
 
 #include "core/casefold.h"
+#include "extract/resultsink.h"
 
 namespace tallowin {
 
 namespace {
 
-// The search text folded once per change: reading the text for every line costs a
-// comparison, and folding happens only when the text differs from the last line's.
-class ChangingNeedle final {
+// Lines that contain, or do not contain, the search text. The text is taken anew after every
+// yield (it can only change while events are handled) and folded once per change.
+class TextTest final : public LineTest {
 public:
-    explicit ChangingNeedle(SearchTextSource source) : m_source(std::move(source)) {}
+    TextTest(SearchTextSource source, bool keepContaining)
+        : m_source(std::move(source)), m_keepContaining(keepContaining) {}
 
-    bool occursIn(QStringView line) {
+    bool refresh() override {
         QString now = m_source();
         // The same shared text as last time needs no comparison at all.
-        if (!m_folded || (!now.isSharedWith(m_text) && now != m_text)) {
-            m_needle = FoldedNeedle(now);
-            m_text = std::move(now);
-            m_folded = true;
+        if (m_folded && (now.isSharedWith(m_text) || now == m_text)) {
+            return false;
         }
-        return m_needle.occursIn(line);
+        m_needle = FoldedNeedle(now);
+        m_text = std::move(now);
+        m_folded = true;
+        return true;
     }
+
+    bool accepts(QStringView line) override {
+        if (!m_folded) {
+            refresh();
+        }
+        return m_needle.occursIn(line) == m_keepContaining;
+    }
+
+    bool keepsContaining() const override { return m_keepContaining; }
 
 private:
     SearchTextSource m_source;
+    bool m_keepContaining;
     QString m_text;
     FoldedNeedle m_needle;
     bool m_folded = false;
@@ -32,19 +45,17 @@ private:
 
 void ExtractLinesByText(ExtractionContext& context, const QString& location,
                         SearchTextSource searchText, bool keepContaining) {
-    ChangingNeedle needle(searchText);
+    TextTest test(searchText, keepContaining);
     LineCommand command;
     command.location = location;
-    command.mayRun = [&context, searchText] {
+    command.mayRun = [searchText](ResultSink& sink) {
         if (searchText().isEmpty()) {
-            ShowMessage(context.platform, kFillOutTextMessage);
+            sink.refusal(kFillOutTextMessage);
             return false;
         }
         return true;
     };
-    command.accepts = [&needle, keepContaining](QStringView line) {
-        return needle.occursIn(line) == keepContaining;
-    };
+    command.test = &test;
     ExtractionRun(context, command);
 }
 

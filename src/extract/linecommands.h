@@ -9,8 +9,8 @@ namespace tallowin {
 
 inline const QString kFillOutTextMessage = QStringLiteral("Fill out text to use to extract lines.");
 
-// Gives the command's search text as it is now; called again for every line, so an edit
-// during a run takes effect at the next line.
+// Gives the command's search text as it is now; called again after every yield of a run, so
+// an edit made while the run lets events through takes effect at the next line.
 using SearchTextSource = std::function<QString()>;
 
 // "Extract All Lines Containing This Text:" and "Extract All Lines Not Contain. This Text:":

@@ -1,15 +1,15 @@
 #include "extract/linesbynumber.h"
 
-#include "extract/readahead.h"
-
 #include <QByteArray>
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 #include "core/errortrap.h"
 #include "core/failure.h"
 #include "core/textfilereader.h"
+#include "extract/inputwalk.h"
 #include "extract/linecommands.h"
 
 using namespace Qt::StringLiterals;
@@ -87,13 +87,6 @@ private:
     bool m_shown = true;
 };
 
-std::optional<QStringView> LineAt(const TextLines& lines, double number) {
-    if (!(number >= 1.0 && number <= double(lines.size())) || std::floor(number) != number) {
-        return std::nullopt;
-    }
-    return lines.at(qsizetype(number) - 1);
-}
-
 }  // namespace
 
 double LineNumberEntry::value() const {
@@ -159,7 +152,9 @@ void ExtractLinesByNumber(ExtractionContext& context, const QString& location,
                           const QString& numberList) {
     ExtractionHost& host = context.host;
     Platform& platform = context.platform;
-    ResultTableGate table(host, platform.errors);
+    RunSink sink(context);
+    SinkReporter reporter(*sink);
+    ResultTableGate table(host, reporter);
     ErrorTrap trap(table, location);
 
     if (trap.test(100, [&] { return context.isBusy; })) {
@@ -167,16 +162,16 @@ void ExtractLinesByNumber(ExtractionContext& context, const QString& location,
     }
     context.isBusy = true;
     if (trap.test(102, [&] { return numberList.isEmpty(); })) {
-        trap.step(104, [&] { ShowMessage(platform, kFillOutTextMessage); });
+        trap.step(104, [&] { sink->refusal(kFillOutTextMessage); });
         context.isBusy = false;
         return;
     }
     if (trap.test(106, [&] { return host.inputFileList().isEmpty(); })) {
-        trap.step(108, [&] { ShowMessage(platform, kNoFilesMessage); });
+        trap.step(108, [&] { sink->refusal(kNoFilesMessage); });
         context.isBusy = false;
         return;
     }
-    trap.step(110, [&] { host.resultTable().clearRows(); });
+    trap.step(110, [&] { sink->clear(); });
     trap.step(112, [&] { SetUpResultColumns(host); });
     trap.step(114, [&] { host.setBusyPointer(true); });
 
@@ -192,33 +187,64 @@ void ExtractLinesByNumber(ExtractionContext& context, const QString& location,
         trap.step(118, [&] { entry.number = ConvertLineNumber(entry.piece, k); });
         numbers.push_back(entry.value());
     }
+    // Only the wanted lines of a file are kept, and reading stops after the last of them.
+    std::vector<qint64> wanted;
+    for (const double number : numbers) {
+        if (number >= 1.0 && number <= 9.0e18 && std::floor(number) == number) {
+            wanted.push_back(qint64(number));
+        }
+    }
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
 
-    const qsizetype fileCount = host.inputFileList().size();
-    ReadAhead readAhead;
-    for (qsizetype i = 0; i < fileCount; ++i) {
-        trap.step(120, [&] { ShowShareOfFilesBegun(host, i); });
-        QString path;
-        if (!trap.step(122, [&] { path = InputFileAt(host, i); })) {
-            continue;
+    std::unordered_map<qint64, QString> kept;
+    qint64 lineCount = 0;
+    size_t nextWanted = 0;
+    const auto keepLine = [&](QStringView line) {
+        ++lineCount;
+        if (nextWanted < wanted.size() && wanted[nextWanted] == lineCount) {
+            kept.emplace(lineCount, line.toString());
+            ++nextWanted;
         }
-        trap.step(124, [&] { ShowProcessingFile(host, path); });
+    };
+
+    FileWalk walk;
+    walk.shareStep = 120;
+    walk.pathStep = 122;
+    walk.readStep = 126;
+    walk.decodeBytes = true;
+    walk.afterPath = [&](const QString* path) {
+        if (path == nullptr) {
+            return FileStep::Skip;
+        }
+        trap.step(124, [&] { ShowProcessingFile(host, *path); });
         table.yield(platform.events);
-        TextLines lines;
-        if (!trap.step(126, [&] { lines = readAhead.take(path, platform.events); })) {
-            continue;  // reported; the next file goes on
-        }
-        readAhead.startAfter(host.inputFileList(), i, fileCount);
+        kept.clear();
+        lineCount = 0;
+        nextWanted = 0;
+        return FileStep::Read;
+    };
+    walk.onBlock = [&](const TextBlock& block, const QString&) {
+        ForEachTextLine(block.text, block.fileIsEmpty, keepLine);
+        return nextWanted < wanted.size();
+    };
+    walk.afterBlocks = [&](const QString& path) {
         for (const double number : numbers) {
             table.yield(platform.events);
             table.setEnabled(false);
             trap.step(128, [&] {
-                if (const std::optional<QStringView> line = LineAt(lines, number)) {
-                    AddResult(host, *line, path);
+                if (number >= 1.0 && number <= double(lineCount) && std::floor(number) == number) {
+                    const auto line = kept.find(qint64(number));
+                    if (line != kept.end()) {
+                        sink->result(QStringView(line->second), path);
+                    }
                 }
             });
             table.setEnabled(true);
         }
-    }
+        kept.clear();
+    };
+    WalkInputFiles(context, trap, *sink, walk);
     table.apply();
     host.setBusyPointer(false);
     host.setProgressValue(0);

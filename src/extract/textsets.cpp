@@ -1,11 +1,10 @@
 #include "extract/textsets.h"
 
-#include "extract/readahead.h"
-
 #include "core/errortrap.h"
 #include "core/failure.h"
 #include "core/paths.h"
 #include "core/textfilereader.h"
+#include "extract/inputwalk.h"
 #include "extract/textsetmatcher.h"
 
 using namespace Qt::StringLiterals;
@@ -70,25 +69,31 @@ void SetFirstColumnCaption(ExtractionHost& host, const QString& caption) {
 class TextSetRun final {
 public:
     TextSetRun(ExtractionContext& context, TextSetWindow& window, const QString& location)
-        : m_host(context.host),
+        : m_context(context),
+          m_host(context.host),
           m_platform(context.platform),
           m_isBusy(context.isBusy),
+          m_sink(context),
+          m_sinkReporter(*m_sink),
           m_window(window),
           m_list(window.textSet()),
           m_gate(context.host),
-          m_reporter(context.platform.errors, m_gate),
+          m_reporter(m_sinkReporter, m_gate),
           m_trap(m_reporter, location) {}
 
     void run();
 
 private:
     void scanFiles();
-    bool scanLines(const TextLines& lines, const QString& path);
+    bool scanLines(const TextBlock& block, const QString& path);
     const std::vector<qsizetype>& matchingItems(QStringView line);
 
+    ExtractionContext& m_context;
     ExtractionHost& m_host;
     Platform& m_platform;
     bool& m_isBusy;
+    RunSink m_sink;
+    SinkReporter m_sinkReporter;
     TextSetWindow& m_window;
     TextSetList& m_list;
     ResultTableGate m_gate;
@@ -107,7 +112,7 @@ void TextSetRun::run() {
     }
     m_isBusy = true;
     if (m_trap.test(102, [&] { return m_host.inputFileList().isEmpty(); })) {
-        m_trap.step(104, [&] { ShowMessage(m_platform, kNoFilesMessage); });
+        m_trap.step(104, [&] { m_sink->refusal(kNoFilesMessage); });
         m_isBusy = false;
         return;
     }
@@ -116,9 +121,9 @@ void TextSetRun::run() {
     QString headerAfterRun;
     if (m_trap.test(110, [&] { return m_lastItem < 0; })) {
         m_trap.step(112, [&] { m_window.setBusyPointer(false); });
-        m_trap.step(114, [&] { ShowMessage(m_platform, kFillOutItemsMessage); });
+        m_trap.step(114, [&] { m_sink->refusal(kFillOutItemsMessage); });
     } else {
-        m_trap.step(116, [&] { m_host.resultTable().clearRows(); });
+        m_trap.step(116, [&] { m_sink->clear(); });
         m_trap.step(118, [&] {
             SetUpResultColumns(m_host);
             headerAfterRun = m_host.resultTable().column(0).caption;
@@ -136,46 +141,52 @@ void TextSetRun::run() {
 }
 
 void TextSetRun::scanFiles() {
-    const qsizetype fileCount = m_host.inputFileList().size();
-    ReadAhead readAhead;
-    for (qsizetype i = 0; i < fileCount; ++i) {
-        QString path;
-        if (!m_trap.step(120, [&] { path = InputFileAt(m_host, i); })) {
-            continue;
+    FileWalk walk;
+    walk.pathStep = 120;
+    walk.readStep = 126;
+    walk.decodeBytes = true;
+    walk.afterPath = [&](const QString* path) {
+        if (path == nullptr) {
+            return FileStep::Skip;
         }
-        m_trap.step(122, [&] { SetFirstColumnCaption(m_host, kResultsLookingAtCaption + path); });
+        m_trap.step(122, [&] { SetFirstColumnCaption(m_host, kResultsLookingAtCaption + *path); });
         m_trap.step(124, [&] { m_window.setBusyPointer(true); });
-        TextLines lines;
-        if (!m_trap.step(126, [&] { lines = readAhead.take(path, m_platform.events); })) {
-            continue;  // reported; the next file goes on
-        }
-        readAhead.startAfter(m_host.inputFileList(), i, fileCount);
-        if (!scanLines(lines, path)) {
-            return;
-        }
-    }
+        return FileStep::Read;
+    };
+    bool ending = false;
+    walk.onBlock = [&](const TextBlock& block, const QString& path) {
+        ending = !scanLines(block, path);
+        return !ending;
+    };
+    // When the program is ending, the run stops where it is.
+    walk.afterFile = [&](qsizetype) { return !ending; };
+    WalkInputFiles(m_context, m_trap, *m_sink, walk);
 }
 
 // Answers false when the program is ending and the run has to stop.
-bool TextSetRun::scanLines(const TextLines& lines, const QString& path) {
-    for (qsizetype j = 0; j < lines.size(); ++j) {
+bool TextSetRun::scanLines(const TextBlock& block, const QString& path) {
+    bool going = true;
+    ForEachTextLine(block.text, block.fileIsEmpty, [&](QStringView line) {
+        if (!going) {
+            return;
+        }
         m_gate.apply();
         m_platform.events.yield();
         if (m_window.programEnding()) {
-            return false;
+            going = false;
+            return;
         }
         m_gate.setEnabled(false);
-        const QStringView line = lines.at(j);
         const std::vector<qsizetype>* found = nullptr;
         m_trap.step(128, [&] { found = &matchingItems(line); });
         if (found != nullptr) {
             for (size_t n = 0; n < found->size(); ++n) {
-                m_trap.step(130, [&] { AddResult(m_host, line, path); });
+                m_trap.step(130, [&] { m_sink->result(line, path); });
             }
         }
         m_gate.setEnabled(true);
-    }
-    return true;
+    });
+    return going;
 }
 
 // Items are compared as the list stands now; the automaton is rebuilt only when the list

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include "cli/cliprocess.h"
 
@@ -128,6 +129,30 @@ TEST(CliOutput, ManyResultsArriveWhole) {
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.err, QByteArray());
     EXPECT_TRUE(outcome.out == expected) << "output of " << outcome.out.size() << " bytes differs";
+}
+
+// Results stream out as they are found: a reader that takes the first line and goes away ends
+// the run soon and without a word, as with any line tool, whatever is left of the input.
+TEST(CliOutput, AReaderThatGoesAwayEndsTheRunQuietly) {
+    TempFolder folder;
+    QByteArray input;
+    for (int i = 0; i < 400000; ++i) {
+        input += "line " + QByteArray::number(i) + ",some more text to make it longer\r\n";
+    }
+    folder.write(u"big.csv"_s, input);
+    QProcess process;
+    process.setWorkingDirectory(folder.path());
+    process.start(QStringLiteral(TALLOWIN_CLI_PATH), {u"all"_s, u"big.csv"_s, u"big.csv"_s});
+    ASSERT_TRUE(process.waitForStarted());
+    while (!process.canReadLine() && process.waitForReadyRead(30000)) {
+    }
+    EXPECT_EQ(process.readLine(), QByteArray("line 0,some more text to make it longer\n"));
+    process.closeReadChannel(QProcess::StandardOutput);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    // Ended by the broken pipe, or by noticing it: either way nothing is said.
+    EXPECT_TRUE(process.exitStatus() == QProcess::CrashExit || process.exitCode() == 0)
+        << process.exitCode();
+    EXPECT_EQ(process.readAllStandardError(), QByteArray());
 }
 
 // A full disk on standard output is reported and is not a success.

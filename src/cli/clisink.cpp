@@ -1,0 +1,72 @@
+#include "cli/clisink.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tallowin {
+
+CliSink::CliSink(const Settings& settings, ExtractionHost& host, Platform& platform,
+                 CliErrorReporter& errors, DiagnosticOutput& diagnostics, QString commandName,
+                 Utf8Output& out)
+    : m_settings(settings),
+      m_table(host, platform),
+      m_errors(errors),
+      m_diagnostics(diagnostics),
+      m_commandName(std::move(commandName)),
+      m_out(out),
+      m_encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless) {}
+
+void CliSink::clear() {
+    if (m_settings.collect) {
+        m_table.clear();
+    }
+    m_seen.clear();
+}
+
+void CliSink::beginInput(const QString&) {
+    m_begun = true;
+}
+
+void CliSink::print(QByteArrayView utf8, const QString& path) {
+    if (m_settings.dedupe && !m_seen.insert(utf8)) {
+        return;
+    }
+    if (m_settings.source) {
+        m_out.write(path);
+        m_out.write('\t');
+    }
+    m_out.writeUtf8(utf8);
+    m_out.write(m_settings.terminator);
+}
+
+void CliSink::result(QStringView text, const QString& path) {
+    if (m_settings.collect) {
+        m_table.result(text, path);
+        return;
+    }
+    m_scratch.resize(m_encoder.requiredSpace(text.size()));
+    char* end = m_encoder.appendToBuffer(m_scratch.data(), text);
+    m_scratch.resize(end - m_scratch.data());
+    print(m_scratch, path);
+}
+
+void CliSink::result(QByteArrayView validUtf8, const QString& path) {
+    if (m_settings.collect) {
+        m_table.result(validUtf8, path);
+        return;
+    }
+    print(validUtf8, path);
+}
+
+void CliSink::problem(const QString& description, const QString& location, int line) {
+    m_errors.report(description, location, line);
+    if (m_begun || !m_settings.earlyProblemsAreNotes) {
+        m_problem = true;
+    }
+}
+
+void CliSink::refusal(const QString& message) {
+    m_diagnostics.message(m_commandName + u": "_s + message);
+    m_refused = true;
+}
+
+}  // namespace tallowin

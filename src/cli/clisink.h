@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringEncoder>
+
+#include "cli/cliplatform.h"
+#include "cli/seentexts.h"
+#include "cli/utf8output.h"
+#include "extract/resultsink.h"
+
+namespace tallowin {
+
+// The command-line front-end's sink. Printing, each result goes to standard output as soon as
+// the command accepts it, in input order, and only the set of texts already printed is kept
+// (for --dedupe). Collecting, results go into the host's table, for outputs that need every
+// row first (column widths, a workbook). Problems go to standard error; a refusal is told once.
+class CliSink final : public ResultSink {
+public:
+    struct Settings {
+        bool dedupe = false;
+        bool source = false;
+        char terminator = '\n';
+        bool collect = false;  // into the table instead of printing
+        // Problems reported before the first input is begun are no input problems (the pieces
+        // of a line number list).
+        bool earlyProblemsAreNotes = false;
+    };
+
+    CliSink(const Settings& settings, ExtractionHost& host, Platform& platform,
+            CliErrorReporter& errors, DiagnosticOutput& diagnostics, QString commandName,
+            Utf8Output& out);
+
+    void clear() override;
+    void beginInput(const QString& path) override;
+    void result(QStringView text, const QString& path) override;
+    void result(QByteArrayView validUtf8, const QString& path) override;
+    void problem(const QString& description, const QString& location, int line) override;
+    void refusal(const QString& message) override;
+    bool stopped() const override { return m_out.failed(); }
+
+    bool refused() const { return m_refused; }
+    bool hadProblem() const { return m_problem; }
+
+private:
+    void print(QByteArrayView utf8, const QString& path);
+
+    Settings m_settings;
+    TableSink m_table;
+    CliErrorReporter& m_errors;
+    DiagnosticOutput& m_diagnostics;
+    QString m_commandName;
+    Utf8Output& m_out;
+    SeenTexts m_seen;
+    QStringEncoder m_encoder;
+    QByteArray m_scratch;
+    bool m_begun = false;
+    bool m_refused = false;
+    bool m_problem = false;
+};
+
+}  // namespace tallowin

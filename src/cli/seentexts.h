@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace tallowin {
+
+// The set of results already printed, for "--dedupe": each distinct text is kept once as its
+// UTF-8 bytes in large chunks, with a 16-byte slot in an open-addressing table, so memory stays
+// close to the bytes of the distinct results.
+class SeenTexts {
+public:
+    SeenTexts();
+    // Adds the text unless an equal one is there; answers whether it was new.
+    bool insert(QByteArrayView utf8);
+    void clear();
+    std::size_t size() const { return m_count; }
+
+private:
+    struct Slot {
+        std::uint64_t hash = 0;
+        const char* text = nullptr;  // a 4-byte length, then the bytes; null: empty slot
+    };
+    const char* store(QByteArrayView utf8);
+    void grow();
+
+    std::vector<Slot> m_slots;
+    std::size_t m_count = 0;
+    std::vector<std::unique_ptr<char[]>> m_chunks;
+    char* m_free = nullptr;
+    std::size_t m_freeLeft = 0;
+};
+
+// A fast 64-bit hash of bytes (collisions only cost a comparison).
+std::uint64_t HashBytes(QByteArrayView bytes);
+
+}  // namespace tallowin

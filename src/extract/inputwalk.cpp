@@ -1,0 +1,64 @@
+#include "extract/inputwalk.h"
+
+#include "extract/blockprefetch.h"
+
+namespace tallowin {
+
+void WalkInputFiles(ExtractionContext& context, ErrorTrap& trap, ResultSink& sink,
+                    const FileWalk& walk) {
+    ExtractionHost& host = context.host;
+    EventYield& events = context.platform.events;
+    const qsizetype fileCount = host.inputFileList().size();
+    BlockPrefetch prefetch(walk.decodeBytes, context.blockBytes > 0
+                                                 ? context.blockBytes
+                                                 : BlockReader::kDefaultBlockBytes);
+    for (qsizetype i = 0; i < fileCount && !sink.stopped(); ++i) {
+        if (walk.beforeFile) {
+            walk.beforeFile(i);
+        }
+        if (walk.shareStep != 0) {
+            trap.step(walk.shareStep, [&] { ShowShareOfFilesBegun(host, i); });
+        }
+        QString path;
+        const bool haveRow = trap.step(walk.pathStep, [&] { path = InputFileAt(host, i); });
+        const FileStep next = walk.afterPath ? walk.afterPath(haveRow ? &path : nullptr)
+                                             : (haveRow ? FileStep::Read : FileStep::Skip);
+        if (next == FileStep::EndRun) {
+            break;
+        }
+        if (next == FileStep::Read && haveRow) {
+            sink.beginInput(path);
+            // The files after this one, as the list stands now, are read ahead.
+            const auto following = [&] {
+                QStringList paths;
+                const ListViewModel& files = host.inputFileList();
+                for (qsizetype k = i + 1; k < fileCount && k < files.size(); ++k) {
+                    paths.append(files.text(k));
+                }
+                return paths;
+            };
+            if (trap.step(walk.readStep, [&] { prefetch.open(path, following, events); })) {
+                for (;;) {
+                    const TextBlock* block = nullptr;
+                    if (!trap.step(walk.readStep, [&] { block = prefetch.next(events); }) ||
+                        block == nullptr) {
+                        break;
+                    }
+                    if (!walk.onBlock(*block, path) || sink.stopped()) {
+                        prefetch.skipRest();
+                        break;
+                    }
+                }
+                if (walk.afterBlocks) {
+                    walk.afterBlocks(path);
+                }
+            }
+            sink.endInput(path);
+        }
+        if (walk.afterFile && !walk.afterFile(i)) {
+            break;
+        }
+    }
+}
+
+}  // namespace tallowin

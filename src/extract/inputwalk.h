@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "core/blockreader.h"
+#include "core/errortrap.h"
+#include "extract/extractionrun.h"
+#include "extract/resultsink.h"
+
+namespace tallowin {
+
+// What a command does about one file once its row has been looked up.
+enum class FileStep { Read, Skip, EndRun };
+
+// One walk over the input files, shared by every command: the share of files begun, the
+// file's row, the command's own statements for the file, then its blocks read ahead on the
+// other core. Statement numbers are each command's own; 0 leaves a statement out.
+struct FileWalk {
+    int shareStep = 0;  // "ShowShareOfFilesBegun"
+    int pathStep = 0;   // the file's row, which may be gone
+    int readStep = 0;   // opening and reading the file
+    // Byte blocks arrive decoded too (for commands that only look at text).
+    bool decodeBytes = false;
+
+    // Before anything else of file `index`.
+    std::function<void(qsizetype index)> beforeFile;
+    // After the row was looked up; `path` is null when it is gone. Without it, a file whose
+    // row is there is read and one whose row is gone is skipped.
+    std::function<FileStep(const QString* path)> afterPath;
+    // Each block of the file in turn; false when the rest of the file is not needed.
+    std::function<bool(const TextBlock& block, const QString& path)> onBlock;
+    // After the file's last block (or the block that ended it), not after a failed open.
+    std::function<void(const QString& path)> afterBlocks;
+    // After every file, whatever happened to it; false ends the walk.
+    std::function<bool(qsizetype index)> afterFile;
+};
+
+// Walks the files of the input file list as it stands when the walk begins (rows removed
+// meanwhile are failed steps). A file that cannot be opened or read is reported at `readStep`
+// and the walk goes on with the next; a sink that stopped ends the walk.
+void WalkInputFiles(ExtractionContext& context, ErrorTrap& trap, ResultSink& sink,
+                    const FileWalk& walk);
+
+// The sink a run uses: the context's own, or the window's table.
+class RunSink {
+public:
+    explicit RunSink(ExtractionContext& context) : m_table(context.host, context.platform) {
+        m_sink = context.sink != nullptr ? context.sink : &m_table;
+    }
+    ResultSink& operator*() { return *m_sink; }
+    ResultSink* operator->() { return m_sink; }
+
+private:
+    TableSink m_table;
+    ResultSink* m_sink;
+};
+
+}  // namespace tallowin

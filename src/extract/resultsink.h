@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+#include "core/errortrap.h"
+#include "extract/extractionhost.h"
+#include "platform/platform.h"
+
+namespace tallowin {
+
+// Where a command's results, problems and refusals go: the window's results table, standard
+// output of the command-line front-end, or a recorder in tests. A command never writes into a
+// view model itself.
+class ResultSink {
+public:
+    virtual ~ResultSink() = default;
+
+    // The run starts afresh: every result so far is dropped.
+    virtual void clear() = 0;
+    // Input `path` is about to be read, and is done with (read whole, cut short or failed).
+    virtual void beginInput(const QString& path) { (void)path; }
+    virtual void endInput(const QString& path) { (void)path; }
+    // One accepted text of `path`, taken under the two options as they are now; duplicates are
+    // judged on the text itself. The text is only borrowed for the call.
+    virtual void result(QStringView text, const QString& path) = 0;
+    // The same, given as bytes known to be valid UTF-8 (the encoding of the same text).
+    virtual void result(QByteArrayView validUtf8, const QString& path);
+    // A failed statement of a command, reported with where it happened.
+    virtual void problem(const QString& description, const QString& location, int line) = 0;
+    // The command refuses to run, or to go on, and says why.
+    virtual void refusal(const QString& message) = 0;
+    // True once no more results are wanted (their reader went away); a run then stops at its
+    // next file or block.
+    virtual bool stopped() const { return false; }
+};
+
+// The window's sink: results go into the host's results table through AddResult, problems to
+// the platform's error report and refusals to a message box.
+class TableSink final : public ResultSink {
+public:
+    TableSink(ExtractionHost& host, Platform& platform) : m_host(host), m_platform(platform) {}
+
+    void clear() override;
+    void result(QStringView text, const QString& path) override;
+    void result(QByteArrayView validUtf8, const QString& path) override;
+    void problem(const QString& description, const QString& location, int line) override;
+    void refusal(const QString& message) override;
+
+private:
+    ExtractionHost& m_host;
+    Platform& m_platform;
+};
+
+// Hands a trap's reports to a sink.
+class SinkReporter final : public ErrorReporter {
+public:
+    explicit SinkReporter(ResultSink& sink) : m_sink(sink) {}
+    void report(const QString& description, const QString& location, int line) override {
+        m_sink.problem(description, location, line);
+    }
+
+private:
+    ResultSink& m_sink;
+};
+
+}  // namespace tallowin
