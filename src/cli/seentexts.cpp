@@ -6,7 +6,7 @@ namespace tallowin {
 
 namespace {
 
-constexpr std::size_t kChunkBytes = std::size_t(4) << 20;
+constexpr std::size_t kChunkBytes = std::size_t(8) << 20;
 constexpr std::size_t kFirstSlots = 1024;
 
 inline std::uint64_t Mix(std::uint64_t a, std::uint64_t b) {
@@ -46,11 +46,13 @@ std::uint64_t HashBytes(QByteArrayView bytes) {
     return Mix(a ^ k1 ^ h, b ^ k2 ^ left);
 }
 
-SeenTexts::SeenTexts() : m_slots(kFirstSlots) {}
+SeenTexts::SeenTexts() {
+    clear();
+}
 
 void SeenTexts::clear() {
-    m_slots.assign(kFirstSlots, Slot{});
-    m_slots.shrink_to_fit();
+    m_table = LargeMemory(kFirstSlots * sizeof(Slot));
+    m_slotCount = kFirstSlots;
     m_count = 0;
     m_chunks.clear();
     m_free = nullptr;
@@ -59,51 +61,55 @@ void SeenTexts::clear() {
 
 const char* SeenTexts::store(QByteArrayView utf8) {
     const std::size_t needed = 4 + std::size_t(utf8.size());
-    if (needed > m_freeLeft) {
-        const std::size_t size = needed > kChunkBytes / 4 ? needed : kChunkBytes;
-        m_chunks.push_back(std::make_unique<char[]>(size));
-        if (size == needed) {
-            // A very long text gets a chunk of its own; the current chunk stays in use.
-            char* own = m_chunks.back().get();
-            const std::uint32_t length = std::uint32_t(utf8.size());
-            std::memcpy(own, &length, 4);
-            std::memcpy(own + 4, utf8.data(), std::size_t(utf8.size()));
-            return own;
+    char* text = nullptr;
+    if (needed > kChunkBytes / 4) {
+        // A very long text gets a chunk of its own; the current chunk stays in use.
+        m_chunks.emplace_back(needed);
+        text = m_chunks.back().data();
+    } else {
+        if (needed > m_freeLeft) {
+            m_chunks.emplace_back(kChunkBytes);
+            m_free = m_chunks.back().data();
+            m_freeLeft = m_chunks.back().size();
         }
-        m_free = m_chunks.back().get();
-        m_freeLeft = size;
+        text = m_free;
+        m_free += needed;
+        m_freeLeft -= needed;
     }
-    char* text = m_free;
     const std::uint32_t length = std::uint32_t(utf8.size());
     std::memcpy(text, &length, 4);
     std::memcpy(text + 4, utf8.data(), std::size_t(utf8.size()));
-    m_free += needed;
-    m_freeLeft -= needed;
     return text;
 }
 
 void SeenTexts::grow() {
-    std::vector<Slot> old = std::move(m_slots);
-    m_slots.assign(old.size() * 2, Slot{});
-    const std::size_t mask = m_slots.size() - 1;
-    for (const Slot& slot : old) {
+    LargeMemory old = std::move(m_table);
+    const Slot* oldSlots = reinterpret_cast<const Slot*>(old.data());
+    const std::size_t oldCount = m_slotCount;
+    m_slotCount = oldCount * 2;
+    m_table = LargeMemory(m_slotCount * sizeof(Slot));
+    Slot* table = slots();
+    const std::size_t mask = m_slotCount - 1;
+    for (std::size_t k = 0; k < oldCount; ++k) {
+        const Slot& slot = oldSlots[k];
         if (slot.text == nullptr) {
             continue;
         }
         std::size_t i = std::size_t(slot.hash) & mask;
-        while (m_slots[i].text != nullptr) {
+        while (table[i].text != nullptr) {
             i = (i + 1) & mask;
         }
-        m_slots[i] = slot;
+        table[i] = slot;
     }
 }
 
 bool SeenTexts::insert(QByteArrayView utf8) {
     const std::uint64_t hash = HashBytes(utf8);
-    const std::size_t mask = m_slots.size() - 1;
+    Slot* table = slots();
+    const std::size_t mask = m_slotCount - 1;
     std::size_t i = std::size_t(hash) & mask;
     for (;; i = (i + 1) & mask) {
-        const Slot& slot = m_slots[i];
+        const Slot& slot = table[i];
         if (slot.text == nullptr) {
             break;
         }
@@ -112,10 +118,10 @@ bool SeenTexts::insert(QByteArrayView utf8) {
             return false;
         }
     }
-    m_slots[i] = Slot{hash, store(utf8)};
+    table[i] = Slot{hash, store(utf8)};
     ++m_count;
     // At most seven slots in ten are used, so probes stay short.
-    if (m_count * 10 > m_slots.size() * 7) {
+    if (m_count * 10 > m_slotCount * 7) {
         grow();
     }
     return true;

@@ -2,8 +2,9 @@
 
 #include <QByteArrayView>
 #include <cstdint>
-#include <memory>
 #include <vector>
+
+#include "core/largememory.h"
 
 namespace tallowin {
 
@@ -20,15 +21,17 @@ public:
 
 private:
     struct Slot {
-        std::uint64_t hash = 0;
-        const char* text = nullptr;  // a 4-byte length, then the bytes; null: empty slot
+        std::uint64_t hash;
+        const char* text;  // a 4-byte length, then the bytes; null: empty slot
     };
+    Slot* slots() const { return reinterpret_cast<Slot*>(m_table.data()); }
     const char* store(QByteArrayView utf8);
     void grow();
 
-    std::vector<Slot> m_slots;
+    LargeMemory m_table;  // zero-filled: every slot starts empty
+    std::size_t m_slotCount = 0;
     std::size_t m_count = 0;
-    std::vector<std::unique_ptr<char[]>> m_chunks;
+    std::vector<LargeMemory> m_chunks;
     char* m_free = nullptr;
     std::size_t m_freeLeft = 0;
 };

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+
+namespace tallowin {
+
+// Zero-filled memory for large tables and arenas, taken straight from the operating system and
+// backed by huge pages where the system offers them: a fresh 4 KiB page costs a fault each, and
+// on virtual machines those faults were most of the time spent filling a large table.
+class LargeMemory {
+public:
+    LargeMemory() = default;
+    explicit LargeMemory(std::size_t bytes);
+    ~LargeMemory();
+    LargeMemory(LargeMemory&& other) noexcept;
+    LargeMemory& operator=(LargeMemory&& other) noexcept;
+    LargeMemory(const LargeMemory&) = delete;
+    LargeMemory& operator=(const LargeMemory&) = delete;
+
+    char* data() const { return m_data; }
+    std::size_t size() const { return m_size; }
+
+private:
+    void release();
+
+    char* m_data = nullptr;
+    std::size_t m_size = 0;
+};
+
+}  // namespace tallowin
