@@ -117,15 +117,20 @@ QString DecodeSystemCodePage(QByteArrayView bytes) {
     const auto* end = p + bytes.size();
     while (p < end) {
 #ifdef __SSE2__
-        // ASCII runs sixteen bytes at a time, widened to UTF-16 units.
+        // ASCII runs sixteen bytes at a time, widened to UTF-16 units; a run that ends inside
+        // the sixteen is widened whole too, and only its ASCII part is kept.
         while (end - p >= 16) {
             const __m128i bytes16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            if (_mm_movemask_epi8(bytes16) != 0) {
-                break;
-            }
             const __m128i zero = _mm_setzero_si128();
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes16, zero));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes16, zero));
+            const int mask = _mm_movemask_epi8(bytes16);
+            if (mask != 0) {
+                const int ascii = __builtin_ctz(unsigned(mask));
+                out += ascii;
+                p += ascii;
+                break;
+            }
             out += 16;
             p += 16;
         }
@@ -168,17 +173,17 @@ bool IsValidUtf8(QByteArrayView bytes) {
     const auto* end = p + bytes.size();
     while (p < end) {
 #ifdef __SSE2__
-        while (end - p >= 16) {
-            const __m128i bytes16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            if (_mm_movemask_epi8(bytes16) != 0) {
-                break;
+        if (end - p >= 16) {
+            const int mask =
+                _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+            if (mask == 0) {
+                p += 16;
+                continue;
             }
-            p += 16;
+            // Straight to the first byte above ASCII.
+            p += __builtin_ctz(unsigned(mask));
         }
 #endif
-        if (p >= end) {
-            break;
-        }
         if (*p < 0x80) {
             ++p;
             continue;

@@ -88,9 +88,9 @@ private:
         });
     }
 
-    void give(QByteArrayView bytes, const ByteLineSpan& span, bool valid, const QString& path) {
+    void give(QByteArrayView bytes, const ByteLineSpan& span, const QString& path) {
         const QByteArrayView line = bytes.sliced(span.start, span.end - span.start);
-        if (valid || IsValidUtf8(line)) {
+        if (IsValidUtf8(line)) {
             m_trap.step(124, [&] { m_sink.result(line, path); });
         } else {
             const QString decoded = DecodeSystemCodePage(line);
@@ -105,13 +105,12 @@ private:
     }
 
     void scanBytes(QByteArrayView bytes, const QString& path) {
-        const bool valid = IsValidUtf8(bytes);
         const qsizetype size = bytes.size();
         if (m_test == nullptr) {
             for (qsizetype at = 0; at < size;) {
                 const ByteLineSpan span = ByteLineAt(bytes, at);
                 m_events.yield();
-                give(bytes, span, valid, path);
+                give(bytes, span, path);
                 at = span.next;
             }
             return;
@@ -125,7 +124,7 @@ private:
         bool haveHit = m_test->nextContaining(bytes, at, hit);
         if (m_test->keepsContaining()) {
             while (haveHit) {
-                give(bytes, hit, valid, path);
+                give(bytes, hit, path);
                 at = hit.next;
                 if (yield() && !m_test->searchesBytes()) {
                     if (at < size) {
@@ -144,7 +143,7 @@ private:
                 continue;
             }
             const ByteLineSpan span = ByteLineAt(bytes, at);
-            give(bytes, span, valid, path);
+            give(bytes, span, path);
             at = span.next;
             if (yield()) {
                 if (!m_test->searchesBytes()) {
