@@ -73,26 +73,82 @@ ByteLine LineAround(QByteArrayView block, qsizetype floor, qsizetype at) {
 }
 
 QByteArray Utf8Form(char32_t codePoint) {
-    QByteArray form;
-    if (codePoint < 0x80) {
-        form += char(codePoint);
-    } else if (codePoint < 0x800) {
-        form += char(0xC0 | (codePoint >> 6));
-        form += char(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        form += char(0xE0 | (codePoint >> 12));
-        form += char(0x80 | ((codePoint >> 6) & 0x3F));
-        form += char(0x80 | (codePoint & 0x3F));
-    } else {
-        form += char(0xF0 | (codePoint >> 18));
-        form += char(0x80 | ((codePoint >> 12) & 0x3F));
-        form += char(0x80 | ((codePoint >> 6) & 0x3F));
-        form += char(0x80 | (codePoint & 0x3F));
+    unsigned char bytes[4];
+    return QByteArray(reinterpret_cast<const char*>(bytes), AppendUtf8(bytes, codePoint) - bytes);
+}
+
+inline bool IsContinuation(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
+
+// The rule of DecodeSystemCodePage: the length of the valid UTF-8 sequence at p, or 0.
+int ValidUtf8Length(const unsigned char* p, qsizetype left, char32_t& codePoint) {
+    const unsigned char lead = p[0];
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        if (left >= 2 && IsContinuation(p[1])) {
+            codePoint = (char32_t(lead & 0x1F) << 6) | (p[1] & 0x3F);
+            return 2;
+        }
+        return 0;
     }
-    return form;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        if (left < 3 || !IsContinuation(p[1]) || !IsContinuation(p[2])) {
+            return 0;
+        }
+        if ((lead == 0xE0 && p[1] < 0xA0) || (lead == 0xED && p[1] >= 0xA0)) {
+            return 0;  // overlong form or a surrogate
+        }
+        codePoint = (char32_t(lead & 0x0F) << 12) | (char32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+        return 3;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        if (left < 4 || !IsContinuation(p[1]) || !IsContinuation(p[2]) || !IsContinuation(p[3])) {
+            return 0;
+        }
+        if ((lead == 0xF0 && p[1] < 0x90) || (lead == 0xF4 && p[1] >= 0x90)) {
+            return 0;  // overlong form or beyond U+10FFFF
+        }
+        codePoint = (char32_t(lead & 0x07) << 18) | (char32_t(p[1] & 0x3F) << 12) |
+                    (char32_t(p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+        return 4;
+    }
+    return 0;
 }
 
 }  // namespace
+
+char32_t DecodeCharacterAt(const unsigned char* p, qsizetype left, int& length) {
+    if (p[0] < 0x80) {
+        length = 1;
+        return p[0];
+    }
+    char32_t codePoint = 0;
+    length = ValidUtf8Length(p, left, codePoint);
+    if (length == 0) {
+        length = 1;
+        return Windows1252ToUnicode(p[0]);
+    }
+    return codePoint;
+}
+
+unsigned char* AppendUtf8(unsigned char* out, char32_t codePoint) {
+    if (codePoint < 0x80) {
+        *out++ = static_cast<unsigned char>(codePoint);
+    } else if (codePoint < 0x800) {
+        *out++ = static_cast<unsigned char>(0xC0 | (codePoint >> 6));
+        *out++ = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        *out++ = static_cast<unsigned char>(0xE0 | (codePoint >> 12));
+        *out++ = static_cast<unsigned char>(0x80 | ((codePoint >> 6) & 0x3F));
+        *out++ = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
+    } else {
+        *out++ = static_cast<unsigned char>(0xF0 | (codePoint >> 18));
+        *out++ = static_cast<unsigned char>(0x80 | ((codePoint >> 12) & 0x3F));
+        *out++ = static_cast<unsigned char>(0x80 | ((codePoint >> 6) & 0x3F));
+        *out++ = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
+    }
+    return out;
+}
 
 ByteLine LineStartingAt(QByteArrayView block, qsizetype start) {
     const auto* data = reinterpret_cast<const unsigned char*>(block.data());
