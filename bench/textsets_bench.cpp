@@ -5,7 +5,10 @@
 #include <QStringList>
 #include <random>
 
+#include "benchcorpus.h"
+#include "core/bytelinesearch.h"
 #include "core/casefold.h"
+#include "core/textdecoding.h"
 #include "extract/textsetmatcher.h"
 
 using namespace tallowin;
@@ -94,8 +97,75 @@ void BM_BuildAutomaton(benchmark::State& state) {
     }
 }
 
+const QByteArray& CsvBytes() {
+    static const QByteArray corpus = bench::CorpusWriter().rows(32 * 1024 * 1024);
+    return corpus;
+}
+
+// A text set over the raw bytes of CSV rows, line by line, as a streaming run tests them.
+void BM_TextSetOverCsvBytes(benchmark::State& state) {
+    const QByteArray& corpus = CsvBytes();
+    TextSetMatcher matcher(Items(int(state.range(0))));
+    size_t lines = 0;
+    for (auto _ : state) {
+        lines = 0;
+        for (qsizetype from = 0; from < corpus.size();) {
+            const ByteLine line = LineStartingAt(corpus, from);
+            lines += matcher.matchingItemsInBytes(
+                                QByteArrayView(corpus).sliced(line.start, line.end - line.start))
+                             .empty()
+                         ? 0
+                         : 1;
+            from = line.next;
+        }
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetLabel(std::to_string(lines) + " lines");
+    state.SetBytesProcessed(int64_t(state.iterations()) * corpus.size());
+}
+
+// The same lines decoded one by one and matched as UTF-16, the way before the byte automaton.
+void BM_TextSetOverDecodedLines(benchmark::State& state) {
+    const QByteArray& corpus = CsvBytes();
+    TextSetMatcher matcher(Items(int(state.range(0))));
+    size_t lines = 0;
+    for (auto _ : state) {
+        lines = 0;
+        for (qsizetype from = 0; from < corpus.size();) {
+            const ByteLine line = LineStartingAt(corpus, from);
+            const QString text = DecodeSystemCodePage(
+                QByteArrayView(corpus).sliced(line.start, line.end - line.start));
+            lines += matcher.matchingItems(text).empty() ? 0 : 1;
+            from = line.next;
+        }
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetLabel(std::to_string(lines) + " lines");
+    state.SetBytesProcessed(int64_t(state.iterations()) * corpus.size());
+}
+
+// "Containing" over the same bytes, the yardstick of the text set.
+void BM_ContainingOverCsvBytes(benchmark::State& state) {
+    const QByteArray& corpus = CsvBytes();
+    const ByteLineSearch search(u"pineapple");
+    size_t lines = 0;
+    for (auto _ : state) {
+        lines = 0;
+        ByteLine line;
+        for (qsizetype from = 0; search.nextMatchingLine(corpus, from, line); from = line.next) {
+            ++lines;
+        }
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetLabel(std::to_string(lines) + " lines");
+    state.SetBytesProcessed(int64_t(state.iterations()) * corpus.size());
+}
+
 }  // namespace
 
+BENCHMARK(BM_TextSetOverCsvBytes)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextSetOverDecodedLines)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContainingOverCsvBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Matcher)->Arg(3)->Arg(8)->Arg(16)->Arg(100)->Arg(5000);
 BENCHMARK(BM_AutomatonAlways)->Arg(3)->Arg(8)->Arg(16)->Arg(100)->Arg(5000);
 BENCHMARK(BM_EachItemOnItsOwn)->Arg(3)->Arg(8)->Arg(16)->Arg(100)->Arg(5000);

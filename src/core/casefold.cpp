@@ -2,6 +2,7 @@
 
 #include <QChar>
 #include <array>
+#include <vector>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -21,9 +22,17 @@ constexpr std::array<char16_t, 128> MakeAsciiLower() {
 
 constexpr std::array<char16_t, 128> kAsciiLower = MakeAsciiLower();
 
+// The one letter whose simple lowercase in the Unicode data differs from QChar::toLower: Qt
+// leaves CAPITAL I WITH DOT ABOVE unchanged (its full lowercase is two characters), while the
+// data's simple lowercase mapping gives i.
+constexpr char16_t kCapitalIWithDotAbove = 0x0130;
+
 inline char16_t FoldBmp(char16_t unit) {
     if (unit < 128) {
         return kAsciiLower[unit];
+    }
+    if (unit == kCapitalIWithDotAbove) {
+        return u'i';
     }
     const char32_t lower = QChar::toLower(char32_t(unit));
     return lower <= 0xFFFF ? char16_t(lower) : unit;
@@ -71,6 +80,30 @@ inline qsizetype NextCandidate(const char16_t* hay, qsizetype from, qsizetype la
 
 }  // namespace
 
+char32_t FoldCodePoint(char32_t codePoint) {
+    if (codePoint <= 0xFFFF) {
+        const auto unit = char16_t(codePoint);
+        return unit >= 0xD800 && unit <= 0xDFFF ? codePoint : FoldBmp(unit);
+    }
+    return codePoint <= 0x10FFFF ? FoldSupplementary(codePoint) : codePoint;
+}
+
+const std::vector<FoldingOntoAscii>& NonAsciiFoldingOntoAscii() {
+    static const std::vector<FoldingOntoAscii> found = [] {
+        // A supplementary code point folds to one of its own planes (FoldSupplementary), so
+        // only the basic plane is searched: about 0.6 ms instead of 8 for every plane.
+        std::vector<FoldingOntoAscii> list;
+        for (char32_t c = 128; c <= 0xFFFF; ++c) {
+            const char32_t folded = FoldCodePoint(c);
+            if (folded < 128) {
+                list.push_back({c, char16_t(folded)});
+            }
+        }
+        return list;
+    }();
+    return found;
+}
+
 char16_t FoldedUnitAt(QStringView text, qsizetype index) {
     const char16_t unit = text.utf16()[index];
     if (unit < 0xD800 || unit > 0xDFFF) {
@@ -98,9 +131,32 @@ QString FoldCase(QStringView text) {
     return folded;
 }
 
+namespace {
+
+// The one unit outside ASCII that folds onto the ASCII unit `folded`, `folded` itself when
+// there is none, or 0 when there are several (a vector scan then cannot name them all).
+char16_t NonAsciiUnitFoldingOnto(char16_t folded) {
+    char16_t extra = folded;
+    for (const FoldingOntoAscii& entry : NonAsciiFoldingOntoAscii()) {
+        if (entry.folded == folded) {
+            if (extra != folded || entry.codePoint > 0xFFFF) {
+                return 0;
+            }
+            extra = char16_t(entry.codePoint);
+        }
+    }
+    return extra;
+}
+
+}  // namespace
+
 FoldedNeedle::FoldedNeedle(QStringView needle) : m_folded(FoldCase(needle)) {
-    m_asciiEnds =
-        !m_folded.isEmpty() && m_folded.front().unicode() < 128 && m_folded.back().unicode() < 128;
+    if (!m_folded.isEmpty() && m_folded.front().unicode() < 128 &&
+        m_folded.back().unicode() < 128) {
+        m_firstExtra = NonAsciiUnitFoldingOnto(m_folded.front().unicode());
+        m_lastExtra = NonAsciiUnitFoldingOnto(m_folded.back().unicode());
+        m_asciiEnds = m_firstExtra != 0 && m_lastExtra != 0;
+    }
 }
 
 bool FoldedNeedle::matchesAt(QStringView haystack, qsizetype position) const {
@@ -135,14 +191,13 @@ qsizetype FoldedNeedle::scalarIndexIn(QStringView haystack) const {
 namespace {
 
 #ifdef __SSE2__
-// The hay units that fold to one ASCII folded unit: its two cases, and for i and k the
-// non-ASCII capital letters whose lower case they are (U+0130, U+212A).
+// The hay units that fold to one ASCII folded unit: its two cases, and the unit outside ASCII
+// that folds onto it, if any (U+0130 onto i, U+212A onto k).
 struct FoldingSet {
-    explicit FoldingSet(char16_t folded)
+    FoldingSet(char16_t folded, char16_t extraUnit)
         : lower(_mm_set1_epi16(short(folded))),
           upper(_mm_set1_epi16(short(folded >= 'a' && folded <= 'z' ? folded - 32 : folded))),
-          extra(_mm_set1_epi16(short(folded == 'i' ? 0x0130 : (folded == 'k' ? 0x212A : folded)))) {
-    }
+          extra(_mm_set1_epi16(short(extraUnit))) {}
 
     __m128i hits(const char16_t* at) const {
         const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
@@ -174,8 +229,8 @@ qsizetype FoldedNeedle::indexIn(QStringView haystack) const {
 #ifdef __SSE2__
     if (m_asciiEnds) {
         // Eight positions at a time: a candidate needs both its first and its last unit.
-        const FoldingSet firstSet(m_folded.front().unicode());
-        const FoldingSet lastSet(m_folded.back().unicode());
+        const FoldingSet firstSet(m_folded.front().unicode(), m_firstExtra);
+        const FoldingSet lastSet(m_folded.back().unicode(), m_lastExtra);
         const char16_t* hay = haystack.utf16();
         const qsizetype lastStart = h - n;
         qsizetype i = 0;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <deque>
 
+#include "core/bytelinesearch.h"
 #include "core/casefold.h"
+#include "core/textdecoding.h"
 
 namespace tallowin {
 
@@ -29,6 +31,8 @@ inline char16_t FoldedAt(QStringView text, qsizetype index) {
 
 TextSetMatcher::TextSetMatcher(const QStringList& items, Method method)
     : m_itemCount(items.size()) {
+    m_seenInLine.assign(size_t(items.size()), 0);
+    buildByteAutomaton(items);
     const bool oneByOne = method == Method::EachItem ||
                           (method == Method::Fastest && items.size() <= kMostItemsSearchedOneByOne);
     if (oneByOne) {
@@ -42,7 +46,6 @@ TextSetMatcher::TextSetMatcher(const QStringList& items, Method method)
 }
 
 void TextSetMatcher::buildAutomaton(const QStringList& items) {
-    m_seenInLine.assign(size_t(items.size()), 0);
     // The trie, with the root's edges in a direct table and every other node's in a list.
     m_rootNext.assign(kUnitCount, kNone);
     std::vector<std::vector<Edge>> edges(1);
@@ -184,6 +187,207 @@ std::int32_t TextSetMatcher::step(std::int32_t node, char16_t unit) const {
     }
 }
 
+void TextSetMatcher::buildByteAutomaton(const QStringList& items) {
+    // The folded items in UTF-8. An item with a lone surrogate has no UTF-8 form, yet it may
+    // occur in a decoded line (as one half of a pair): lines outside ASCII are then decoded.
+    std::vector<QByteArray> patterns;
+    std::vector<std::int32_t> patternItems;
+    for (qsizetype k = 0; k < items.size(); ++k) {
+        const QString folded = FoldCase(items[k]);
+        if (folded.isEmpty()) {
+            m_byteEmptyItems.push_back(k);
+            continue;
+        }
+        QByteArray bytes;
+        for (qsizetype i = 0; i < folded.size(); ++i) {
+            char32_t codePoint = folded.at(i).unicode();
+            if (QChar::isHighSurrogate(codePoint) && i + 1 < folded.size() &&
+                folded.at(i + 1).isLowSurrogate()) {
+                codePoint = QChar::surrogateToUcs4(folded.at(i), folded.at(i + 1));
+                ++i;
+            } else if (QChar::isSurrogate(codePoint)) {
+                m_bytesServeEveryLine = false;
+                bytes.clear();
+                break;
+            }
+            unsigned char form[4];
+            bytes.append(reinterpret_cast<const char*>(form), AppendUtf8(form, codePoint) - form);
+        }
+        if (!bytes.isEmpty()) {
+            patterns.push_back(bytes);
+            patternItems.push_back(std::int32_t(k));
+        }
+    }
+    // One class for each byte the patterns use, both cases of a letter sharing one; an even
+    // count, so a row start is even and its lowest bit can say whether a node ends items.
+    std::array<std::uint16_t, 256> classOfFolded{};
+    std::int32_t classes = 1;
+    for (const QByteArray& pattern : patterns) {
+        for (const char byte : pattern) {
+            const auto b = static_cast<unsigned char>(byte);
+            if (classOfFolded[b] == 0) {
+                classOfFolded[b] = std::uint16_t(classes++);
+            }
+        }
+    }
+    classes += classes % 2;
+    for (int byte = 0; byte < 256; ++byte) {
+        const int folded = byte >= 'A' && byte <= 'Z' ? byte + 32 : byte;
+        m_byteClassOf[size_t(byte)] = classOfFolded[size_t(folded)];
+    }
+    m_byteClassCount = classes;
+
+    // The trie as full rows, then the failure links breadth-first filling in the missing edges.
+    std::vector<std::int32_t> next(size_t(classes), kNone);
+    std::vector<std::vector<std::int32_t>> ending(1);
+    for (size_t p = 0; p < patterns.size(); ++p) {
+        std::int32_t node = kRoot;
+        for (const char byte : patterns[p]) {
+            const size_t at =
+                size_t(node) * size_t(classes) + classOfFolded[static_cast<unsigned char>(byte)];
+            if (next[at] == kNone) {
+                next[at] = std::int32_t(ending.size());
+                ending.emplace_back();
+                if (ending.size() * size_t(classes) > kMostDenseEntries) {
+                    return;  // too large for a full table: such lines are decoded
+                }
+                next.resize(ending.size() * size_t(classes), kNone);
+            }
+            node = next[at];
+        }
+        ending[size_t(node)].push_back(patternItems[p]);
+    }
+    const size_t nodes = ending.size();
+    std::vector<std::int32_t> failure(nodes, kRoot);
+    m_byteFirstEnding.assign(nodes, kNone);
+    m_byteNextEnding.assign(nodes, kNone);
+    std::deque<std::int32_t> queue;
+    for (std::int32_t c = 0; c < classes; ++c) {
+        if (next[size_t(c)] == kNone) {
+            next[size_t(c)] = kRoot;
+        } else {
+            queue.push_back(next[size_t(c)]);
+        }
+    }
+    std::vector<std::int32_t> order{kRoot};
+    while (!queue.empty()) {
+        const std::int32_t node = queue.front();
+        queue.pop_front();
+        order.push_back(node);
+        const std::int32_t fail = failure[size_t(node)];
+        m_byteNextEnding[size_t(node)] = m_byteFirstEnding[size_t(fail)];
+        m_byteFirstEnding[size_t(node)] =
+            ending[size_t(node)].empty() ? m_byteNextEnding[size_t(node)] : node;
+        for (std::int32_t c = 0; c < classes; ++c) {
+            const size_t at = size_t(node) * size_t(classes) + size_t(c);
+            const std::int32_t fallback = next[size_t(fail) * size_t(classes) + size_t(c)];
+            if (next[at] == kNone) {
+                next[at] = fallback;
+            } else {
+                failure[size_t(next[at])] = node == kRoot ? kRoot : fallback;
+                queue.push_back(next[at]);
+            }
+        }
+    }
+    // Rows renumbered breadth-first, so the nodes near the root, where most steps go, share
+    // the cache lines at the start of the table.
+    std::vector<std::int32_t> rank(nodes, kNone);
+    for (size_t k = 0; k < order.size(); ++k) {
+        rank[size_t(order[k])] = std::int32_t(k);
+    }
+    auto renumbered = [&](std::int32_t node) { return node == kNone ? kNone : rank[size_t(node)]; };
+    std::vector<std::int32_t> table(next.size());
+    std::vector<std::int32_t> firstEnding(nodes);
+    std::vector<std::int32_t> nextEnding(nodes);
+    m_byteFirstItem.assign(nodes + 1, 0);
+    for (size_t k = 0; k < nodes; ++k) {
+        const auto node = size_t(order[k]);
+        for (std::int32_t c = 0; c < classes; ++c) {
+            const std::int32_t target = next[node * size_t(classes) + size_t(c)];
+            table[k * size_t(classes) + size_t(c)] =
+                rank[size_t(target)] * classes |
+                (m_byteFirstEnding[size_t(target)] != kNone ? 1 : 0);
+        }
+        firstEnding[k] = renumbered(m_byteFirstEnding[node]);
+        nextEnding[k] = renumbered(m_byteNextEnding[node]);
+        m_byteFirstItem[k + 1] = m_byteFirstItem[k] + std::int32_t(ending[node].size());
+        m_byteItems.insert(m_byteItems.end(), ending[node].begin(), ending[node].end());
+    }
+    m_byteFirstEnding = std::move(firstEnding);
+    m_byteNextEnding = std::move(nextEnding);
+    next = std::move(table);
+    m_byteNext = std::move(next);
+    m_hasByteAutomaton = true;
+}
+
+void TextSetMatcher::nextLineStamp() {
+    if (++m_lineStamp == 0) {
+        std::fill(m_seenInLine.begin(), m_seenInLine.end(), 0);
+        m_lineStamp = 1;
+    }
+}
+
+const std::vector<qsizetype>& TextSetMatcher::matchingItemsInBytes(QByteArrayView line) {
+    m_found.clear();
+    if (line.isEmpty() || m_itemCount == 0) {
+        return m_found;
+    }
+    if (m_hasByteAutomaton) {
+        nextLineStamp();
+        for (const qsizetype item : m_byteEmptyItems) {
+            mark(item);
+        }
+        const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+        const qsizetype size = line.size();
+        const std::int32_t* table = m_byteNext.data();
+        const std::uint16_t* classOf = m_byteClassOf.data();
+        std::int32_t entry = 0;
+        auto report = [this](std::int32_t reached) {
+            for (std::int32_t node = m_byteFirstEnding[size_t(reached / m_byteClassCount)];
+                 node != kNone; node = m_byteNextEnding[size_t(node)]) {
+                for (std::int32_t k = m_byteFirstItem[size_t(node)];
+                     k < m_byteFirstItem[size_t(node) + 1]; ++k) {
+                    mark(m_byteItems[size_t(k)]);
+                }
+            }
+        };
+        qsizetype i = 0;
+        while (i < size) {
+            const unsigned char byte = bytes[i];
+            if (byte < 0x80) {
+                // The class table folds the case of ASCII letters.
+                entry = table[(entry & ~1) + classOf[byte]];
+                if (entry & 1) {
+                    report(entry);
+                }
+                ++i;
+                continue;
+            }
+            if (!m_bytesServeEveryLine) {
+                break;
+            }
+            // A character outside ASCII: decoded as the decoding reads it, folded, and fed in
+            // its UTF-8 form, which is how the items are held.
+            int length = 1;
+            const char32_t folded = FoldCodePoint(DecodeCharacterAt(bytes + i, size - i, length));
+            i += length;
+            unsigned char form[4];
+            for (const unsigned char *end = AppendUtf8(form, folded), *b = form; b < end; ++b) {
+                entry = table[(entry & ~1) + classOf[*b]];
+                if (entry & 1) {
+                    report(entry);
+                }
+            }
+        }
+        if (i == size) {
+            std::sort(m_found.begin(), m_found.end());
+            return m_found;
+        }
+    }
+    m_decoded = DecodeSystemCodePage(line);
+    return matchingItems(m_decoded);
+}
+
 void TextSetMatcher::mark(qsizetype item) {
     if (m_seenInLine[size_t(item)] != m_lineStamp) {
         m_seenInLine[size_t(item)] = m_lineStamp;
@@ -204,10 +408,7 @@ const std::vector<qsizetype>& TextSetMatcher::matchingItems(QStringView line) {
         }
         return m_found;
     }
-    if (++m_lineStamp == 0) {
-        std::fill(m_seenInLine.begin(), m_seenInLine.end(), 0);
-        m_lineStamp = 1;
-    }
+    nextLineStamp();
     for (qsizetype item : m_emptyItems) {
         mark(item);
     }

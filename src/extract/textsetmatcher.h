@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QStringList>
 #include <QStringView>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +28,11 @@ public:
     // occurs in every line that is not empty. The answer stays valid until the next call.
     const std::vector<qsizetype>& matchingItems(QStringView line);
 
+    // The same answer as matchingItems for the decoded text of `line` (UTF-8, a byte that is not
+    // valid UTF-8 as its Windows-1252 character), given as its raw bytes without a line end. A
+    // line goes through an automaton over bytes, decoding only its characters outside ASCII.
+    const std::vector<qsizetype>& matchingItemsInBytes(QByteArrayView line);
+
 private:
     struct Edge {
         char16_t unit;
@@ -45,6 +52,8 @@ private:
     std::int32_t child(std::int32_t node, char16_t unit) const;
     std::int32_t step(std::int32_t node, char16_t unit) const;
     void mark(qsizetype item);
+    void nextLineStamp();
+    void buildByteAutomaton(const QStringList& items);
 
     qsizetype m_itemCount = 0;
     std::vector<FoldedNeedle> m_needles;  // used instead of the automaton for a few items
@@ -59,6 +68,21 @@ private:
     size_t m_classCount = 0;
     std::vector<std::int32_t> m_firstEnding;  // per node: itself or the next node ending items
     std::vector<qsizetype> m_emptyItems;
+
+    // The automaton over the folded items in UTF-8, fed a line's ASCII bytes as they are and its
+    // other characters decoded, folded and in UTF-8. A full table of rows of m_byteClassCount
+    // entries, each entry the start of the next node's row plus 1 when that node ends items.
+    std::vector<std::int32_t> m_byteNext;
+    std::array<std::uint16_t, 256> m_byteClassOf{};  // class 0 for bytes no item uses
+    std::int32_t m_byteClassCount = 0;
+    std::vector<std::int32_t> m_byteFirstEnding;  // per node: itself or the next node ending items
+    std::vector<std::int32_t> m_byteNextEnding;   // per node: the next node on its failure chain
+    std::vector<std::int32_t> m_byteFirstItem;    // items ending at a node: [first[n], first[n+1])
+    std::vector<std::int32_t> m_byteItems;
+    std::vector<qsizetype> m_byteEmptyItems;
+    bool m_hasByteAutomaton = false;
+    bool m_bytesServeEveryLine = true;  // false: lines outside ASCII are decoded
+    QString m_decoded;                  // a line that is not all ASCII, decoded
 
     std::vector<std::uint32_t> m_seenInLine;  // per item: the line count when last found
     std::uint32_t m_lineStamp = 0;

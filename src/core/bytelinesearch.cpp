@@ -1,0 +1,348 @@
+#include "core/bytelinesearch.h"
+
+#include <cstring>
+
+#include "core/textdecoding.h"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace tallowin {
+
+namespace {
+
+inline bool IsLineEnd(unsigned char byte) {
+    return byte == '\n' || byte == '\r';
+}
+
+inline bool IsAsciiLetter(char16_t unit) {
+    return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z');
+}
+
+// The first CR or LF in [from, size), or size.
+qsizetype FindLineEnd(const unsigned char* data, qsizetype from, qsizetype size) {
+    qsizetype i = from;
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; i + 16 <= size; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const int mask =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
+        if (mask != 0) {
+            return i + __builtin_ctz(unsigned(mask));
+        }
+    }
+#endif
+    for (; i < size; ++i) {
+        if (IsLineEnd(data[i])) {
+            return i;
+        }
+    }
+    return size;
+}
+
+// Where the line holding `at` starts: just after the last CR or LF in [floor, at), or floor.
+qsizetype FindLineStart(const unsigned char* data, qsizetype floor, qsizetype at) {
+    qsizetype i = at;
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; i - 16 >= floor; i -= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i - 16));
+        const int mask =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
+        if (mask != 0) {
+            return i - 16 + (31 - __builtin_clz(unsigned(mask))) + 1;
+        }
+    }
+#endif
+    for (; i > floor; --i) {
+        if (IsLineEnd(data[i - 1])) {
+            return i;
+        }
+    }
+    return floor;
+}
+
+ByteLine LineAround(QByteArrayView block, qsizetype floor, qsizetype at) {
+    const auto* data = reinterpret_cast<const unsigned char*>(block.data());
+    const qsizetype start = FindLineStart(data, floor, at);
+    return LineStartingAt(block, start);
+}
+
+QByteArray Utf8Form(char32_t codePoint) {
+    unsigned char bytes[4];
+    return QByteArray(reinterpret_cast<const char*>(bytes), AppendUtf8(bytes, codePoint) - bytes);
+}
+
+inline bool IsContinuation(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
+
+// The rule of DecodeSystemCodePage: the length of the valid UTF-8 sequence at p, or 0.
+int ValidUtf8Length(const unsigned char* p, qsizetype left, char32_t& codePoint) {
+    const unsigned char lead = p[0];
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        if (left >= 2 && IsContinuation(p[1])) {
+            codePoint = (char32_t(lead & 0x1F) << 6) | (p[1] & 0x3F);
+            return 2;
+        }
+        return 0;
+    }
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        if (left < 3 || !IsContinuation(p[1]) || !IsContinuation(p[2])) {
+            return 0;
+        }
+        if ((lead == 0xE0 && p[1] < 0xA0) || (lead == 0xED && p[1] >= 0xA0)) {
+            return 0;  // overlong form or a surrogate
+        }
+        codePoint = (char32_t(lead & 0x0F) << 12) | (char32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+        return 3;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        if (left < 4 || !IsContinuation(p[1]) || !IsContinuation(p[2]) || !IsContinuation(p[3])) {
+            return 0;
+        }
+        if ((lead == 0xF0 && p[1] < 0x90) || (lead == 0xF4 && p[1] >= 0x90)) {
+            return 0;  // overlong form or beyond U+10FFFF
+        }
+        codePoint = (char32_t(lead & 0x07) << 18) | (char32_t(p[1] & 0x3F) << 12) |
+                    (char32_t(p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+        return 4;
+    }
+    return 0;
+}
+
+}  // namespace
+
+char32_t DecodeCharacterAt(const unsigned char* p, qsizetype left, int& length) {
+    if (p[0] < 0x80) {
+        length = 1;
+        return p[0];
+    }
+    char32_t codePoint = 0;
+    length = ValidUtf8Length(p, left, codePoint);
+    if (length == 0) {
+        length = 1;
+        return Windows1252ToUnicode(p[0]);
+    }
+    return codePoint;
+}
+
+unsigned char* AppendUtf8(unsigned char* out, char32_t codePoint) {
+    if (codePoint < 0x80) {
+        *out++ = static_cast<unsigned char>(codePoint);
+    } else if (codePoint < 0x800) {
+        *out++ = static_cast<unsigned char>(0xC0 | (codePoint >> 6));
+        *out++ = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        *out++ = static_cast<unsigned char>(0xE0 | (codePoint >> 12));
+        *out++ = static_cast<unsigned char>(0x80 | ((codePoint >> 6) & 0x3F));
+        *out++ = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
+    } else {
+        *out++ = static_cast<unsigned char>(0xF0 | (codePoint >> 18));
+        *out++ = static_cast<unsigned char>(0x80 | ((codePoint >> 12) & 0x3F));
+        *out++ = static_cast<unsigned char>(0x80 | ((codePoint >> 6) & 0x3F));
+        *out++ = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
+    }
+    return out;
+}
+
+ByteLine LineStartingAt(QByteArrayView block, qsizetype start) {
+    const auto* data = reinterpret_cast<const unsigned char*>(block.data());
+    const qsizetype size = block.size();
+    ByteLine line;
+    line.start = start;
+    line.end = FindLineEnd(data, start, size);
+    line.next = line.end;
+    if (line.end < size) {
+        line.next = line.end + 1;
+        if (data[line.end] == '\r' && line.next < size && data[line.next] == '\n') {
+            ++line.next;
+        }
+    }
+    return line;
+}
+
+ByteLineSearch::ByteLineSearch(QStringView searchText) : m_needle(searchText) {
+    const QString& folded = m_needle.folded();
+    if (folded.contains(u'\n') || folded.contains(u'\r')) {
+        m_kind = Kind::Never;
+        return;
+    }
+    if (folded.isEmpty()) {
+        m_kind = Kind::EveryNonEmptyLine;
+        return;
+    }
+    // The longest run of ASCII units: all of the text when it is ASCII.
+    qsizetype bestStart = 0;
+    qsizetype bestLength = 0;
+    for (qsizetype i = 0; i < folded.size();) {
+        if (folded.at(i).unicode() >= 128) {
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < folded.size() && folded.at(j).unicode() < 128) {
+            ++j;
+        }
+        if (j - i > bestLength) {
+            bestStart = i;
+            bestLength = j - i;
+        }
+        i = j;
+    }
+    if (bestLength == 0) {
+        m_kind = Kind::DecodeEveryLine;
+        return;
+    }
+    m_kind = bestLength == folded.size() ? Kind::AsciiHitIsMatch : Kind::AsciiHitIsCandidate;
+    for (qsizetype i = bestStart; i < bestStart + bestLength; ++i) {
+        const char16_t unit = folded.at(i).unicode();
+        m_pattern += char(unit);
+        m_caseBits += char(IsAsciiLetter(unit) ? 0x20 : 0);
+    }
+    m_firstProbe = 0;
+    m_secondProbe = m_pattern.size() - 1;
+    for (const FoldingOntoAscii& entry : NonAsciiFoldingOntoAscii()) {
+        if (m_pattern.contains(char(entry.folded))) {
+            m_foreignForms.push_back(Utf8Form(entry.codePoint));
+        }
+    }
+    if (m_foreignForms.size() > kMostForeignForms) {
+        m_kind = Kind::DecodeEveryLine;  // more than the vector scan looks for at once
+    }
+}
+
+qsizetype ByteLineSearch::findCandidate(const unsigned char* data, qsizetype from, qsizetype size,
+                                        bool& isHit) const {
+    const auto* pattern = reinterpret_cast<const unsigned char*>(m_pattern.constData());
+    const auto* caseBits = reinterpret_cast<const unsigned char*>(m_caseBits.constData());
+    const qsizetype n = m_pattern.size();
+    const qsizetype lastStart = size - n;
+    auto hitAt = [&](qsizetype at) {
+        if (at > lastStart) {
+            return false;
+        }
+        for (qsizetype k = 0; k < n; ++k) {
+            if ((data[at + k] | caseBits[k]) != pattern[k]) {
+                return false;
+            }
+        }
+        return true;
+    };
+    // Every form is two bytes or more and starts with a lead byte, which no other sequence
+    // holds, so a whole form found is that character.
+    auto formAt = [&](qsizetype at) {
+        for (const QByteArray& form : m_foreignForms) {
+            if (size - at >= form.size() &&
+                std::memcmp(data + at, form.constData(), size_t(form.size())) == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    qsizetype i = from;
+#ifdef __SSE2__
+    // Sixteen positions at a time: the two probe bytes of the pattern in either case, and the
+    // first two bytes of each form, in one pass.
+    const __m128i firstByte = _mm_set1_epi8(char(pattern[m_firstProbe]));
+    const __m128i firstBits = _mm_set1_epi8(char(caseBits[m_firstProbe]));
+    const __m128i secondByte = _mm_set1_epi8(char(pattern[m_secondProbe]));
+    const __m128i secondBits = _mm_set1_epi8(char(caseBits[m_secondProbe]));
+    const size_t forms = m_foreignForms.size();
+    __m128i formLead[kMostForeignForms];
+    __m128i formSecond[kMostForeignForms];
+    for (size_t f = 0; f < forms; ++f) {
+        formLead[f] = _mm_set1_epi8(m_foreignForms[f][0]);
+        formSecond[f] = _mm_set1_epi8(m_foreignForms[f][1]);
+    }
+    const qsizetype reach = qMax<qsizetype>(m_secondProbe, 1);
+    for (; i + reach + 16 <= size; i += 16) {
+        const __m128i first =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + m_firstProbe));
+        const __m128i second =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + m_secondProbe));
+        __m128i hits = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(first, firstBits), firstByte),
+                                     _mm_cmpeq_epi8(_mm_or_si128(second, secondBits), secondByte));
+        if (forms != 0) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 1));
+            for (size_t f = 0; f < forms; ++f) {
+                hits = _mm_or_si128(hits, _mm_and_si128(_mm_cmpeq_epi8(here, formLead[f]),
+                                                        _mm_cmpeq_epi8(after, formSecond[f])));
+            }
+        }
+        unsigned mask = unsigned(_mm_movemask_epi8(hits));
+        while (mask != 0) {
+            const qsizetype candidate = i + __builtin_ctz(mask);
+            if (hitAt(candidate)) {
+                isHit = true;
+                return candidate;
+            }
+            if (forms != 0 && data[candidate] >= 0xC0 && formAt(candidate)) {
+                isHit = false;
+                return candidate;
+            }
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; i < size; ++i) {
+        if (hitAt(i)) {
+            isHit = true;
+            return i;
+        }
+        if (!m_foreignForms.empty() && data[i] >= 0xC0 && formAt(i)) {
+            isHit = false;
+            return i;
+        }
+    }
+    return -1;
+}
+
+bool ByteLineSearch::decodedLineMatches(QByteArrayView block, const ByteLine& line) const {
+    return m_needle.occursIn(DecodeSystemCodePage(block.sliced(line.start, line.end - line.start)));
+}
+
+bool ByteLineSearch::nextMatchingLine(QByteArrayView block, qsizetype from, ByteLine& line) const {
+    const qsizetype size = block.size();
+    const auto* data = reinterpret_cast<const unsigned char*>(block.data());
+    switch (m_kind) {
+        case Kind::Never:
+            return false;
+        case Kind::EveryNonEmptyLine:
+        case Kind::DecodeEveryLine:
+            for (qsizetype pos = from; pos < size;) {
+                const ByteLine candidate = LineStartingAt(block, pos);
+                if (candidate.end > candidate.start &&
+                    (m_kind == Kind::EveryNonEmptyLine || decodedLineMatches(block, candidate))) {
+                    line = candidate;
+                    return true;
+                }
+                pos = candidate.next;
+            }
+            return false;
+        case Kind::AsciiHitIsMatch:
+        case Kind::AsciiHitIsCandidate:
+            break;
+    }
+    for (qsizetype pos = from; pos < size;) {
+        bool isHit = false;
+        const qsizetype at = findCandidate(data, pos, size, isHit);
+        if (at < 0) {
+            return false;
+        }
+        const ByteLine candidate = LineAround(block, pos, at);
+        if ((isHit && m_kind == Kind::AsciiHitIsMatch) || decodedLineMatches(block, candidate)) {
+            line = candidate;
+            return true;
+        }
+        pos = candidate.next;
+    }
+    return false;
+}
+
+}  // namespace tallowin

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QStringView>
+#include <vector>
+
+#include "core/casefold.h"
+
+namespace tallowin {
+
+// One line of a block: [start, end) without its line end; next is where the following line starts
+// (the block's size after the last line).
+struct ByteLine {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    qsizetype next = 0;
+};
+
+// The line that begins at `start` (< block.size()) of `block`. Lines end at LF, CR LF or a lone
+// CR.
+ByteLine LineStartingAt(QByteArrayView block, qsizetype start);
+
+// The character at `p` (at most `left` > 0 bytes on) as the decoding reads it: a valid UTF-8
+// sequence, else the one byte as its Windows-1252 character; `length` is the bytes it takes.
+char32_t DecodeCharacterAt(const unsigned char* p, qsizetype left, int& length);
+
+// Appends the UTF-8 form of a code point (up to four bytes) at `out`; gives the end.
+unsigned char* AppendUtf8(unsigned char* out, char32_t codePoint);
+
+// Finds the lines whose decoded text (UTF-8, invalid bytes as Windows-1252) contains a search text
+// with case ignored, exactly as FoldedNeedle(searchText).occursIn(decoded line) answers, by
+// searching the raw bytes and decoding only what it must.
+//
+// A block is whole lines separated by LF, CR LF or a lone CR; its last line may lack a line end,
+// and a block that ends with a line end has no empty line after it.
+//
+// An ASCII byte is never part of a multi-byte sequence and decodes to itself, so an ASCII hit of
+// a folded search text that is all ASCII is a real hit; the only other way such a line can hold
+// it is through characters outside ASCII that fold onto ASCII letters (derived from the folding),
+// whose UTF-8 forms are searched for too and their lines decoded. No Windows-1252 character folds
+// onto ASCII. A search text with characters outside ASCII is looked for by its longest ASCII run,
+// and the lines found are decoded to decide.
+class ByteLineSearch {
+public:
+    explicit ByteLineSearch(QStringView searchText);
+
+    // False when raw bytes cannot be searched for this text at a useful speed (no ASCII unit in
+    // it); the caller then decodes and uses FoldedNeedle. nextMatchingLine still answers exactly.
+    bool searchesBytes() const { return m_kind != Kind::DecodeEveryLine; }
+
+    // The first line at or after `from` (a line start of `block`) that contains the search text;
+    // false when there is none.
+    bool nextMatchingLine(QByteArrayView block, qsizetype from, ByteLine& line) const;
+
+private:
+    enum class Kind {
+        Never,              // the text holds a line end
+        EveryNonEmptyLine,  // the empty text
+        AsciiHitIsMatch,    // the folded text is all ASCII: m_pattern is the whole of it
+        AsciiHitIsCandidate,
+        DecodeEveryLine,
+    };
+
+    // The first position from `from` where the pattern occurs (isHit) or a foreign form starts,
+    // or -1.
+    qsizetype findCandidate(const unsigned char* data, qsizetype from, qsizetype size,
+                            bool& isHit) const;
+    bool decodedLineMatches(QByteArrayView block, const ByteLine& line) const;
+
+    Kind m_kind = Kind::Never;
+    FoldedNeedle m_needle;
+    // The ASCII run looked for, folded; with 0x20 in m_caseBits where a byte is a letter (a byte
+    // ORed with it equals the folded letter in either case).
+    QByteArray m_pattern;
+    QByteArray m_caseBits;
+    qsizetype m_firstProbe = 0;  // the two pattern bytes the vector scan looks for
+    qsizetype m_secondProbe = 0;
+    // The UTF-8 forms of the characters outside ASCII that fold onto a letter of m_pattern.
+    std::vector<QByteArray> m_foreignForms;
+    static constexpr size_t kMostForeignForms = 4;
+};
+
+}  // namespace tallowin
