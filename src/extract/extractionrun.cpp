@@ -194,6 +194,10 @@ void ExtractionRun(ExtractionContext& context, const LineCommand& command) {
     }
     trap.step(112, [&] { SetUpResultColumns(host); });
 
+    if (command.test != nullptr) {
+        // The test takes its input once before the first file, then after every yield.
+        command.test->refresh();
+    }
     LineScan scan(trap, *sink, platform.events, command.test);
     FileWalk walk;
     walk.shareStep = 114;

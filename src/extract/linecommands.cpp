@@ -1,5 +1,6 @@
 #include "extract/linecommands.h"
 
+#include "core/bytelinesearch.h"
 #include "core/casefold.h"
 #include "extract/resultsink.h"
 
@@ -21,6 +22,7 @@ public:
             return false;
         }
         m_needle = FoldedNeedle(now);
+        m_search = ByteLineSearch(now);
         m_text = std::move(now);
         m_folded = true;
         return true;
@@ -34,12 +36,22 @@ public:
     }
 
     bool keepsContaining() const override { return m_keepContaining; }
+    bool searchesBytes() const override { return m_folded && m_search.searchesBytes(); }
+    bool nextContaining(QByteArrayView block, qsizetype from, ByteLineSpan& line) override {
+        ByteLine found;
+        if (!m_search.nextMatchingLine(block, from, found)) {
+            return false;
+        }
+        line = {found.start, found.end, found.next};
+        return true;
+    }
 
 private:
     SearchTextSource m_source;
     bool m_keepContaining;
     QString m_text;
     FoldedNeedle m_needle;
+    ByteLineSearch m_search{QStringView()};
     bool m_folded = false;
 };
 

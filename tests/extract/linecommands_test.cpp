@@ -24,59 +24,85 @@ protected:
     ExtractionContext context{host, fake.platform, busy};
 };
 
-// The text is taken again for every line (and once for the empty-text check), so an edit
-// during the run counts from the next line on.
-TEST_F(LineCommandSearchText, IsReadForEveryLine) {
-    host.files.appendRow(folder.write(u"a.csv"_s, "a1\nb1\na2\nb2\n"));
+// The search text can only change while a run lets events through, so it is taken at yields,
+// not for every line: over a file of a thousand lines with two hits it is read a few times.
+TEST_F(LineCommandSearchText, IsReadAtYieldsNotForEveryLine) {
+    QByteArray bytes;
+    for (int i = 0; i < 1000; ++i) {
+        bytes += (i == 10 || i == 500) ? "has needle\n" : "plain line\n";
+    }
+    host.files.appendRow(folder.write(u"a.csv"_s, bytes));
     int reads = 0;
+    ExtractLinesContaining(context, u"Form1.PushButton2_Click"_s, [&] {
+        ++reads;
+        return u"NEEDLE"_s;
+    });
+    EXPECT_EQ(host.resultRows(), (QStringList{u"has needle"_s, u"has needle"_s}));
+    EXPECT_LE(reads, fake.events.count + 2);
+    EXPECT_LT(reads, 10);
+}
+
+struct EncodedCase {
+    const char* name;
+    bool utf16;  // read as decoded text, one line at a time; otherwise searched as bytes
+};
+
+QByteArray Encoded(const QString& text, bool utf16) {
+    if (!utf16) {
+        return text.toUtf8();
+    }
+    QByteArray bytes("\xFF\xFE");
+    bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    return bytes;
+}
+
+class SearchTextEditedAtAYield : public LineCommandSearchText,
+                                 public ::testing::WithParamInterface<EncodedCase> {};
+
+// An edit made while the run yields counts from the next line on, whichever way the file is
+// searched.
+TEST_P(SearchTextEditedAtAYield, CountsFromTheNextLine) {
+    host.files.appendRow(
+        folder.write(u"a.csv"_s, Encoded(u"a1\nb1\na2\nb2\n"_s, GetParam().utf16)));
     QString text = u"A"_s;
-    fake.events.onYield = [&](int count) {
-        if (count == 4) {  // before the third line
+    fake.events.onYield = [&](int) {
+        if (host.results.size() == 1) {
             text = u"B"_s;
         }
     };
-
-    ExtractLinesContaining(context, u"Form1.PushButton2_Click"_s, [&] {
-        ++reads;
-        return text;
-    });
-
-    EXPECT_EQ(reads, 1 + 4);
-    EXPECT_EQ(host.resultRows(), (QStringList{u"a1"_s, u"b2"_s}));
+    ExtractLinesContaining(context, u"Form1.PushButton2_Click"_s, [&] { return text; });
+    EXPECT_EQ(host.resultRows(), (QStringList{u"a1"_s, u"b1"_s, u"b2"_s}));
 }
-
-struct EmptiedCase {
-    const char* name;
-    bool containing;
-    QStringList rows;
-};
-
-class SearchTextEmptiedDuringRun : public LineCommandSearchText,
-                                   public ::testing::WithParamInterface<EmptiedCase> {};
 
 // An emptied box occurs in every non-empty line and in no empty one.
-TEST_P(SearchTextEmptiedDuringRun, MatchesEveryNonEmptyLineFromThenOn) {
-    host.files.appendRow(folder.write(u"a.csv"_s, "zz\nxx\n\nyy\n"));
-    QString text = u"q"_s;
-    fake.events.onYield = [&](int count) {
-        if (count == 3) {  // before the second line
-            text.clear();
+TEST_P(SearchTextEditedAtAYield, EmptiedMatchesEveryNonEmptyLineFromThenOn) {
+    for (const bool containing : {true, false}) {
+        host.files.clearRows();
+        host.files.appendRow(
+            folder.write(u"a.csv"_s, Encoded(u"zz\nxx\n\nyy\n"_s, GetParam().utf16)));
+        QString text = u"q"_s;
+        // The second yield comes once the file's text is there: before its first line, or
+        // before its bytes are searched.
+        fake.events.count = 0;
+        fake.events.onYield = [&](int count) {
+            if (count == 2) {
+                text.clear();
+            }
+        };
+        const auto source = [&] { return text; };
+        if (containing) {
+            ExtractLinesContaining(context, u"Form1.PushButton2_Click"_s, source);
+            EXPECT_EQ(host.resultRows(), (QStringList{u"zz"_s, u"xx"_s, u"yy"_s}));
+        } else {
+            ExtractLinesNotContaining(context, u"Form1.PushButton8_Click"_s, source);
+            EXPECT_EQ(host.resultRows(), QStringList{QString()});
         }
-    };
-    const auto source = [&] { return text; };
-    if (GetParam().containing) {
-        ExtractLinesContaining(context, u"Form1.PushButton2_Click"_s, source);
-    } else {
-        ExtractLinesNotContaining(context, u"Form1.PushButton8_Click"_s, source);
+        EXPECT_TRUE(fake.dialogs.shown.empty());
     }
-    EXPECT_EQ(host.resultRows(), GetParam().rows);
-    EXPECT_TRUE(fake.dialogs.shown.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, SearchTextEmptiedDuringRun,
-                         ::testing::Values(EmptiedCase{"Containing", true, {u"xx"_s, u"yy"_s}},
-                                           EmptiedCase{
-                                               "NotContaining", false, {u"zz"_s, QString()}}),
+INSTANTIATE_TEST_SUITE_P(Paths, SearchTextEditedAtAYield,
+                         ::testing::Values(EncodedCase{"Bytes", false}, EncodedCase{"Utf16", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
