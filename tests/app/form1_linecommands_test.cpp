@@ -238,13 +238,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LineCommandsWindow, EditingText1DuringARunCountsFromTheNextLine) {
     addFiles({"a1\nb1\na2\nb2\n"});
     form->Text1->setText(u"a"_s);
-    fake.events.onYield = [&](int count) {
-        if (count == 4) {  // before the third line
+    // Typed while the run lets events through, once the first line is in.
+    fake.events.onYield = [&](int) {
+        if (results().size() == 1) {
             form->Text1->setText(u"B"_s);
         }
     };
     form->PushButton2->click();
-    EXPECT_EQ(results(), (QStringList{u"a1"_s, u"b2"_s}));
+    EXPECT_EQ(results(), (QStringList{u"a1"_s, u"b1"_s, u"b2"_s}));
 }
 
 const QByteArray kFive = "one\r\ntwo\r\nthree\r\nfour\r\nfive\r\n";
