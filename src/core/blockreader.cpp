@@ -169,7 +169,8 @@ bool BlockReader::next(TextBlock& block) {
     if (got) {
         m_anyText = true;
         if (bytes && m_decodeBytes) {
-            block.text = DecodeSystemCodePage(block.bytes);
+            block.text.resize(0);
+            AppendDecoded(block.text, block.bytes, m_mark.encoding);
             block.isBytes = false;
         }
         return true;
@@ -227,17 +228,19 @@ void BlockReader::decodeUnits(QByteArrayView raw, bool atEnd, QString& into, qsi
                 used -= 2;
             }
         }
-        into.append(DecodeUtf16(raw.first(used), bigEndian));
+        AppendDecoded(into, raw.first(used), m_mark.encoding);
         return;
     }
     used = atEnd ? raw.size() : raw.size() / 4 * 4;
-    into.append(DecodeUtf32(raw.first(used), bigEndian));
+    AppendDecoded(into, raw.first(used), m_mark.encoding);
 }
 
 bool BlockReader::nextUnits(TextBlock& block) {
     block.isBytes = false;
     QString& text = block.text;
-    text = m_textCarry;
+    // The block's own buffer is reused: the unfinished line goes first.
+    text.resize(0);
+    text.append(m_textCarry);
     m_textCarry.resize(0);
     qsizetype cut = 0;
     for (;;) {
@@ -247,18 +250,21 @@ bool BlockReader::nextUnits(TextBlock& block) {
             std::memcpy(m_rawBuffer.data(), m_carry.constData(), size_t(carried));
             m_rawBuffer.resize(carried + readSome(m_rawBuffer.data() + carried, m_blockBytes));
         } else {
-            m_rawBuffer = m_carry;
+            m_rawBuffer.resize(0);
+            m_rawBuffer.append(m_carry);
         }
         qsizetype used = 0;
         decodeUnits(m_rawBuffer, m_atEnd, text, used);
-        m_carry = QByteArrayView(m_rawBuffer).sliced(used).toByteArray();
+        m_carry.resize(0);
+        m_carry.append(QByteArrayView(m_rawBuffer).sliced(used));
         const bool allRead = m_atEnd && m_carry.isEmpty();
         cut = SafeCut(reinterpret_cast<const char16_t*>(text.utf16()), text.size(), allRead);
         if (cut > 0 || allRead) {
             break;
         }
     }
-    m_textCarry = QStringView(text).sliced(cut).toString();
+    m_textCarry.resize(0);
+    m_textCarry.append(QStringView(text).sliced(cut));
     text.truncate(cut);
     return cut > 0;
 }

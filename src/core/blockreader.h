@@ -66,7 +66,7 @@ void ForEachTextLine(QStringView text, bool fileIsEmpty, OnLine&& onLine) {
 // file's size; the block's buffers are reused from block to block and from file to file.
 class BlockReader {
 public:
-    static constexpr qsizetype kDefaultBlockBytes = qsizetype(1) << 20;
+    static constexpr qsizetype kDefaultBlockBytes = qsizetype(256) << 10;
 
     explicit BlockReader(qsizetype blockBytes = kDefaultBlockBytes);
     ~BlockReader();

@@ -108,11 +108,12 @@ ByteOrderMark DetectByteOrderMark(QByteArrayView head) {
     return {};
 }
 
-QString DecodeSystemCodePage(QByteArrayView bytes) {
-    // Every byte gives at most one UTF-16 unit (a 4-byte sequence gives two), so the
-    // output never outgrows the input.
-    QString text(bytes.size(), Qt::Uninitialized);
-    auto* out = reinterpret_cast<char16_t*>(text.data());
+namespace {
+
+// Every byte gives at most one UTF-16 unit (a 4-byte sequence gives two), so the output never
+// outgrows the input: `out` has room for bytes.size() units. Answers the units written.
+qsizetype DecodeSystemCodePageTo(QByteArrayView bytes, char16_t* const begin) {
+    char16_t* out = begin;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = p + bytes.size();
     while (p < end) {
@@ -164,7 +165,14 @@ QString DecodeSystemCodePage(QByteArrayView bytes) {
             p += length;
         }
     }
-    text.truncate(out - reinterpret_cast<char16_t*>(text.data()));
+    return out - begin;
+}
+
+}  // namespace
+
+QString DecodeSystemCodePage(QByteArrayView bytes) {
+    QString text(bytes.size(), Qt::Uninitialized);
+    text.truncate(DecodeSystemCodePageTo(bytes, reinterpret_cast<char16_t*>(text.data())));
     return text;
 }
 
@@ -198,11 +206,12 @@ bool IsValidUtf8(QByteArrayView bytes) {
     return true;
 }
 
-QString DecodeUtf16(QByteArrayView bytes, bool bigEndian) {
+namespace {
+
+// `out` has room for (bytes.size() + 1) / 2 units; answers the units written.
+qsizetype DecodeUtf16To(QByteArrayView bytes, bool bigEndian, char16_t* out) {
     const qsizetype units = bytes.size() / 2;
     const bool oddByte = bytes.size() % 2 != 0;
-    QString text(units + (oddByte ? 1 : 0), Qt::Uninitialized);
-    auto* out = reinterpret_cast<char16_t*>(text.data());
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     for (qsizetype i = 0; i < units; ++i, p += 2) {
         out[i] = bigEndian ? char16_t((p[0] << 8) | p[1]) : char16_t(p[0] | (p[1] << 8));
@@ -222,15 +231,24 @@ QString DecodeUtf16(QByteArrayView bytes, bool bigEndian) {
     if (oddByte) {
         out[units] = kReplacement;
     }
+    return units + (oddByte ? 1 : 0);
+}
+
+}  // namespace
+
+QString DecodeUtf16(QByteArrayView bytes, bool bigEndian) {
+    QString text((bytes.size() + 1) / 2, Qt::Uninitialized);
+    DecodeUtf16To(bytes, bigEndian, reinterpret_cast<char16_t*>(text.data()));
     return text;
 }
 
-QString DecodeUtf32(QByteArrayView bytes, bool bigEndian) {
+namespace {
+
+// `out` has room for bytes.size() / 2 + 1 units; answers the units written.
+qsizetype DecodeUtf32To(QByteArrayView bytes, bool bigEndian, char16_t* const begin) {
     const qsizetype units = bytes.size() / 4;
     const bool partial = bytes.size() % 4 != 0;
-    QString text(units * 2 + (partial ? 1 : 0), Qt::Uninitialized);
-    auto* begin = reinterpret_cast<char16_t*>(text.data());
-    auto* out = begin;
+    char16_t* out = begin;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     for (qsizetype i = 0; i < units; ++i, p += 4) {
         const char32_t codePoint =
@@ -243,8 +261,40 @@ QString DecodeUtf32(QByteArrayView bytes, bool bigEndian) {
     if (partial) {
         *out++ = kReplacement;
     }
-    text.truncate(out - begin);
+    return out - begin;
+}
+
+}  // namespace
+
+QString DecodeUtf32(QByteArrayView bytes, bool bigEndian) {
+    QString text(bytes.size() / 2 + 1, Qt::Uninitialized);
+    text.truncate(DecodeUtf32To(bytes, bigEndian, reinterpret_cast<char16_t*>(text.data())));
     return text;
+}
+
+void AppendDecoded(QString& into, QByteArrayView bytes, TextEncoding encoding) {
+    const qsizetype old = into.size();
+    into.resize(old + bytes.size() / 2 + 1 +
+                (encoding == TextEncoding::Utf8 || encoding == TextEncoding::SystemCodePage
+                     ? bytes.size()
+                     : 0));
+    char16_t* out = reinterpret_cast<char16_t*>(into.data()) + old;
+    qsizetype written = 0;
+    switch (encoding) {
+        case TextEncoding::Utf32LE:
+        case TextEncoding::Utf32BE:
+            written = DecodeUtf32To(bytes, encoding == TextEncoding::Utf32BE, out);
+            break;
+        case TextEncoding::Utf16LE:
+        case TextEncoding::Utf16BE:
+            written = DecodeUtf16To(bytes, encoding == TextEncoding::Utf16BE, out);
+            break;
+        case TextEncoding::Utf8:
+        case TextEncoding::SystemCodePage:
+            written = DecodeSystemCodePageTo(bytes, out);
+            break;
+    }
+    into.truncate(old + written);
 }
 
 QString DecodeText(QByteArrayView bytes) {

@@ -29,6 +29,9 @@ QString DecodeSystemCodePage(QByteArrayView bytes);
 QString DecodeUtf16(QByteArrayView bytes, bool bigEndian);
 QString DecodeUtf32(QByteArrayView bytes, bool bigEndian);
 
+// Decodes text without its mark at the end of `into`, reusing its capacity.
+void AppendDecoded(QString& into, QByteArrayView bytes, TextEncoding encoding);
+
 // The Windows-1252 character of one byte; the five undefined bytes map to U+0081 etc.
 char16_t Windows1252ToUnicode(unsigned char byte);
 
