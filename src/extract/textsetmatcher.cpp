@@ -218,8 +218,7 @@ void TextSetMatcher::buildByteAutomaton(const QStringList& items) {
             patternItems.push_back(std::int32_t(k));
         }
     }
-    // One class for each byte the patterns use, both cases of a letter sharing one; an even
-    // count, so a row start is even and its lowest bit can say whether a node ends items.
+    // One class for each byte the patterns use, both cases of a letter sharing one.
     std::array<std::uint16_t, 256> classOfFolded{};
     std::int32_t classes = 1;
     for (const QByteArray& pattern : patterns) {
@@ -230,7 +229,6 @@ void TextSetMatcher::buildByteAutomaton(const QStringList& items) {
             }
         }
     }
-    classes += classes % 2;
     for (int byte = 0; byte < 256; ++byte) {
         const int folded = byte >= 'A' && byte <= 'Z' ? byte + 32 : byte;
         m_byteClassOf[size_t(byte)] = classOfFolded[size_t(folded)];
@@ -290,11 +288,20 @@ void TextSetMatcher::buildByteAutomaton(const QStringList& items) {
         }
     }
     // Rows renumbered breadth-first, so the nodes near the root, where most steps go, share
-    // the cache lines at the start of the table.
+    // the cache lines at the start of the table; the nodes that end items (or whose failure
+    // chain does) come last, so a row start at or past m_byteFirstReporting says so without a
+    // load of its own.
+    std::stable_partition(order.begin(), order.end(), [&](std::int32_t node) {
+        return m_byteFirstEnding[size_t(node)] == kNone;
+    });
     std::vector<std::int32_t> rank(nodes, kNone);
     for (size_t k = 0; k < order.size(); ++k) {
         rank[size_t(order[k])] = std::int32_t(k);
     }
+    const auto reporting = std::find_if(order.begin(), order.end(), [&](std::int32_t node) {
+        return m_byteFirstEnding[size_t(node)] != kNone;
+    });
+    m_byteFirstReporting = std::int32_t(reporting - order.begin()) * classes;
     auto renumbered = [&](std::int32_t node) { return node == kNone ? kNone : rank[size_t(node)]; };
     std::vector<std::int32_t> table(next.size());
     std::vector<std::int32_t> firstEnding(nodes);
@@ -304,9 +311,7 @@ void TextSetMatcher::buildByteAutomaton(const QStringList& items) {
         const auto node = size_t(order[k]);
         for (std::int32_t c = 0; c < classes; ++c) {
             const std::int32_t target = next[node * size_t(classes) + size_t(c)];
-            table[k * size_t(classes) + size_t(c)] =
-                rank[size_t(target)] * classes |
-                (m_byteFirstEnding[size_t(target)] != kNone ? 1 : 0);
+            table[k * size_t(classes) + size_t(c)] = rank[size_t(target)] * classes;
         }
         firstEnding[k] = renumbered(m_byteFirstEnding[node]);
         nextEnding[k] = renumbered(m_byteNextEnding[node]);
@@ -341,6 +346,7 @@ const std::vector<qsizetype>& TextSetMatcher::matchingItemsInBytes(QByteArrayVie
         const qsizetype size = line.size();
         const std::int32_t* table = m_byteNext.data();
         const std::uint16_t* classOf = m_byteClassOf.data();
+        const std::int32_t reportingRows = m_byteFirstReporting;
         std::int32_t entry = 0;
         auto report = [this](std::int32_t reached) {
             for (std::int32_t node = m_byteFirstEnding[size_t(reached / m_byteClassCount)];
@@ -356,8 +362,8 @@ const std::vector<qsizetype>& TextSetMatcher::matchingItemsInBytes(QByteArrayVie
             const unsigned char byte = bytes[i];
             if (byte < 0x80) {
                 // The class table folds the case of ASCII letters.
-                entry = table[(entry & ~1) + classOf[byte]];
-                if (entry & 1) {
+                entry = table[entry + classOf[byte]];
+                if (entry >= reportingRows) {
                     report(entry);
                 }
                 ++i;
@@ -373,8 +379,8 @@ const std::vector<qsizetype>& TextSetMatcher::matchingItemsInBytes(QByteArrayVie
             i += length;
             unsigned char form[4];
             for (const unsigned char *end = AppendUtf8(form, folded), *b = form; b < end; ++b) {
-                entry = table[(entry & ~1) + classOf[*b]];
-                if (entry & 1) {
+                entry = table[entry + classOf[*b]];
+                if (entry >= reportingRows) {
                     report(entry);
                 }
             }

@@ -71,10 +71,12 @@ private:
 
     // The automaton over the folded items in UTF-8, fed a line's ASCII bytes as they are and its
     // other characters decoded, folded and in UTF-8. A full table of rows of m_byteClassCount
-    // entries, each entry the start of the next node's row plus 1 when that node ends items.
+    // entries, each entry the start of the next node's row; the rows from m_byteFirstReporting
+    // on are the nodes that end items or have a node on their failure chain that does.
     std::vector<std::int32_t> m_byteNext;
     std::array<std::uint16_t, 256> m_byteClassOf{};  // class 0 for bytes no item uses
     std::int32_t m_byteClassCount = 0;
+    std::int32_t m_byteFirstReporting = 0;
     std::vector<std::int32_t> m_byteFirstEnding;  // per node: itself or the next node ending items
     std::vector<std::int32_t> m_byteNextEnding;   // per node: the next node on its failure chain
     std::vector<std::int32_t> m_byteFirstItem;    // items ending at a node: [first[n], first[n+1])
