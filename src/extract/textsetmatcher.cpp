@@ -39,6 +39,8 @@ TextSetMatcher::TextSetMatcher(const QStringList& items, Method method)
         m_needles.reserve(size_t(items.size()));
         for (const QString& item : items) {
             m_needles.emplace_back(item);
+            m_byteSearches.emplace_back(item);
+            m_byteSearchesServe = m_byteSearchesServe && m_byteSearches.back().searchesBytes();
         }
     } else {
         buildAutomaton(items);
@@ -335,6 +337,16 @@ void TextSetMatcher::nextLineStamp() {
 const std::vector<qsizetype>& TextSetMatcher::matchingItemsInBytes(QByteArrayView line) {
     m_found.clear();
     if (line.isEmpty() || m_itemCount == 0) {
+        return m_found;
+    }
+    if (!m_needles.empty() && m_byteSearchesServe) {
+        // A few items: each searched for in the bytes on its own, as the UTF-16 path does.
+        ByteLine found;
+        for (size_t k = 0; k < m_byteSearches.size(); ++k) {
+            if (m_byteSearches[k].nextMatchingLine(line, 0, found)) {
+                m_found.push_back(qsizetype(k));
+            }
+        }
         return m_found;
     }
     if (m_hasByteAutomaton) {

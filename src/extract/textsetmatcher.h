@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/bytelinesearch.h"
 #include "core/casefold.h"
 
 namespace tallowin {
@@ -30,7 +31,8 @@ public:
 
     // The same answer as matchingItems for the decoded text of `line` (UTF-8, a byte that is not
     // valid UTF-8 as its Windows-1252 character), given as its raw bytes without a line end. A
-    // line goes through an automaton over bytes, decoding only its characters outside ASCII.
+    // line goes through an automaton over bytes, decoding only its characters outside ASCII; a
+    // few items are each searched for in the bytes.
     const std::vector<qsizetype>& matchingItemsInBytes(QByteArrayView line);
 
 private:
@@ -56,7 +58,9 @@ private:
     void buildByteAutomaton(const QStringList& items);
 
     qsizetype m_itemCount = 0;
-    std::vector<FoldedNeedle> m_needles;  // used instead of the automaton for a few items
+    std::vector<FoldedNeedle> m_needles;         // used instead of the automaton for a few items
+    std::vector<ByteLineSearch> m_byteSearches;  // the same items, searched for in bytes
+    bool m_byteSearchesServe = true;             // false: one of them needs decoded text
     std::vector<Node> m_nodes;
     std::vector<Edge> m_edges;             // sorted by unit within each node
     std::vector<std::int32_t> m_rootNext;  // a direct table for the root, the busiest node
