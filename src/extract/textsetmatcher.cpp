@@ -18,6 +18,9 @@ constexpr size_t kUnitCount = 0x10000;
 constexpr qsizetype kMostItemsSearchedOneByOne = 8;
 // The full table is used while it takes at most this many entries (64 MiB).
 constexpr size_t kMostDenseEntries = size_t(16) * 1024 * 1024;
+// A line is walked in two halves side by side from this many bytes beyond twice the longest
+// item.
+constexpr qsizetype kLeastSplitLine = 32;
 
 inline char16_t FoldedAt(QStringView text, qsizetype index) {
     const char16_t unit = text.utf16()[index];
@@ -325,6 +328,9 @@ void TextSetMatcher::buildByteAutomaton(const QStringList& items) {
     next = std::move(table);
     m_byteNext = std::move(next);
     m_hasByteAutomaton = true;
+    for (const QByteArray& pattern : patterns) {
+        m_byteLongestPattern = std::max(m_byteLongestPattern, pattern.size());
+    }
 }
 
 void TextSetMatcher::nextLineStamp() {
@@ -359,7 +365,6 @@ const std::vector<qsizetype>& TextSetMatcher::matchingItemsInBytes(QByteArrayVie
         const std::int32_t* table = m_byteNext.data();
         const std::uint16_t* classOf = m_byteClassOf.data();
         const std::int32_t reportingRows = m_byteFirstReporting;
-        std::int32_t entry = 0;
         auto report = [this](std::int32_t reached) {
             for (std::int32_t node = m_byteFirstEnding[size_t(reached / m_byteClassCount)];
                  node != kNone; node = m_byteNextEnding[size_t(node)]) {
@@ -369,26 +374,27 @@ const std::vector<qsizetype>& TextSetMatcher::matchingItemsInBytes(QByteArrayVie
                 }
             }
         };
-        qsizetype i = 0;
-        while (i < size) {
-            const unsigned char byte = bytes[i];
+        // One character from `at` into the walk at `entry`; false for a character outside
+        // ASCII when such characters are decoded instead.
+        auto stepCharacter = [&](std::int32_t& entry, qsizetype& at) {
+            const unsigned char byte = bytes[at];
             if (byte < 0x80) {
                 // The class table folds the case of ASCII letters.
                 entry = table[entry + classOf[byte]];
                 if (entry >= reportingRows) {
                     report(entry);
                 }
-                ++i;
-                continue;
+                ++at;
+                return true;
             }
             if (!m_bytesServeEveryLine) {
-                break;
+                return false;
             }
-            // A character outside ASCII: decoded as the decoding reads it, folded, and fed in
-            // its UTF-8 form, which is how the items are held.
+            // Decoded as the decoding reads it, folded, and fed in its UTF-8 form, which is
+            // how the items are held.
             int length = 1;
-            const char32_t folded = FoldCodePoint(DecodeCharacterAt(bytes + i, size - i, length));
-            i += length;
+            const char32_t folded = FoldCodePoint(DecodeCharacterAt(bytes + at, size - at, length));
+            at += length;
             unsigned char form[4];
             for (const unsigned char *end = AppendUtf8(form, folded), *b = form; b < end; ++b) {
                 entry = table[entry + classOf[*b]];
@@ -396,8 +402,54 @@ const std::vector<qsizetype>& TextSetMatcher::matchingItemsInBytes(QByteArrayVie
                     report(entry);
                 }
             }
+            return true;
+        };
+        // Two walks side by side, each waiting on its own table loads: the first from the
+        // start, the second from the middle. The first goes on past the middle by the longest
+        // item less one byte, over ASCII bytes only, so every item starting before the middle
+        // is seen whole; the second sees every item starting from the middle.
+        const qsizetype longest = m_byteLongestPattern;
+        qsizetype middle = size;
+        if (size >= 2 * longest + kLeastSplitLine) {
+            for (qsizetype at = size / 2, run = 0; at < size; ++at) {
+                run = bytes[at] < 0x80 ? run + 1 : 0;
+                if (run == longest) {
+                    middle = at - longest + 1;
+                    break;
+                }
+            }
         }
-        if (i == size) {
+        const qsizetype firstEnd = middle < size ? middle + longest - 1 : size;
+        std::int32_t first = 0;
+        std::int32_t second = 0;
+        qsizetype i = 0;
+        qsizetype j = middle;
+        bool whole = true;
+        while (i < middle && j < size && whole) {
+            const unsigned char a = bytes[i];
+            const unsigned char b = bytes[j];
+            if ((a | b) < 0x80) {
+                first = table[first + classOf[a]];
+                second = table[second + classOf[b]];
+                if (first >= reportingRows) {
+                    report(first);
+                }
+                if (second >= reportingRows) {
+                    report(second);
+                }
+                ++i;
+                ++j;
+            } else {
+                whole = stepCharacter(first, i) && stepCharacter(second, j);
+            }
+        }
+        while (i < firstEnd && whole) {
+            whole = stepCharacter(first, i);
+        }
+        while (j < size && whole) {
+            whole = stepCharacter(second, j);
+        }
+        if (whole) {
             std::sort(m_found.begin(), m_found.end());
             return m_found;
         }

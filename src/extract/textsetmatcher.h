@@ -81,6 +81,7 @@ private:
     std::array<std::uint16_t, 256> m_byteClassOf{};  // class 0 for bytes no item uses
     std::int32_t m_byteClassCount = 0;
     std::int32_t m_byteFirstReporting = 0;
+    qsizetype m_byteLongestPattern = 0;           // in bytes
     std::vector<std::int32_t> m_byteFirstEnding;  // per node: itself or the next node ending items
     std::vector<std::int32_t> m_byteNextEnding;   // per node: the next node on its failure chain
     std::vector<std::int32_t> m_byteFirstItem;    // items ending at a node: [first[n], first[n+1])
