@@ -43,6 +43,25 @@ void BM_ByteLineSearch(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * corpus.size());
 }
 
+// One block of 1 MB searched again and again, as a streaming reader hands over blocks that
+// are still in the cache.
+void BM_ByteLineSearchInCache(benchmark::State& state) {
+    const QByteArrayView block = QByteArrayView(Corpus()).first(1024 * 1024);
+    const QString& text = kSearchTexts[state.range(0)];
+    const ByteLineSearch search(text);
+    size_t lines = 0;
+    for (auto _ : state) {
+        lines = 0;
+        ByteLine line;
+        for (qsizetype from = 0; search.nextMatchingLine(block, from, line); from = line.next) {
+            ++lines;
+        }
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetLabel(text.toStdString() + ", " + std::to_string(lines) + " lines");
+    state.SetBytesProcessed(int64_t(state.iterations()) * block.size());
+}
+
 // What the whole-text path does: decode everything, split it and test each line.
 void BM_DecodedPath(benchmark::State& state) {
     const QByteArray& corpus = Corpus();
@@ -106,6 +125,9 @@ void BM_Memmem(benchmark::State& state) {
 }  // namespace tallowin::bench
 
 BENCHMARK(tallowin::bench::BM_ByteLineSearch)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(tallowin::bench::BM_ByteLineSearchInCache)
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(tallowin::bench::BM_DecodedPath)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(tallowin::bench::BM_PlainCaseInsensitiveLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(tallowin::bench::BM_Memmem)->Unit(benchmark::kMillisecond);

@@ -163,7 +163,7 @@ void BM_ContainingOverCsvBytes(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_TextSetOverCsvBytes)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextSetOverCsvBytes)->Arg(3)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextSetOverDecodedLines)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContainingOverCsvBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Matcher)->Arg(3)->Arg(8)->Arg(16)->Arg(100)->Arg(5000);

@@ -7,6 +7,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace tallowin {
 
@@ -114,6 +117,74 @@ int ValidUtf8Length(const unsigned char* p, qsizetype left, char32_t& codePoint)
     }
     return 0;
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// What the vector scan looks for: two probe bytes of the pattern (ORed with their case bits)
+// and the first two bytes of each foreign form.
+struct ScanProbes {
+    unsigned char firstByte;
+    unsigned char firstBits;
+    unsigned char secondByte;
+    unsigned char secondBits;
+    qsizetype firstProbe;
+    qsizetype secondProbe;
+    const QByteArray* forms;
+    size_t formCount;
+};
+
+// Thirty-two positions at a time from i while the loads stay inside the data; `accept` says
+// whether a candidate is one. Leaves i where it stopped; gives the candidate accepted, or -1.
+template <typename Accept>
+__attribute__((target("avx2"))) qsizetype ScanAvx2(const unsigned char* data, qsizetype& i,
+                                                   qsizetype size, const ScanProbes& probes,
+                                                   Accept& accept) {
+    const __m256i firstByte = _mm256_set1_epi8(char(probes.firstByte));
+    const __m256i firstBits = _mm256_set1_epi8(char(probes.firstBits));
+    const __m256i secondByte = _mm256_set1_epi8(char(probes.secondByte));
+    const __m256i secondBits = _mm256_set1_epi8(char(probes.secondBits));
+    __m256i formLead[4];
+    __m256i formSecond[4];
+    const size_t forms = qMin<size_t>(probes.formCount, 4);
+    for (size_t f = 0; f < forms; ++f) {
+        formLead[f] = _mm256_set1_epi8(probes.forms[f][0]);
+        formSecond[f] = _mm256_set1_epi8(probes.forms[f][1]);
+    }
+    const qsizetype reach = qMax<qsizetype>(probes.secondProbe, 1);
+    for (; i + reach + 32 <= size; i += 32) {
+        const __m256i first =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + probes.firstProbe));
+        const __m256i second =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + probes.secondProbe));
+        __m256i hits =
+            _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(first, firstBits), firstByte),
+                             _mm256_cmpeq_epi8(_mm256_or_si256(second, secondBits), secondByte));
+        if (forms != 0) {
+            const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
+            const __m256i after =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + 1));
+            for (size_t f = 0; f < forms; ++f) {
+                hits = _mm256_or_si256(hits,
+                                       _mm256_and_si256(_mm256_cmpeq_epi8(here, formLead[f]),
+                                                        _mm256_cmpeq_epi8(after, formSecond[f])));
+            }
+        }
+        unsigned mask = unsigned(_mm256_movemask_epi8(hits));
+        while (mask != 0) {
+            const qsizetype candidate = i + __builtin_ctz(mask);
+            if (accept(candidate)) {
+                return candidate;
+            }
+            mask &= mask - 1;
+        }
+    }
+    return -1;
+}
+#endif
 
 }  // namespace
 
@@ -244,7 +315,30 @@ qsizetype ByteLineSearch::findCandidate(const unsigned char* data, qsizetype fro
         }
         return false;
     };
+    auto accept = [&](qsizetype candidate) {
+        if (hitAt(candidate)) {
+            isHit = true;
+            return true;
+        }
+        if (!m_foreignForms.empty() && data[candidate] >= 0xC0 && formAt(candidate)) {
+            isHit = false;
+            return true;
+        }
+        return false;
+    };
     qsizetype i = from;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (HasAvx2()) {
+        const ScanProbes probes{pattern[m_firstProbe],  caseBits[m_firstProbe],
+                                pattern[m_secondProbe], caseBits[m_secondProbe],
+                                m_firstProbe,           m_secondProbe,
+                                m_foreignForms.data(),  m_foreignForms.size()};
+        const qsizetype found = ScanAvx2(data, i, size, probes, accept);
+        if (found >= 0) {
+            return found;
+        }
+    }
+#endif
 #ifdef __SSE2__
     // Sixteen positions at a time: the two probe bytes of the pattern in either case, and the
     // first two bytes of each form, in one pass.
@@ -278,12 +372,7 @@ qsizetype ByteLineSearch::findCandidate(const unsigned char* data, qsizetype fro
         unsigned mask = unsigned(_mm_movemask_epi8(hits));
         while (mask != 0) {
             const qsizetype candidate = i + __builtin_ctz(mask);
-            if (hitAt(candidate)) {
-                isHit = true;
-                return candidate;
-            }
-            if (forms != 0 && data[candidate] >= 0xC0 && formAt(candidate)) {
-                isHit = false;
+            if (accept(candidate)) {
                 return candidate;
             }
             mask &= mask - 1;
@@ -291,12 +380,7 @@ qsizetype ByteLineSearch::findCandidate(const unsigned char* data, qsizetype fro
     }
 #endif
     for (; i < size; ++i) {
-        if (hitAt(i)) {
-            isHit = true;
-            return i;
-        }
-        if (!m_foreignForms.empty() && data[i] >= 0xC0 && formAt(i)) {
-            isHit = false;
+        if (accept(i)) {
             return i;
         }
     }

@@ -18,6 +18,9 @@ constexpr size_t kUnitCount = 0x10000;
 constexpr qsizetype kMostItemsSearchedOneByOne = 8;
 // The full table is used while it takes at most this many entries (64 MiB).
 constexpr size_t kMostDenseEntries = size_t(16) * 1024 * 1024;
+// A line is walked in two halves side by side from this many bytes beyond twice the longest
+// item.
+constexpr qsizetype kLeastSplitLine = 32;
 
 inline char16_t FoldedAt(QStringView text, qsizetype index) {
     const char16_t unit = text.utf16()[index];
@@ -39,6 +42,8 @@ TextSetMatcher::TextSetMatcher(const QStringList& items, Method method)
         m_needles.reserve(size_t(items.size()));
         for (const QString& item : items) {
             m_needles.emplace_back(item);
+            m_byteSearches.emplace_back(item);
+            m_byteSearchesServe = m_byteSearchesServe && m_byteSearches.back().searchesBytes();
         }
     } else {
         buildAutomaton(items);
@@ -218,8 +223,7 @@ void TextSetMatcher::buildByteAutomaton(const QStringList& items) {
             patternItems.push_back(std::int32_t(k));
         }
     }
-    // One class for each byte the patterns use, both cases of a letter sharing one; an even
-    // count, so a row start is even and its lowest bit can say whether a node ends items.
+    // One class for each byte the patterns use, both cases of a letter sharing one.
     std::array<std::uint16_t, 256> classOfFolded{};
     std::int32_t classes = 1;
     for (const QByteArray& pattern : patterns) {
@@ -230,7 +234,6 @@ void TextSetMatcher::buildByteAutomaton(const QStringList& items) {
             }
         }
     }
-    classes += classes % 2;
     for (int byte = 0; byte < 256; ++byte) {
         const int folded = byte >= 'A' && byte <= 'Z' ? byte + 32 : byte;
         m_byteClassOf[size_t(byte)] = classOfFolded[size_t(folded)];
@@ -290,11 +293,20 @@ void TextSetMatcher::buildByteAutomaton(const QStringList& items) {
         }
     }
     // Rows renumbered breadth-first, so the nodes near the root, where most steps go, share
-    // the cache lines at the start of the table.
+    // the cache lines at the start of the table; the nodes that end items (or whose failure
+    // chain does) come last, so a row start at or past m_byteFirstReporting says so without a
+    // load of its own.
+    std::stable_partition(order.begin(), order.end(), [&](std::int32_t node) {
+        return m_byteFirstEnding[size_t(node)] == kNone;
+    });
     std::vector<std::int32_t> rank(nodes, kNone);
     for (size_t k = 0; k < order.size(); ++k) {
         rank[size_t(order[k])] = std::int32_t(k);
     }
+    const auto reporting = std::find_if(order.begin(), order.end(), [&](std::int32_t node) {
+        return m_byteFirstEnding[size_t(node)] != kNone;
+    });
+    m_byteFirstReporting = std::int32_t(reporting - order.begin()) * classes;
     auto renumbered = [&](std::int32_t node) { return node == kNone ? kNone : rank[size_t(node)]; };
     std::vector<std::int32_t> table(next.size());
     std::vector<std::int32_t> firstEnding(nodes);
@@ -304,9 +316,7 @@ void TextSetMatcher::buildByteAutomaton(const QStringList& items) {
         const auto node = size_t(order[k]);
         for (std::int32_t c = 0; c < classes; ++c) {
             const std::int32_t target = next[node * size_t(classes) + size_t(c)];
-            table[k * size_t(classes) + size_t(c)] =
-                rank[size_t(target)] * classes |
-                (m_byteFirstEnding[size_t(target)] != kNone ? 1 : 0);
+            table[k * size_t(classes) + size_t(c)] = rank[size_t(target)] * classes;
         }
         firstEnding[k] = renumbered(m_byteFirstEnding[node]);
         nextEnding[k] = renumbered(m_byteNextEnding[node]);
@@ -318,6 +328,9 @@ void TextSetMatcher::buildByteAutomaton(const QStringList& items) {
     next = std::move(table);
     m_byteNext = std::move(next);
     m_hasByteAutomaton = true;
+    for (const QByteArray& pattern : patterns) {
+        m_byteLongestPattern = std::max(m_byteLongestPattern, pattern.size());
+    }
 }
 
 void TextSetMatcher::nextLineStamp() {
@@ -332,6 +345,16 @@ const std::vector<qsizetype>& TextSetMatcher::matchingItemsInBytes(QByteArrayVie
     if (line.isEmpty() || m_itemCount == 0) {
         return m_found;
     }
+    if (!m_needles.empty() && m_byteSearchesServe) {
+        // A few items: each searched for in the bytes on its own, as the UTF-16 path does.
+        ByteLine found;
+        for (size_t k = 0; k < m_byteSearches.size(); ++k) {
+            if (m_byteSearches[k].nextMatchingLine(line, 0, found)) {
+                m_found.push_back(qsizetype(k));
+            }
+        }
+        return m_found;
+    }
     if (m_hasByteAutomaton) {
         nextLineStamp();
         for (const qsizetype item : m_byteEmptyItems) {
@@ -341,7 +364,7 @@ const std::vector<qsizetype>& TextSetMatcher::matchingItemsInBytes(QByteArrayVie
         const qsizetype size = line.size();
         const std::int32_t* table = m_byteNext.data();
         const std::uint16_t* classOf = m_byteClassOf.data();
-        std::int32_t entry = 0;
+        const std::int32_t reportingRows = m_byteFirstReporting;
         auto report = [this](std::int32_t reached) {
             for (std::int32_t node = m_byteFirstEnding[size_t(reached / m_byteClassCount)];
                  node != kNone; node = m_byteNextEnding[size_t(node)]) {
@@ -351,35 +374,82 @@ const std::vector<qsizetype>& TextSetMatcher::matchingItemsInBytes(QByteArrayVie
                 }
             }
         };
-        qsizetype i = 0;
-        while (i < size) {
-            const unsigned char byte = bytes[i];
+        // One character from `at` into the walk at `entry`; false for a character outside
+        // ASCII when such characters are decoded instead.
+        auto stepCharacter = [&](std::int32_t& entry, qsizetype& at) {
+            const unsigned char byte = bytes[at];
             if (byte < 0x80) {
                 // The class table folds the case of ASCII letters.
-                entry = table[(entry & ~1) + classOf[byte]];
-                if (entry & 1) {
+                entry = table[entry + classOf[byte]];
+                if (entry >= reportingRows) {
                     report(entry);
                 }
-                ++i;
-                continue;
+                ++at;
+                return true;
             }
             if (!m_bytesServeEveryLine) {
-                break;
+                return false;
             }
-            // A character outside ASCII: decoded as the decoding reads it, folded, and fed in
-            // its UTF-8 form, which is how the items are held.
+            // Decoded as the decoding reads it, folded, and fed in its UTF-8 form, which is
+            // how the items are held.
             int length = 1;
-            const char32_t folded = FoldCodePoint(DecodeCharacterAt(bytes + i, size - i, length));
-            i += length;
+            const char32_t folded = FoldCodePoint(DecodeCharacterAt(bytes + at, size - at, length));
+            at += length;
             unsigned char form[4];
             for (const unsigned char *end = AppendUtf8(form, folded), *b = form; b < end; ++b) {
-                entry = table[(entry & ~1) + classOf[*b]];
-                if (entry & 1) {
+                entry = table[entry + classOf[*b]];
+                if (entry >= reportingRows) {
                     report(entry);
+                }
+            }
+            return true;
+        };
+        // Two walks side by side, each waiting on its own table loads: the first from the
+        // start, the second from the middle. The first goes on past the middle by the longest
+        // item less one byte, over ASCII bytes only, so every item starting before the middle
+        // is seen whole; the second sees every item starting from the middle.
+        const qsizetype longest = m_byteLongestPattern;
+        qsizetype middle = size;
+        if (size >= 2 * longest + kLeastSplitLine) {
+            for (qsizetype at = size / 2, run = 0; at < size; ++at) {
+                run = bytes[at] < 0x80 ? run + 1 : 0;
+                if (run == longest) {
+                    middle = at - longest + 1;
+                    break;
                 }
             }
         }
-        if (i == size) {
+        const qsizetype firstEnd = middle < size ? middle + longest - 1 : size;
+        std::int32_t first = 0;
+        std::int32_t second = 0;
+        qsizetype i = 0;
+        qsizetype j = middle;
+        bool whole = true;
+        while (i < middle && j < size && whole) {
+            const unsigned char a = bytes[i];
+            const unsigned char b = bytes[j];
+            if ((a | b) < 0x80) {
+                first = table[first + classOf[a]];
+                second = table[second + classOf[b]];
+                if (first >= reportingRows) {
+                    report(first);
+                }
+                if (second >= reportingRows) {
+                    report(second);
+                }
+                ++i;
+                ++j;
+            } else {
+                whole = stepCharacter(first, i) && stepCharacter(second, j);
+            }
+        }
+        while (i < firstEnd && whole) {
+            whole = stepCharacter(first, i);
+        }
+        while (j < size && whole) {
+            whole = stepCharacter(second, j);
+        }
+        if (whole) {
             std::sort(m_found.begin(), m_found.end());
             return m_found;
         }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/bytelinesearch.h"
 #include "core/casefold.h"
 
 namespace tallowin {
@@ -30,7 +31,8 @@ public:
 
     // The same answer as matchingItems for the decoded text of `line` (UTF-8, a byte that is not
     // valid UTF-8 as its Windows-1252 character), given as its raw bytes without a line end. A
-    // line goes through an automaton over bytes, decoding only its characters outside ASCII.
+    // line goes through an automaton over bytes, decoding only its characters outside ASCII; a
+    // few items are each searched for in the bytes.
     const std::vector<qsizetype>& matchingItemsInBytes(QByteArrayView line);
 
 private:
@@ -56,7 +58,9 @@ private:
     void buildByteAutomaton(const QStringList& items);
 
     qsizetype m_itemCount = 0;
-    std::vector<FoldedNeedle> m_needles;  // used instead of the automaton for a few items
+    std::vector<FoldedNeedle> m_needles;         // used instead of the automaton for a few items
+    std::vector<ByteLineSearch> m_byteSearches;  // the same items, searched for in bytes
+    bool m_byteSearchesServe = true;             // false: one of them needs decoded text
     std::vector<Node> m_nodes;
     std::vector<Edge> m_edges;             // sorted by unit within each node
     std::vector<std::int32_t> m_rootNext;  // a direct table for the root, the busiest node
@@ -71,10 +75,13 @@ private:
 
     // The automaton over the folded items in UTF-8, fed a line's ASCII bytes as they are and its
     // other characters decoded, folded and in UTF-8. A full table of rows of m_byteClassCount
-    // entries, each entry the start of the next node's row plus 1 when that node ends items.
+    // entries, each entry the start of the next node's row; the rows from m_byteFirstReporting
+    // on are the nodes that end items or have a node on their failure chain that does.
     std::vector<std::int32_t> m_byteNext;
     std::array<std::uint16_t, 256> m_byteClassOf{};  // class 0 for bytes no item uses
     std::int32_t m_byteClassCount = 0;
+    std::int32_t m_byteFirstReporting = 0;
+    qsizetype m_byteLongestPattern = 0;           // in bytes
     std::vector<std::int32_t> m_byteFirstEnding;  // per node: itself or the next node ending items
     std::vector<std::int32_t> m_byteNextEnding;   // per node: the next node on its failure chain
     std::vector<std::int32_t> m_byteFirstItem;    // items ending at a node: [first[n], first[n+1])

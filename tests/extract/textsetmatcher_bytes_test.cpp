@@ -55,7 +55,12 @@ INSTANTIATE_TEST_SUITE_P(
                       "CAF\xC9 \x8A",
                       {0, 1}},
             BytesCase{"an empty item", {u""_s, u"zz"_s}, "a", {0}},
-            BytesCase{"no item in the line", {u"apple"_s, u"pear"_s}, "kiwi", {}}),
+            BytesCase{"no item in the line", {u"apple"_s, u"pear"_s}, "kiwi", {}},
+            BytesCase{"items across the middle of a long line",
+                      {u"middle"_s, u"aam"_s, u"lea"_s, u"\u00E9a"_s, u"zz"_s},
+                      "aaaaaaaaaaaaaaaaaaaaaaaMIDDLEaaaaaaaaaaaaaaaaaaaaa\xC3\x89"
+                      "a",
+                      {0, 1, 2, 3}}),
         ::testing::Values(Method::Fastest, Method::Automaton, Method::EachItem)));
 
 TEST(TextSetInBytes, NothingIsInAnEmptyLine) {
@@ -78,7 +83,7 @@ TEST(TextSetInBytes, FindsTheItemsOfTheDecodedLineInRandomLines) {
             TextSetMatcher bytes(items, method);
             TextSetMatcher decoded(items, method);
             for (int line = 0; line < 10; ++line) {
-                const QByteArray lineBytes = random.block(int(random.below(20)), false);
+                const QByteArray lineBytes = random.block(int(random.below(40)), false);
                 const Found expected = decoded.matchingItems(DecodeSystemCodePage(lineBytes));
                 ASSERT_EQ(bytes.matchingItemsInBytes(lineBytes), expected)
                     << "seed " << seed << " round " << round << " line "
