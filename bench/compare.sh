@@ -7,7 +7,8 @@
 # "huge" (one 2 GB file) is generated only when named, once, into $TALLOWIN_CORPUS (default
 # build/corpus) like the others. "ten" makes one 10 GB file in a temporary folder, runs
 # "containing" on it in the CLI and in the window, and removes it afterwards.
-# Settings: TALLOWIN_BENCH_RUNS (timed runs per command, default 5; one warm-up run before),
+# Settings: TALLOWIN_BENCH_RUNS (timed runs per command, default 5), TALLOWIN_BENCH_WARMUP
+# (untimed runs before them, default 1),
 # TALLOWIN_BENCH_MEM_CAP_MB (address-space cap of every tallowin process, default 8192: a run
 # that needs more fails and is reported as failed instead of pressing the shared machine into
 # running out of memory), TALLOWIN_TEN_DIR (where the 10 GB file goes, default $TMPDIR or /tmp).
@@ -18,6 +19,7 @@ cli="$build/tallowin-cli"
 window="$build/bench/window_bench"
 corpus="${TALLOWIN_CORPUS:-$build/corpus}"
 runs="${TALLOWIN_BENCH_RUNS:-5}"
+warmup="${TALLOWIN_BENCH_WARMUP:-1}"
 cap_kb=$(( ${TALLOWIN_BENCH_MEM_CAP_MB:-8192} * 1024 ))
 names=("$@")
 [ ${#names[@]} -gt 0 ] || names=(many mid big)
@@ -127,7 +129,7 @@ for name in "${corpora[@]}"; do
     add "tallowin all --dedupe" "$limit $cli all --dedupe -q -- *.csv"
   fi
   add "awk dedupe" "awk '!seen[\$0]++' *.csv"
-  hyperfine --shell=bash --warmup 1 --runs "$runs" --style none \
+  hyperfine --shell=bash --warmup "$warmup" --runs "$runs" --style none \
     --export-json "$results/$name.json" "${timed[@]}" >/dev/null
 
   if [ "$name" = mid ]; then

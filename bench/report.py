@@ -90,19 +90,27 @@ def time_table(names, times):
     print("| median time | " + " | ".join(names) + " |")
     print("|---|" + "---|" * len(names))
     for command in TIMES:
-        cells = [f"{times[n][command]:.3f} s" if command in times[n] else "failed"
+        missing = "failed" if command.startswith("tallowin") else "-"
+        cells = [f"{times[n][command]:.3f} s" if command in times[n] else missing
                  for n in names]
         print(f"| {command} | " + " | ".join(cells) + " |")
 
 
-def run_cells(run, expected, limit_mb):
-    """Peak, limit, verdict, count and expected count of one measured CLI run."""
+def failure(path, status):
+    """How a run failed: the last line it wrote to standard error, or its exit status."""
+    lines = path.read_text(errors="replace").strip().splitlines() if path.exists() else []
+    return f"failed: {lines[-1][:60]}" if lines else f"failed (exit status {status})"
+
+
+def run_cells(run, expected, limit_mb, path):
+    """Peak, limit, verdict, count and expected count of one measured CLI run (written to
+    `path` by compare.sh, its standard error beside it)."""
     if not run:
         return ["-", "-", "-", "-", str(expected)]
     peak_mb = int(run["peak_kb"]) / 1024
     if run["status"] != "0":
-        return [f"{peak_mb:.0f} MB", f"{limit_mb:.0f} MB", f"failed ({run['status']})", "-",
-                str(expected)]
+        return [f"{peak_mb:.0f} MB", f"{limit_mb:.0f} MB",
+                failure(Path(f"{path}.err"), run["status"]), "-", str(expected)]
     count = int(run["lines"])
     mark = "" if count == expected else " differs"
     return [f"{peak_mb:.1f} MB", f"{limit_mb:.0f} MB", verdict(peak_mb, limit_mb),
@@ -124,9 +132,10 @@ def memory_table(names, results, corpus):
             ("dedupe", m["distinct"], dedupe_limit),
         ]
         for command, expected, limit in rows:
-            run = pairs(results / f"{name}.{command}")
+            path = results / f"{name}.{command}"
             label = "all --dedupe" if command == "dedupe" else command
-            print(f"| {name} | {label} | " + " | ".join(run_cells(run, expected, limit)) + " |")
+            cells = run_cells(pairs(path), expected, limit, path)
+            print(f"| {name} | {label} | " + " | ".join(cells) + " |")
     print()
     print(f"Limits: {FIXED_MB} MB; with --dedupe {FIXED_MB} MB + {DEDUPE_PER_BYTE} x the bytes "
           "of its output (the UTF-8 bytes of the unique results).")
@@ -147,7 +156,8 @@ def window_report(results, times):
         return
     print()
     if "seconds" not in w:
-        print(f"Window, Extract All Lines on mid: failed ({w.get('status')}), "
+        print(f"Window, Extract All Lines on mid: "
+              f"{failure(results / 'mid.window.err', w.get('status'))}, "
               f"peak memory {int(w.get('process_peak_kb', 0)) / 1024:.0f} MB.")
         return
     seconds = float(w["seconds"])
@@ -191,12 +201,12 @@ def ten_report(results):
           "| expected |")
     print("|---|---|---|---|---|---|---|")
     run = pairs(results / "ten.containing")
-    cells = run_cells(run, m["pineapple"], FIXED_MB)
+    cells = run_cells(run, m["pineapple"], FIXED_MB, results / "ten.containing")
     print("| tallowin-cli | - | " + " | ".join(cells) + " |")
     w = pairs(results / "ten.window")
     if "seconds" not in w:
         print(f"| window | - | {int(w.get('process_peak_kb', 0)) / 1024:.0f} MB | - | "
-              f"failed ({w.get('status')}) | - | {m['pineapple']} |")
+              f"{failure(results / 'ten.window.err', w.get('status'))} | - | {m['pineapple']} |")
         return
     rows = int(w["results"])
     if run.get("status") == "0":
