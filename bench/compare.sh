@@ -56,19 +56,20 @@ for name in "${corpora[@]}"; do
 done
 
 # Runs a command once under the memory cap with its standard output into a pipe and writes
-# OUT: its peak memory (kB), its exit status, and the lines and bytes it wrote.
+# OUT: its peak memory (kB), its exit status, its time (s), and the lines and bytes it wrote.
 #   measure OUT COMMAND...
 measure() {
   local out="$1"
   shift
-  ( ulimit -v "$cap_kb"; exec /usr/bin/time -f '%M %x' -o "$out.time" "$@" ) 2>"$out.err" \
+  ( ulimit -v "$cap_kb"; exec /usr/bin/time -f '%M %x %e' -o "$out.time" "$@" ) 2>"$out.err" \
     | wc -lc > "$out.wc" || true
-  local peak status lines bytes
-  read -r peak status < <(tail -n 1 "$out.time" 2>/dev/null) || true
+  local peak status seconds lines bytes
+  read -r peak status seconds < <(tail -n 1 "$out.time" 2>/dev/null) || true
   if grep -qs 'terminated by signal' "$out.time"; then status="signal"; fi
   read -r lines bytes < "$out.wc" || true
   peak="${peak:-0}" status="${status:-unknown}" lines="${lines:-0}" bytes="${bytes:-0}"
-  printf 'peak_kb %s\nstatus %s\nlines %s\nbytes %s\n' "$peak" "$status" "$lines" "$bytes" > "$out"
+  printf 'peak_kb %s\nstatus %s\nseconds %s\nlines %s\nbytes %s\n' \
+    "$peak" "$status" "${seconds:-0}" "$lines" "$bytes" > "$out"
   rm -f "$out.time" "$out.wc"
 }
 

@@ -97,9 +97,12 @@ def time_table(names, times):
 
 
 def failure(path, status):
-    """How a run failed: the last line it wrote to standard error, or its exit status."""
+    """How a run failed: the last message the window showed, else the last line written to
+    standard error, else its exit status."""
     lines = path.read_text(errors="replace").strip().splitlines() if path.exists() else []
-    return f"failed: {lines[-1][:60]}" if lines else f"failed (exit status {status})"
+    messages = [line for line in lines if line.startswith("message: ")]
+    lines = messages or lines
+    return f"failed: {lines[-1][:70]}" if lines else f"failed (exit status {status})"
 
 
 def run_cells(run, expected, limit_mb, path):
@@ -202,7 +205,7 @@ def ten_report(results):
     print("|---|---|---|---|---|---|---|")
     run = pairs(results / "ten.containing")
     cells = run_cells(run, m["pineapple"], FIXED_MB, results / "ten.containing")
-    print("| tallowin-cli | - | " + " | ".join(cells) + " |")
+    print(f"| tallowin-cli | {float(run.get('seconds', 0)):.1f} s | " + " | ".join(cells) + " |")
     w = pairs(results / "ten.window")
     if "seconds" not in w:
         print(f"| window | - | {int(w.get('process_peak_kb', 0)) / 1024:.0f} MB | - | "
@@ -216,6 +219,8 @@ def ten_report(results):
         cells = [f"{(int(w['peak_kb']) - int(w['rss_before_kb'])) / 1024:.0f} MB (growth)",
                  "-", "-"]
     mark = "" if rows == m["pineapple"] else " differs"
+    if rows != m["pineapple"]:
+        cells[2] = failure(results / "ten.window.err", w.get("status"))
     print(f"| window | {float(w['seconds']):.1f} s | " + " | ".join(cells) +
           f" | {rows}{mark} | {m['pineapple']} |")
     print()

@@ -51,7 +51,8 @@ class QuietDialogs final : public tallowin::Dialogs {
 public:
     tallowin::MessageAnswer message(const QString& text, const QString&, tallowin::MessageIcon,
                                     tallowin::MessageButtons) override {
-        std::fprintf(stderr, "%s\n", qPrintable(text));
+        // One line each, so that compare.sh can tell what the window reported.
+        std::fprintf(stderr, "message: %s\n", qPrintable(QString(text).replace(u'\n', u' ')));
         return tallowin::MessageAnswer::Ok;
     }
     QString input(const QString&, const QString&, const QString&) override { return {}; }
