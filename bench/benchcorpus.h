@@ -25,8 +25,10 @@ public:
         return out;
     }
 
+    // The next row; lastRowWasRepeat() tells whether it repeats an earlier one.
     QByteArray nextRow() {
-        if (!m_recent.isEmpty() && next() % 5 == 0) {
+        m_lastRepeat = !m_recent.isEmpty() && next() % 5 == 0;
+        if (m_lastRepeat) {
             return m_recent[qsizetype(next() % std::uint64_t(m_recent.size()))];
         }
         static const char* const kFruit[] = {"apple", "pear", "plum", "cherry", "mango", "kiwi"};
@@ -62,6 +64,11 @@ public:
         return row;
     }
 
+    // A row that is not a repeat is new: its note alone is some 40 random letters, so two of
+    // them never come out equal, and the distinct rows are exactly the rows that are not
+    // repeats.
+    bool lastRowWasRepeat() const { return m_lastRepeat; }
+
 private:
     std::uint64_t next() {
         m_state ^= m_state << 13;
@@ -72,6 +79,7 @@ private:
 
     std::uint64_t m_state;
     QList<QByteArray> m_recent;
+    bool m_lastRepeat = false;
 };
 
 // Writes `files` files of about `bytesPerFile` bytes into `folder` and gives their paths.

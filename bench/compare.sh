@@ -1,61 +1,161 @@
 #!/usr/bin/env bash
-# Side-by-side timing of tallowin-cli against grep, ripgrep, cat and awk on generated
-# corpora, printed as ratios (tallowin time / peer time; medians of at least 5 warm runs,
-# output into a pipe), with peak memory of "all" and the window's own timing.
-#   bench/compare.sh [many] [mid] [big]        (default: all three)
-# Corpora are generated once into $TALLOWIN_CORPUS (default build/corpus).
+# Side-by-side timing of tallowin-cli against ripgrep, grep, cat and awk on generated corpora,
+# printed as ratios (tallowin time / peer time; medians of warm runs in one hyperfine run,
+# output into a pipe) with their targets, then the peak memory and result counts of each
+# command, and the window's own figures.
+#   bench/compare.sh [many] [mid] [big] [huge] [ten]     (default: many mid big)
+# "huge" (one 2 GB file) is generated only when named, once, into $TALLOWIN_CORPUS (default
+# build/corpus) like the others. "ten" makes one 10 GB file in a temporary folder, runs
+# "containing" on it in the CLI and in the window, and removes it afterwards.
+# Settings: TALLOWIN_BENCH_RUNS (timed runs per command, default 5), TALLOWIN_BENCH_WARMUP
+# (untimed runs before them, default 1),
+# TALLOWIN_BENCH_MEM_CAP_MB (address-space cap of every tallowin process, default 8192: a run
+# that needs more fails and is reported as failed instead of pressing the shared machine into
+# running out of memory), TALLOWIN_TEN_DIR (where the 10 GB file goes, default $TMPDIR or /tmp).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build"
 cli="$build/tallowin-cli"
+window="$build/bench/window_bench"
 corpus="${TALLOWIN_CORPUS:-$build/corpus}"
 runs="${TALLOWIN_BENCH_RUNS:-5}"
+warmup="${TALLOWIN_BENCH_WARMUP:-1}"
+cap_kb=$(( ${TALLOWIN_BENCH_MEM_CAP_MB:-8192} * 1024 ))
 names=("$@")
 [ ${#names[@]} -gt 0 ] || names=(many mid big)
+corpora=()
+ten=0
+for name in "${names[@]}"; do
+  case "$name" in
+    many|mid|big|huge) corpora+=("$name") ;;
+    ten) ten=1 ;;
+    *) echo "unknown corpus $name (many, mid, big, huge, ten)" >&2; exit 2 ;;
+  esac
+done
 
 for tool in hyperfine rg grep awk /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/setup.sh" >&2; exit 1; }
 done
-[ -x "$cli" ] || { echo "build first: scripts/build.sh release" >&2; exit 1; }
-
-mkdir -p "$corpus"
-for name in "${names[@]}"; do
-  [ -f "$corpus/$name.manifest" ] || "$build/bench/make_corpus" "$corpus" "$name"
+for program in "$cli" "$build/bench/make_corpus" "$window"; do
+  [ -x "$program" ] || { echo "build first: scripts/build.sh release" >&2; exit 1; }
 done
 
 results="$(mktemp -d)"
-trap 'rm -rf "$results"' EXIT
+ten_dir=""
+cleanup() {
+  rm -rf "$results"
+  if [ -n "$ten_dir" ]; then rm -rf "$ten_dir"; fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
 export LC_ALL=C.UTF-8
 
-for name in "${names[@]}"; do
+mkdir -p "$corpus"
+for name in "${corpora[@]}"; do
+  [ -f "$corpus/$name.manifest" ] || "$build/bench/make_corpus" "$corpus" "$name"
+done
+
+# Runs a command once under the memory cap with its standard output into a pipe and writes
+# OUT: its peak memory (kB), its exit status, its time (s), and the lines and bytes it wrote.
+#   measure OUT COMMAND...
+measure() {
+  local out="$1"
+  shift
+  ( ulimit -v "$cap_kb"; exec /usr/bin/time -f '%M %x %e' -o "$out.time" "$@" ) 2>"$out.err" \
+    | wc -lc > "$out.wc" || true
+  local peak status seconds lines bytes
+  read -r peak status seconds < <(tail -n 1 "$out.time" 2>/dev/null) || true
+  if grep -qs 'terminated by signal' "$out.time"; then status="signal"; fi
+  read -r lines bytes < "$out.wc" || true
+  peak="${peak:-0}" status="${status:-unknown}" lines="${lines:-0}" bytes="${bytes:-0}"
+  printf 'peak_kb %s\nstatus %s\nseconds %s\nlines %s\nbytes %s\n' \
+    "$peak" "$status" "${seconds:-0}" "$lines" "$bytes" > "$out"
+  rm -f "$out.time" "$out.wc"
+}
+
+# The window's figures (window_bench prints them) with its exit status and peak memory.
+#   measure_window OUT ARGUMENTS...
+measure_window() {
+  local out="$1"
+  shift
+  ( ulimit -v "$cap_kb"; exec /usr/bin/time -f '%M %x' -o "$out.time" "$window" "$@" ) \
+    > "$out" 2>"$out.err" || true
+  local peak status
+  read -r peak status < <(tail -n 1 "$out.time" 2>/dev/null) || true
+  if grep -qs 'terminated by signal' "$out.time"; then status="signal"; fi
+  peak="${peak:-0}" status="${status:-unknown}"
+  printf 'process_peak_kb %s\nstatus %s\n' "$peak" "$status" >> "$out"
+  rm -f "$out.time"
+}
+
+succeeded() { grep -qx 'status 0' "$1"; }
+
+for name in "${corpora[@]}"; do
   dir="$corpus/$name"
   # A text set of 1000 words taken from the corpus itself: the first distinct words of its
   # free-text "note" fields, each of them rare, as the texts of a search list usually are.
   items="$results/$name.items"
   first="$(find "$dir" -name '*.csv' | sort | sed -n 1p)"
-  sed -n 's/.*,note \([a-z]*\).*/\1/p' "$first" | awk 'length($0) >= 6 && !seen[$0]++' \
-    | awk 'NR <= 1000' > "$items"
+  head -c 4000000 "$first" | sed -n 's/.*,note \([a-z]*\).*/\1/p' \
+    | awk 'length($0) >= 6 && !seen[$0]++' | awk 'NR <= 1000' > "$items"
   cd "$dir"
-  hyperfine --shell=bash --warmup 1 --runs "$runs" --style none \
-    --export-json "$results/$name.json" \
-    -n "tallowin containing" "$cli containing pineapple -q -- *.csv | cat >/dev/null" \
-    -n "grep containing" "grep -F -i -h pineapple *.csv | cat >/dev/null" \
-    -n "rg containing" "rg -F -i -N --no-filename -j1 pineapple *.csv | cat >/dev/null" \
-    -n "tallowin not-containing" "$cli not-containing pineapple -q -- *.csv | cat >/dev/null" \
-    -n "grep not-containing" "grep -F -i -v -h pineapple *.csv | cat >/dev/null" \
-    -n "rg not-containing" "rg -F -i -v -N --no-filename -j1 pineapple *.csv | cat >/dev/null" \
-    -n "tallowin all" "$cli all -q -- *.csv | cat >/dev/null" \
-    -n "cat" "cat *.csv | cat >/dev/null" \
-    -n "tallowin all --dedupe" "$cli all --dedupe -q -- *.csv | cat >/dev/null" \
-    -n "awk dedupe" "awk '!seen[\$0]++' *.csv | cat >/dev/null" \
-    -n "tallowin textset" "$cli textset --items-file $items -q -- *.csv | cat >/dev/null" \
-    >/dev/null
-  /usr/bin/time -f %M -o "$results/$name.mem" bash -c "$cli all -q -- *.csv | cat >/dev/null"
-  "$cli" containing pineapple -q -- *.csv | wc -l > "$results/$name.count"
+  files=(*.csv)
+
+  # One run of each command for its peak memory and its result count.
+  measure "$results/$name.containing" "$cli" containing pineapple -q -- "${files[@]}"
+  measure "$results/$name.not-containing" "$cli" not-containing pineapple -q -- "${files[@]}"
+  measure "$results/$name.all" "$cli" all -q -- "${files[@]}"
+  measure "$results/$name.dedupe" "$cli" all --dedupe -q -- "${files[@]}"
+
+  # Timing; a command that failed under the memory cap is left out and reported as failed.
+  limit="ulimit -v $cap_kb;"
+  timed=()
+  add() { timed+=(-n "$1" "$2 | cat >/dev/null"); }
+  if succeeded "$results/$name.containing"; then
+    add "tallowin containing" "$limit $cli containing pineapple -q -- *.csv"
+    add "tallowin textset" "$limit $cli textset --items-file $items -q -- *.csv"
+  fi
+  add "rg containing" "rg -F -i -N --no-filename -j1 pineapple *.csv"
+  add "grep containing" "grep -F -i -h pineapple *.csv"
+  if succeeded "$results/$name.not-containing"; then
+    add "tallowin not-containing" "$limit $cli not-containing pineapple -q -- *.csv"
+  fi
+  add "rg not-containing" "rg -F -i -v -N --no-filename -j1 pineapple *.csv"
+  add "grep not-containing" "grep -F -i -v -h pineapple *.csv"
+  if succeeded "$results/$name.all"; then
+    add "tallowin all" "$limit $cli all -q -- *.csv"
+  fi
+  add "cat" "cat *.csv"
+  if succeeded "$results/$name.dedupe"; then
+    add "tallowin all --dedupe" "$limit $cli all --dedupe -q -- *.csv"
+  fi
+  add "awk dedupe" "awk '!seen[\$0]++' *.csv"
+  hyperfine --shell=bash --warmup "$warmup" --runs "$runs" --style none \
+    --export-json "$results/$name.json" "${timed[@]}" >/dev/null
+
   if [ "$name" = mid ]; then
-    "$build/bench/window_bench" "$dir" > "$results/$name.window" 2>/dev/null
+    measure_window "$results/$name.window" "$dir"
   fi
   cd "$root"
 done
+
+if [ "$ten" = 1 ]; then
+  parent="${TALLOWIN_TEN_DIR:-${TMPDIR:-/tmp}}"
+  free_kb=$(df -Pk "$parent" | awk 'NR == 2 { print $4 }')
+  if [ "$free_kb" -lt $(( 12 * 1024 * 1024 )) ]; then
+    echo "ten: less than 12 GB free in $parent, skipped" >&2
+  else
+    ten_dir="$(mktemp -d "$parent/tallowin-ten.XXXXXX")"
+    start=$(date +%s)
+    "$build/bench/make_corpus" "$ten_dir" ten
+    echo "generation_s $(( $(date +%s) - start ))" > "$results/ten.generated"
+    cp "$ten_dir/ten.manifest" "$results/ten.manifest"
+    file="$ten_dir/ten/f00000.csv"
+    measure "$results/ten.containing" "$cli" containing pineapple -q -- "$file"
+    measure_window "$results/ten.window" --containing pineapple "$file"
+    rm -rf "$ten_dir"
+    ten_dir=""
+  fi
+fi
 
 python3 "$root/bench/report.py" "$results" "$corpus" "${names[@]}"

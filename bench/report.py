@@ -1,66 +1,246 @@
-"""Turns the runs of compare.sh into the ratio table (standard library only)."""
+"""Turns the runs of compare.sh into tables of ratios, memory and the window's figures
+(standard library only).
+    report.py RESULTS CORPUS NAME...
+"""
 import json
 import statistics
 import sys
 from pathlib import Path
 
-TARGETS = [
-    ("containing / grep -F -i", "tallowin containing", "grep containing", 1.0),
-    ("containing / rg -j1", "tallowin containing", "rg containing", 2.0),
-    ("not-containing / grep -v", "tallowin not-containing", "grep not-containing", 1.0),
-    ("not-containing / rg -v -j1", "tallowin not-containing", "rg not-containing", 1.5),
-    ("all / cat", "tallowin all", "cat", 1.5),
-    ("all --dedupe / awk", "tallowin all --dedupe", "awk dedupe", 0.33),
-    ("all --dedupe / all", "tallowin all --dedupe", "tallowin all", 1.5),
-    ("textset 1000 / containing", "tallowin textset", "tallowin containing", 2.0),
+MB = 1024 * 1024
+
+# label, tallowin's command, the peer's command, target per corpus (None: for information)
+RATIOS = [
+    ("containing / rg -F -i -j1", "tallowin containing", "rg containing",
+     {"many": 1.5, "*": 1.0}),
+    ("containing / grep -F -i", "tallowin containing", "grep containing", None),
+    ("not-containing / rg -F -i -v -j1", "tallowin not-containing", "rg not-containing",
+     {"*": 1.0}),
+    ("not-containing / grep -F -i -v", "tallowin not-containing", "grep not-containing", None),
+    ("all / cat", "tallowin all", "cat", {"*": 1.2}),
+    ("all --dedupe / awk '!seen[$0]++'", "tallowin all --dedupe", "awk dedupe", {"*": 0.15}),
+    ("textset 1000 / containing", "tallowin textset", "tallowin containing", {"*": 1.5}),
 ]
+
+TIMES = ["tallowin containing", "rg containing", "grep containing", "tallowin not-containing",
+         "rg not-containing", "grep not-containing", "tallowin all", "cat",
+         "tallowin all --dedupe", "awk dedupe", "tallowin textset"]
+
+FIXED_MB = 64
+DEDUPE_PER_BYTE = 1.5
+WINDOW_PER_BYTE = 1.3
+WINDOW_PER_ROW = 32
+WINDOW_TIMES_CAT = 4.0
+WINDOW_GAP_MS = 50
 
 
 def medians(path):
-    data = json.loads(Path(path).read_text())
+    if not path.exists():
+        return {}
+    data = json.loads(path.read_text())
     return {r["command"]: statistics.median(r["times"]) for r in data["results"]}
 
 
-def manifest(path):
+def pairs(path):
+    """A file of "key value" lines as a dict of strings ({} when missing)."""
+    if not path.exists():
+        return {}
     values = {}
-    for line in Path(path).read_text().split("\n"):
-        if line.strip():
-            key, value = line.split()
-            values[key] = int(value)
+    for line in path.read_text().splitlines():
+        parts = line.split()
+        if len(parts) == 2:
+            values[parts[0]] = parts[1]
     return values
 
 
-def main():
-    results, corpus, names = Path(sys.argv[1]), Path(sys.argv[2]), sys.argv[3:]
-    table = {name: medians(results / f"{name}.json") for name in names}
+def verdict(value, limit):
+    return "ok" if value <= limit else "over"
+
+
+def target_text(targets):
+    if targets is None:
+        return "information"
+    rest = targets["*"]
+    special = [f"{k} <= {v}" for k, v in targets.items() if k != "*"]
+    return f"<= {rest}" + (f"; {', '.join(special)}" if special else "")
+
+
+def ratio_table(names, times):
     print("| ratio (target) | " + " | ".join(names) + " |")
     print("|---|" + "---|" * len(names))
-    for label, mine, peer, target in TARGETS:
+    for label, mine, peer, targets in RATIOS:
         cells = []
         for name in names:
-            ratio = table[name][mine] / table[name][peer]
-            cells.append(f"{ratio:.2f} {'ok' if ratio <= target else 'over'}")
-        print(f"| {label} (<= {target}) | " + " | ".join(cells) + " |")
-    print()
-    print("| corpus | tallowin containing | grep containing | rg containing | count | expected | peak memory of all | limit |")
-    print("|---|---|---|---|---|---|---|---|")
+            t = times[name]
+            if mine not in t:
+                cells.append("failed")
+            elif peer not in t:
+                cells.append("failed" if peer.startswith("tallowin") else "-")
+            else:
+                ratio = t[mine] / t[peer]
+                if targets is None:
+                    cells.append(f"{ratio:.2f}")
+                else:
+                    limit = targets.get(name, targets["*"])
+                    cells.append(f"{ratio:.2f} {verdict(ratio, limit)}")
+        print(f"| {label} ({target_text(targets)}) | " + " | ".join(cells) + " |")
+
+
+def time_table(names, times):
+    print("| median time | " + " | ".join(names) + " |")
+    print("|---|" + "---|" * len(names))
+    for command in TIMES:
+        missing = "failed" if command.startswith("tallowin") else "-"
+        cells = [f"{times[n][command]:.3f} s" if command in times[n] else missing
+                 for n in names]
+        print(f"| {command} | " + " | ".join(cells) + " |")
+
+
+def failure(path, status):
+    """How a run failed: the last message the window showed, else the last line written to
+    standard error, else its exit status."""
+    lines = path.read_text(errors="replace").strip().splitlines() if path.exists() else []
+    messages = [line for line in lines if line.startswith("message: ")]
+    lines = messages or lines
+    return f"failed: {lines[-1][:70]}" if lines else f"failed (exit status {status})"
+
+
+def run_cells(run, expected, limit_mb, path):
+    """Peak, limit, verdict, count and expected count of one measured CLI run (written to
+    `path` by compare.sh, its standard error beside it)."""
+    if not run:
+        return ["-", "-", "-", "-", str(expected)]
+    peak_mb = int(run["peak_kb"]) / 1024
+    if run["status"] != "0":
+        return [f"{peak_mb:.0f} MB", f"{limit_mb:.0f} MB",
+                failure(Path(f"{path}.err"), run["status"]), "-", str(expected)]
+    count = int(run["lines"])
+    mark = "" if count == expected else " differs"
+    return [f"{peak_mb:.1f} MB", f"{limit_mb:.0f} MB", verdict(peak_mb, limit_mb),
+            f"{count}{mark}", str(expected)]
+
+
+def memory_table(names, results, corpus):
+    print("| corpus | command | peak memory | limit | | result lines | expected |")
+    print("|---|---|---|---|---|---|---|")
     for name in names:
-        m = manifest(corpus / f"{name}.manifest")
-        count = int((results / f"{name}.count").read_text().split()[0])
-        peak_mb = int((results / f"{name}.mem").read_text().split()[-1]) / 1024
-        limit_mb = 2 * m["utf16_units"] * 2 / 2**20 + 64
-        t = table[name]
-        print(f"| {name} | {t['tallowin containing']:.3f} s | {t['grep containing']:.3f} s | "
-              f"{t['rg containing']:.3f} s | {count} | {m['pineapple']} | {peak_mb:.0f} MB | "
-              f"{limit_mb:.0f} MB |")
-    window = results / "mid.window"
-    if window.exists():
-        w = dict(line.split() for line in window.read_text().splitlines() if line.strip())
-        cli_all = table["mid"]["tallowin all"]
+        m = {k: int(v) for k, v in pairs(corpus / f"{name}.manifest").items()}
+        dedupe = pairs(results / f"{name}.dedupe")
+        dedupe_limit = FIXED_MB + (DEDUPE_PER_BYTE * int(dedupe["bytes"]) / MB
+                                   if dedupe.get("status") == "0" else 0)
+        rows = [
+            ("containing", m["pineapple"], FIXED_MB),
+            ("not-containing", m["lines"] - m["pineapple"], FIXED_MB),
+            ("all", m["lines"], FIXED_MB),
+            ("dedupe", m["distinct"], dedupe_limit),
+        ]
+        for command, expected, limit in rows:
+            path = results / f"{name}.{command}"
+            label = "all --dedupe" if command == "dedupe" else command
+            cells = run_cells(pairs(path), expected, limit, path)
+            print(f"| {name} | {label} | " + " | ".join(cells) + " |")
+    print()
+    print(f"Limits: {FIXED_MB} MB; with --dedupe {FIXED_MB} MB + {DEDUPE_PER_BYTE} x the bytes "
+          "of its output (the UTF-8 bytes of the unique results).")
+
+
+def window_figures(w, results_bytes, results_rows):
+    """Peak and retained growth of the window's memory over the run, and its limit (MB)."""
+    before = int(w["rss_before_kb"])
+    peak = (int(w["peak_kb"]) - before) / 1024
+    kept = (int(w["rss_after_kb"]) - before) / 1024
+    limit = FIXED_MB + (WINDOW_PER_BYTE * results_bytes + WINDOW_PER_ROW * results_rows) / MB
+    return peak, kept, limit
+
+
+def window_report(results, times):
+    w = pairs(results / "mid.window")
+    if not w:
+        return
+    print()
+    if "seconds" not in w:
+        print(f"Window, Extract All Lines on mid: "
+              f"{failure(results / 'mid.window.err', w.get('status'))}, "
+              f"peak memory {int(w.get('process_peak_kb', 0)) / 1024:.0f} MB.")
+        return
+    seconds = float(w["seconds"])
+    cat = times["mid"].get("cat")
+    cli_all = pairs(results / "mid.all")
+    rows = int(w["results"])
+    print("| window, Extract All Lines on mid | figure | target | |")
+    print("|---|---|---|---|")
+    if cat:
+        ratio = seconds / cat
+        print(f"| time / cat of the same files | {seconds:.2f} s / {cat:.3f} s = {ratio:.1f} | "
+              f"<= {WINDOW_TIMES_CAT} | {verdict(ratio, WINDOW_TIMES_CAT)} |")
+    if cli_all.get("status") == "0":
+        peak, kept, limit = window_figures(w, int(cli_all["bytes"]), rows)
+        print(f"| results memory (peak growth during the run) | {peak:.0f} MB | <= {limit:.0f} MB "
+              f"| {verdict(peak, limit)} |")
+        print(f"| results memory kept after the run | {kept:.0f} MB | <= {limit:.0f} MB "
+              f"| {verdict(kept, limit)} |")
+        same = "same" if rows == int(cli_all["lines"]) else f"CLI {cli_all['lines']}"
+        print(f"| result rows (UTF-8 bytes of the CLI's all) | {rows} ({same}) "
+              f"| {int(cli_all['bytes']) / MB:.0f} MB | |")
+    gap = int(w["longest_gap_ms"])
+    print(f"| longest stretch without handling events | {gap} ms | <= {WINDOW_GAP_MS} ms "
+          f"| {verdict(gap, WINDOW_GAP_MS)} |")
+    print()
+    print(f"Window limit: {FIXED_MB} MB + {WINDOW_PER_BYTE} x the results' UTF-8 bytes + "
+          f"{WINDOW_PER_ROW} bytes a row; the whole process peaked at "
+          f"{int(w['process_peak_kb']) / 1024:.0f} MB.")
+
+
+def ten_report(results):
+    m = {k: int(v) for k, v in pairs(results / "ten.manifest").items()}
+    if not m:
+        return
+    generated = pairs(results / "ten.generated")
+    print()
+    print(f"10 GB file ({m['lines']} lines, generated in {generated.get('generation_s', '?')} s, "
+          "removed after):")
+    print()
+    print("| 10 GB file, containing pineapple | time | peak memory | limit | | result lines "
+          "| expected |")
+    print("|---|---|---|---|---|---|---|")
+    run = pairs(results / "ten.containing")
+    cells = run_cells(run, m["pineapple"], FIXED_MB, results / "ten.containing")
+    print(f"| tallowin-cli | {float(run.get('seconds', 0)):.1f} s | " + " | ".join(cells) + " |")
+    w = pairs(results / "ten.window")
+    if "seconds" not in w:
+        print(f"| window | - | {int(w.get('process_peak_kb', 0)) / 1024:.0f} MB | - | "
+              f"{failure(results / 'ten.window.err', w.get('status'))} | - | {m['pineapple']} |")
+        return
+    rows = int(w["results"])
+    if run.get("status") == "0":
+        peak, _, limit = window_figures(w, int(run["bytes"]), rows)
+        cells = [f"{peak:.0f} MB (growth)", f"{limit:.0f} MB", verdict(peak, limit)]
+    else:
+        cells = [f"{(int(w['peak_kb']) - int(w['rss_before_kb'])) / 1024:.0f} MB (growth)",
+                 "-", "-"]
+    mark = "" if rows == m["pineapple"] else " differs"
+    if rows != m["pineapple"]:
+        cells[2] = failure(results / "ten.window.err", w.get("status"))
+    print(f"| window | {float(w['seconds']):.1f} s | " + " | ".join(cells) +
+          f" | {rows}{mark} | {m['pineapple']} |")
+    print()
+    print(f"Window limit: {FIXED_MB} MB + its results ({WINDOW_PER_BYTE} x their UTF-8 bytes "
+          f"+ {WINDOW_PER_ROW} bytes a row).")
+
+
+def main():
+    results, corpus = Path(sys.argv[1]), Path(sys.argv[2])
+    names = [n for n in sys.argv[3:] if n != "ten"]
+    times = {name: medians(results / f"{name}.json") for name in names}
+    if names:
+        ratio_table(names, times)
         print()
-        print(f"Window, Extract All Lines on mid: {float(w['seconds']):.2f} s = "
-              f"{float(w['seconds']) / cli_all:.2f} x the CLI's all (target <= 2), "
-              f"longest wait for events {w['longest_gap_ms']} ms (target <= 100).")
+        time_table(names, times)
+        print()
+        memory_table(names, results, corpus)
+        if "mid" in names:
+            window_report(results, times)
+    ten_report(results)
 
 
 if __name__ == "__main__":

@@ -1,9 +1,15 @@
-// "Extract All Lines" in the real main window (offscreen) over the files of a folder:
-//   window_bench FOLDER
-// Prints the run's time in seconds and the longest time the window waited for its events.
+// A line command in the real main window (offscreen) over the files of a folder, or one file:
+//   window_bench FOLDER                       "Extract All Lines"
+//   window_bench --containing TEXT PATH       "Extract All Lines Containing This Text:"
+// Prints the run's time in seconds, the longest time the window waited for its events, the
+// number of result rows and the process's memory (kB): resident before the run, its peak
+// during the run and resident after it.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <cstdio>
 
 #include "app/form1.h"
@@ -45,7 +51,8 @@ class QuietDialogs final : public tallowin::Dialogs {
 public:
     tallowin::MessageAnswer message(const QString& text, const QString&, tallowin::MessageIcon,
                                     tallowin::MessageButtons) override {
-        std::fprintf(stderr, "%s\n", qPrintable(text));
+        // One line each, so that compare.sh can tell what the window reported.
+        std::fprintf(stderr, "message: %s\n", qPrintable(QString(text).replace(u'\n', u' ')));
         return tallowin::MessageAnswer::Ok;
     }
     QString input(const QString&, const QString&, const QString&) override { return {}; }
@@ -60,14 +67,38 @@ public:
     void write(const QString&, const QString&) override {}
 };
 
+// A field of /proc/self/status in kB ("VmRSS", "VmHWM"), or -1.
+long long StatusKb(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key)) {
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    return -1;
+}
+
+// Starts the peak (VmHWM) afresh from the present resident size; false where the kernel
+// does not allow it, and the peak then covers the whole process.
+bool ResetPeak() {
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     tallowin::KeepLargeBuffersForReuse();
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: window_bench FOLDER\n");
+    const QStringList args = QApplication::arguments();
+    const bool containing = args.size() == 4 && args[1] == QStringLiteral("--containing");
+    if (args.size() != 2 && !containing) {
+        std::fprintf(stderr, "usage: window_bench FOLDER | window_bench --containing TEXT PATH\n");
         return 2;
     }
     QuietDialogs dialogs;
@@ -81,18 +112,35 @@ int main(int argc, char** argv) {
     tallowin::Form1 form(platform);
     form.Form_Load();
     form.show();
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    for (const QString& name : folder.entryList(QDir::Files, QDir::Name)) {
-        form.inputFileList().appendRow(folder.filePath(name));
+    const QString path = args.last();
+    if (QFileInfo(path).isDir()) {
+        const QDir folder(path);
+        for (const QString& name : folder.entryList(QDir::Files, QDir::Name)) {
+            form.inputFileList().appendRow(folder.filePath(name));
+        }
+    } else {
+        form.inputFileList().appendRow(path);
+    }
+    if (containing) {
+        form.Text1->setText(args[2]);
     }
     QApplication::processEvents();
+    const long long rssBefore = StatusKb("VmRSS");
+    const bool peakFromHere = ResetPeak();
     QElapsedTimer timer;
     timer.start();
-    form.PushButton13_Click();
+    if (containing) {
+        form.PushButton2_Click();
+    } else {
+        form.PushButton13_Click();
+    }
     QApplication::processEvents();
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    std::printf("seconds %.3f\nlongest_gap_ms %lld\nresults %lld\n", seconds,
-                static_cast<long long>(events.longestGapMs),
-                static_cast<long long>(form.resultTable().size()));
+    std::printf(
+        "seconds %.3f\nlongest_gap_ms %lld\nresults %lld\nrss_before_kb %lld\n"
+        "peak_kb %lld\nrss_after_kb %lld\npeak_from_start %d\n",
+        seconds, static_cast<long long>(events.longestGapMs),
+        static_cast<long long>(form.resultTable().size()), rssBefore, StatusKb("VmHWM"),
+        StatusKb("VmRSS"), peakFromHere ? 0 : 1);
     return 0;
 }
