@@ -1,8 +1,11 @@
 #include "extract/textsets.h"
 
+#include <type_traits>
+
 #include "core/errortrap.h"
 #include "core/failure.h"
 #include "core/paths.h"
+#include "core/textdecoding.h"
 #include "core/textfilereader.h"
 #include "extract/inputwalk.h"
 #include "extract/textsetmatcher.h"
@@ -86,7 +89,10 @@ public:
 private:
     void scanFiles();
     bool scanLines(const TextBlock& block, const QString& path);
-    const std::vector<qsizetype>& matchingItems(QStringView line);
+    template <typename Line>
+    const std::vector<qsizetype>& matchingItems(Line line);
+    void giveLine(QStringView line, size_t times, const QString& path);
+    void giveLine(QByteArrayView line, size_t times, const QString& path);
 
     ExtractionContext& m_context;
     ExtractionHost& m_host;
@@ -144,7 +150,6 @@ void TextSetRun::scanFiles() {
     FileWalk walk;
     walk.pathStep = 120;
     walk.readStep = 126;
-    walk.decodeBytes = true;
     walk.afterPath = [&](const QString* path) {
         if (path == nullptr) {
             return FileStep::Skip;
@@ -165,33 +170,61 @@ void TextSetRun::scanFiles() {
 
 // Answers false when the program is ending and the run has to stop.
 bool TextSetRun::scanLines(const TextBlock& block, const QString& path) {
-    bool going = true;
-    ForEachTextLine(block.text, block.fileIsEmpty, [&](QStringView line) {
-        if (!going) {
-            return;
-        }
+    // One line, given as decoded text or as bytes of a file without a mark or a UTF-8 file;
+    // false when the program is ending.
+    const auto scanLine = [&](auto line) {
         m_gate.apply();
         m_platform.events.yield();
         if (m_window.programEnding()) {
-            going = false;
-            return;
+            return false;
         }
         m_gate.setEnabled(false);
         const std::vector<qsizetype>* found = nullptr;
         m_trap.step(128, [&] { found = &matchingItems(line); });
-        if (found != nullptr) {
-            for (size_t n = 0; n < found->size(); ++n) {
-                m_trap.step(130, [&] { m_sink->result(line, path); });
-            }
+        if (found != nullptr && !found->empty()) {
+            giveLine(line, found->size(), path);
         }
         m_gate.setEnabled(true);
-    });
-    return going;
+        return true;
+    };
+    if (!block.isBytes || block.fileIsEmpty) {
+        bool going = true;
+        ForEachTextLine(block.text, block.fileIsEmpty,
+                        [&](QStringView line) { going = going && scanLine(line); });
+        return going;
+    }
+    const QByteArrayView bytes = block.bytes;
+    for (qsizetype at = 0; at < bytes.size();) {
+        const ByteLineSpan span = ByteLineAt(bytes, at);
+        if (!scanLine(bytes.sliced(span.start, span.end - span.start))) {
+            return false;
+        }
+        at = span.next;
+    }
+    return true;
+}
+
+// The line goes to the sink once for every item found in it.
+void TextSetRun::giveLine(QStringView line, size_t times, const QString& path) {
+    for (size_t n = 0; n < times; ++n) {
+        m_trap.step(130, [&] { m_sink->result(line, path); });
+    }
+}
+
+void TextSetRun::giveLine(QByteArrayView line, size_t times, const QString& path) {
+    if (!IsValidUtf8(line)) {
+        giveLine(QStringView(DecodeSystemCodePage(line)), times, path);
+        return;
+    }
+    for (size_t n = 0; n < times; ++n) {
+        m_trap.step(130, [&] { m_sink->result(line, path); });
+    }
 }
 
 // Items are compared as the list stands now; the automaton is rebuilt only when the list
 // changed. Positions past the current end of the list, after removals, match nothing.
-const std::vector<qsizetype>& TextSetRun::matchingItems(QStringView line) {
+template <typename Line>
+const std::vector<qsizetype>& TextSetRun::matchingItems(Line line) {
     if (!m_matcherBuilt || m_list.revision() != m_matcherRevision) {
         const qsizetype count = qMin(m_lastItem + 1, m_list.itemCount());
         QStringList items;
@@ -203,7 +236,11 @@ const std::vector<qsizetype>& TextSetRun::matchingItems(QStringView line) {
         m_matcherRevision = m_list.revision();
         m_matcherBuilt = true;
     }
-    return m_matcher.matchingItems(line);
+    if constexpr (std::is_same_v<Line, QByteArrayView>) {
+        return m_matcher.matchingItemsInBytes(line);
+    } else {
+        return m_matcher.matchingItems(line);
+    }
 }
 
 }  // namespace
