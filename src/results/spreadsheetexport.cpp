@@ -239,15 +239,23 @@ WorkbookSummary WriteResultsWorkbook(const ListViewModel& list, const QString& p
         }
         for (int k = 0; k < columns; ++k) {
             yieldAndCheck(i);
+            // Most cells go to the sheet as the bytes they are kept as. '=' is one byte in
+            // UTF-8 and one unit in UTF-16, so it is dropped from the bytes alike.
             const QByteArrayView utf8 = list.cellUtf8(i, k);
-            const qsizetype length = list.cellLength(i, k);
-            // Most cells go to the sheet as the bytes they are kept as.
-            if (length <= kCellCharacterLimit && !(k > 0 && utf8.contains('=')) &&
-                !utf8.contains("_x")) {
-                cellBytes.resize(0);
+            cellBytes.resize(0);
+            if (k > 0 && utf8.contains('=')) {
+                for (const char c : utf8) {
+                    if (c != '=') {
+                        cellBytes.append(c);
+                    }
+                }
+            } else {
                 cellBytes.append(utf8);
+            }
+            const qsizetype length = list.cellLength(i, k) - (utf8.size() - cellBytes.size());
+            if (length <= kCellCharacterLimit && !cellBytes.contains("_x")) {
                 workbook.writeUtf8(i + 1, k, cellBytes);
-                fitter.fitUtf8(k, utf8, length);
+                fitter.fitUtf8(k, cellBytes, length);
                 continue;
             }
             QString text = list.cellText(i, k);
