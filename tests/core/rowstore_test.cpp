@@ -243,7 +243,12 @@ TEST(RowStore, ClearingGivesTheMemoryBackToTheSystem) {
     ASSERT_GT(full - start, 100 * 1000 * 1000) << "the rows take about 100 MB";
     store.clear();
     EXPECT_EQ(store.bytesHeld(), 0);
-    EXPECT_LT(ResidentBytes() - start, (full - start) / 10);
+    qsizetype allowance = (full - start) / 10;
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer keeps the shadow bytes (one for every eight) of what was used.
+    allowance += (full - start) / 8;
+#endif
+    EXPECT_LT(ResidentBytes() - start, allowance);
     store.appendResult(u"again"_s, nullptr, true);
     EXPECT_FALSE(store.appendResult(u"again"_s, nullptr, true));
     EXPECT_EQ(store.cellText(0, 0), u"again"_s);
