@@ -1,17 +1,17 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
-#include <deque>
 #include <vector>
 
-#include "core/textindex.h"
+#include "core/rowstore.h"
 
 namespace tallowin {
 
-// One row of a list in report view: its own text (column 1), at most one sub-item
-// (column 2) and its check mark.
+// A copy of one row of a list in report view: its own text (column 1), at most one
+// sub-item (column 2) and its check mark.
 struct ListRow {
     QString text;
     QString subItem;
@@ -37,19 +37,35 @@ class ListViewModel final : public QAbstractTableModel {
 public:
     explicit ListViewModel(QObject* parent = nullptr);
 
-    // Rows: 0-based positions, all rows (published or not).
-    qsizetype size() const { return qsizetype(m_rows.size()); }
-    bool isEmpty() const { return m_rows.empty(); }
-    const ListRow& row(qsizetype index) const { return m_rows[size_t(index)]; }
-    const QString& text(qsizetype index) const { return row(index).text; }
+    // Rows: 0-based positions, all rows (published or not). Texts are made on request.
+    qsizetype size() const { return m_store.size(); }
+    bool isEmpty() const { return m_store.size() == 0; }
+    ListRow row(qsizetype index) const;
+    QString text(qsizetype index) const { return m_store.cellText(index, 0); }
     // Text of 0-based column `column` of a row: 0 is the row's own text, 1 the sub-item.
-    QString cellText(qsizetype index, int column) const;
-    int subItemCount(qsizetype index) const { return row(index).hasSubItem ? 1 : 0; }
+    QString cellText(qsizetype index, int column) const { return m_store.cellText(index, column); }
+    // The extracted text of a result row: the sub-item in the two-column layout, the row's
+    // own text otherwise.
+    QString resultText(qsizetype index) const { return m_store.resultText(index); }
+    bool isChecked(qsizetype index) const { return m_store.isChecked(index); }
+    bool hasSubItem(qsizetype index) const { return m_store.hasSubItem(index); }
+    int subItemCount(qsizetype index) const { return hasSubItem(index) ? 1 : 0; }
+    // A cell's length in UTF-16 units, without making its text.
+    qsizetype cellLength(qsizetype index, int column) const {
+        return m_store.cellLength(index, column);
+    }
+    // A cell's text as UTF-8, the bytes of cellText(index, column).toUtf8(), without making
+    // its text; valid while the rows are unchanged.
+    QByteArrayView cellUtf8(qsizetype index, int column) const {
+        return m_store.cellUtf8(index, column);
+    }
+    QByteArrayView resultUtf8(qsizetype index) const { return m_store.resultUtf8(index); }
+    const RowStore& store() const { return m_store; }
 
-    void appendRow(QString text);
-    void appendRow(QString text, QString subItem);
-    void appendSubItem(QString subItem);  // to the last row
-    void setRowText(qsizetype index, QString text);
+    void appendRow(const QString& text);
+    void appendRow(const QString& text, const QString& subItem);
+    void appendSubItem(const QString& subItem);  // to the last row
+    void setRowText(qsizetype index, const QString& text);
     void setChecked(qsizetype index, bool checked);
     void removeRowAt(qsizetype index);
     // Removes the rows at the given ascending positions in one model operation.
@@ -65,12 +81,17 @@ public:
     void clearColumns();
 
     // Exact, case-sensitive tests answered from an index in O(1).
-    bool containsText(QStringView text) const;        // the rows' own texts
-    bool containsResultText(QStringView text) const;  // the rows' extracted texts
+    bool containsText(QStringView text) const { return m_store.containsText(text); }
+    // The rows' extracted texts.
+    bool containsResultText(QStringView text) const { return m_store.containsResultText(text); }
+    bool containsResultUtf8(QByteArrayView utf8) const { return m_store.containsResultUtf8(utf8); }
 
     // Appends a result row (with the source path as its own text when `path` is given)
     // unless `unique` is set and an equal extracted text is present; answers whether it did.
     bool appendResult(QStringView text, const QString* path, bool unique);
+    // The same with the text as bytes known to be valid UTF-8 (invalid bytes are read as
+    // QString::fromUtf8 reads them); a text is a duplicate of the same text given either way.
+    bool appendResultUtf8(QByteArrayView validUtf8, const QString* path, bool unique);
 
     // Shows rows with check boxes (the results table).
     void setCheckable(bool checkable) { m_checkable = checkable; }
@@ -90,25 +111,12 @@ Q_SIGNALS:
 
 private:
     void schedulePublish();
-    void indexLastRow();
-    void dropIndexes();
-    void ensureTextIndex() const;
-    void ensureResultIndex() const;
 
-    // Chunked storage: growing to millions of rows never moves the rows already there.
-    std::deque<ListRow> m_rows;
+    RowStore m_store;
     std::vector<ListColumn> m_columns;
     qsizetype m_published = 0;
     bool m_publishScheduled = false;
     bool m_checkable = false;
-
-    // Built on first use, kept up to date by appends and rebuilt after removals.
-    mutable TextIndex m_textIndex;
-    mutable TextIndex m_resultIndex;
-    mutable bool m_textIndexValid = false;
-    mutable bool m_resultIndexValid = false;
-    TextIndex::TextOfRow m_textOfRow;
-    TextIndex::TextOfRow m_resultOfRow;
 };
 
 }  // namespace tallowin

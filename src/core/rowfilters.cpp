@@ -15,13 +15,13 @@ enum class Column { First, Second };
 void RemoveRowsWhere(ListViewModel& list, QStringView filterText, Column column,
                      bool removeWhenFound) {
     const FoldedNeedle needle(filterText);
-    const qsizetype count = list.size();
+    const RowStore& rows = list.store();
+    const qsizetype count = rows.size();
+    const int cellColumn = column == Column::First ? 0 : 1;
     std::vector<qsizetype> positions;
+    QString buffer;  // one decoding buffer for every row
     for (qsizetype i = 0; i < count; ++i) {
-        const ListRow& row = list.row(i);
-        const QStringView cell = column == Column::First ? QStringView(row.text)
-                                 : row.hasSubItem        ? QStringView(row.subItem)
-                                                         : QStringView();
+        const QStringView cell = rows.cellTextInto(i, cellColumn, buffer);
         if (needle.occursIn(cell) == removeWhenFound) {
             positions.push_back(i);
         }

@@ -17,9 +17,9 @@ constexpr std::uint64_t kSeed2 = 0x8ebc6af09c88c6e3ULL;
 
 }  // namespace
 
-std::uint64_t HashText(QStringView text) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.utf16());
-    std::size_t left = std::size_t(text.size()) * 2;
+std::uint64_t HashBytes(const void* data, std::size_t size) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    std::size_t left = size;
     std::uint64_t h = kSeed0 ^ Mix(left, kSeed1);
     while (left >= 16) {
         std::uint64_t a;
@@ -47,63 +47,11 @@ void TextIndex::clear() {
     m_count = 0;
 }
 
-qsizetype TextIndex::find(QStringView text, std::uint64_t hash, const TextOfRow& textOf) const {
-    if (m_slots.empty()) {
-        return -1;
-    }
-    const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t i = std::size_t(hash) & mask;; i = (i + 1) & mask) {
-        const Slot& slot = m_slots[i];
-        if (slot.row < 0) {
-            return -1;
-        }
-        if (slot.hash == hash && textOf(slot.row) == text) {
-            return slot.row;
-        }
-    }
-}
-
-bool TextIndex::insert(QStringView text, std::uint64_t hash, qsizetype row,
-                       const TextOfRow& textOf) {
-    if ((m_count + 1) * 10 > qsizetype(m_slots.size()) * 7) {
-        grow();
-    }
-    const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t i = std::size_t(hash) & mask;; i = (i + 1) & mask) {
-        Slot& slot = m_slots[i];
-        if (slot.row < 0) {
-            slot = {hash, row};
-            ++m_count;
-            return true;
-        }
-        if (slot.hash == hash && textOf(slot.row) == text) {
-            return false;
-        }
-    }
-}
-
-void TextIndex::erase(QStringView text, std::uint64_t hash, qsizetype row,
-                      const TextOfRow& textOf) {
-    if (m_slots.empty()) {
-        return;
-    }
-    const std::size_t mask = m_slots.size() - 1;
-    std::size_t i = std::size_t(hash) & mask;
-    for (;; i = (i + 1) & mask) {
-        if (m_slots[i].row < 0) {
-            return;
-        }
-        if (m_slots[i].hash == hash && textOf(m_slots[i].row) == text) {
-            break;
-        }
-    }
-    if (m_slots[i].row != row) {
-        return;
-    }
+void TextIndex::eraseSlot(std::size_t i) {
     // Backward-shift deletion keeps every probe sequence unbroken.
     std::size_t hole = i;
-    for (std::size_t j = (hole + 1) & mask; m_slots[j].row >= 0; j = (j + 1) & mask) {
-        const std::size_t home = std::size_t(m_slots[j].hash) & mask;
+    for (std::size_t j = (hole + 1) & mask(); m_slots[j].rowPlusOne != 0; j = (j + 1) & mask()) {
+        const std::size_t home = m_slots[j].key & mask();
         const bool movable = (j > hole) ? (home <= hole || home > j) : (home <= hole && home > j);
         if (movable) {
             m_slots[hole] = m_slots[j];
@@ -117,14 +65,13 @@ void TextIndex::erase(QStringView text, std::uint64_t hash, qsizetype row,
 void TextIndex::grow() {
     std::vector<Slot> old = std::move(m_slots);
     m_slots.assign(old.empty() ? 64 : old.size() * 2, Slot{});
-    const std::size_t mask = m_slots.size() - 1;
     for (const Slot& slot : old) {
-        if (slot.row < 0) {
+        if (slot.rowPlusOne == 0) {
             continue;
         }
-        std::size_t i = std::size_t(slot.hash) & mask;
-        while (m_slots[i].row >= 0) {
-            i = (i + 1) & mask;
+        std::size_t i = slot.key & mask();
+        while (m_slots[i].rowPlusOne != 0) {
+            i = (i + 1) & mask();
         }
         m_slots[i] = slot;
     }

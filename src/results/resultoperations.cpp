@@ -15,7 +15,7 @@ std::vector<qsizetype> ColumnWidths(const ListViewModel& list, int columns, Even
         for (int k = 0; k < columns && i < list.size(); ++k) {
             events.yield();
             if (i < list.size()) {
-                widths[size_t(k)] = qMax(widths[size_t(k)], list.cellText(i, k).size());
+                widths[size_t(k)] = qMax(widths[size_t(k)], list.cellLength(i, k));
             }
         }
     }
@@ -23,7 +23,7 @@ std::vector<qsizetype> ColumnWidths(const ListViewModel& list, int columns, Even
 }
 
 void AppendRowLine(QString& text, const ListViewModel& list, qsizetype index,
-                   const std::vector<qsizetype>& widths, EventYield& events) {
+                   const std::vector<qsizetype>& widths, EventYield& events, QString& cell) {
     const qsizetype lineStart = text.size();
     for (size_t k = 0; k < widths.size(); ++k) {
         events.yield();
@@ -31,11 +31,12 @@ void AppendRowLine(QString& text, const ListViewModel& list, qsizetype index,
             text.truncate(lineStart);  // the row went away: no half line
             return;
         }
-        const QString cell = list.cellText(index, int(k));
-        text.append(cell);
+        const qsizetype cellStart = text.size();
+        text.append(list.store().cellTextInto(index, int(k), cell));
+        const qsizetype cellLength = text.size() - cellStart;
         if (k + 1 < widths.size()) {
-            if (widths[k] > cell.size()) {
-                text.append(QString(widths[k] - cell.size(), u' '));
+            if (widths[k] > cellLength) {
+                text.resize(text.size() + (widths[k] - cellLength), u' ');
             }
             text.append(u'\t');
         }
@@ -54,10 +55,11 @@ QString ListviewClipboardText(const ListViewModel& list, EventYield& events) {
     const int columns = list.columnTotal();
     const std::vector<qsizetype> widths = ColumnWidths(list, columns, events);
     QString text;
+    QString cell;  // one decoding buffer for every cell
     for (qsizetype i = 0; i < list.size(); ++i) {
         events.yield();
-        if (i < list.size() && list.row(i).checked) {
-            AppendRowLine(text, list, i, widths, events);
+        if (i < list.size() && list.isChecked(i)) {
+            AppendRowLine(text, list, i, widths, events, cell);
         }
     }
     return text;

@@ -45,7 +45,11 @@ public:
     Workbook& operator=(const Workbook&) = delete;
 
     void writeText(qsizetype row, int column, const QString& text) {
-        const QByteArray utf8 = text.toUtf8();
+        writeUtf8(row, column, text.toUtf8());
+    }
+
+    // The library reads the text up to its first NUL, as it does for writeText.
+    void writeUtf8(qsizetype row, int column, const QByteArray& utf8) {
         const lxw_error error = worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column),
                                                        utf8.constData(), nullptr);
         if (error != LXW_NO_ERROR) {
@@ -127,6 +131,22 @@ bool IsWide(char32_t c) {
            (c >= 0x20000 && c <= 0x3FFFD);
 }
 
+// The same over UTF-8 bytes.
+qsizetype DisplayWidthOfUtf8(QByteArrayView utf8) {
+    qsizetype width = 0;
+    for (qsizetype i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const int length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+        for (int k = 1; k < length && i + k < utf8.size(); ++k) {
+            c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        }
+        width += IsWide(c) ? 2 : 1;
+        i += length;
+    }
+    return width;
+}
+
 qsizetype DisplayWidth(QStringView text) {
     qsizetype width = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -149,6 +169,13 @@ public:
         // Most texts are short; only a text that could be wider is measured.
         if (text.size() > width / 2) {
             width = qMax(width, DisplayWidth(text));
+        }
+    }
+    // A text of `length` UTF-16 units given as UTF-8.
+    void fitUtf8(int column, QByteArrayView utf8, qsizetype length) {
+        qsizetype& width = m_widths[size_t(column)];
+        if (length > width / 2) {
+            width = qMax(width, DisplayWidthOfUtf8(utf8));
         }
     }
     void apply(Workbook& workbook) const {
@@ -200,17 +227,37 @@ WorkbookSummary WriteResultsWorkbook(const ListViewModel& list, const QString& p
         summary.cellsShortened += shortened ? 1 : 0;
     };
 
+    QByteArray cellBytes;  // reused for every cell
     for (int k = 0; k < columns; ++k) {
         yieldAndCheck(-1);
         write(0, k, list.column(k).caption);
     }
     for (qsizetype i = 0; i < rowsThatFit; ++i) {
         yieldAndCheck(i);
-        if (!list.row(i).checked) {
+        if (!list.isChecked(i)) {
             continue;
         }
         for (int k = 0; k < columns; ++k) {
             yieldAndCheck(i);
+            // Most cells go to the sheet as the bytes they are kept as. '=' is one byte in
+            // UTF-8 and one unit in UTF-16, so it is dropped from the bytes alike.
+            const QByteArrayView utf8 = list.cellUtf8(i, k);
+            cellBytes.resize(0);
+            if (k > 0 && utf8.contains('=')) {
+                for (const char c : utf8) {
+                    if (c != '=') {
+                        cellBytes.append(c);
+                    }
+                }
+            } else {
+                cellBytes.append(utf8);
+            }
+            const qsizetype length = list.cellLength(i, k) - (utf8.size() - cellBytes.size());
+            if (length <= kCellCharacterLimit && !cellBytes.contains("_x")) {
+                workbook.writeUtf8(i + 1, k, cellBytes);
+                fitter.fitUtf8(k, cellBytes, length);
+                continue;
+            }
             QString text = list.cellText(i, k);
             if (k > 0) {
                 text.remove(u'=');
@@ -219,7 +266,7 @@ WorkbookSummary WriteResultsWorkbook(const ListViewModel& list, const QString& p
         }
     }
     for (qsizetype i = rowsThatFit; i < rows; ++i) {
-        summary.rowsLeftOut += list.row(i).checked ? 1 : 0;
+        summary.rowsLeftOut += list.isChecked(i) ? 1 : 0;
     }
     fitter.apply(workbook);
     workbook.close();

@@ -26,32 +26,33 @@ std::vector<qsizetype> ColumnWidths(const ListViewModel& list, qsizetype rowCoun
         qsizetype width = list.column(k).caption.size();
         for (qsizetype i = 0; i < rowCount && i < list.size(); ++i) {
             events.yield();
-            width = qMax(width, list.cellText(i, k).size());
+            width = qMax(width, list.cellLength(i, k));
         }
         widths.push_back(width);
     }
     return widths;
 }
 
-// Appends one padded cell and its TAB.
-void AppendCell(QString& line, const QString& cell, qsizetype width) {
-    line += cell;
-    if (width > cell.size()) {
-        line.resize(line.size() + (width - cell.size()), u' ');
+// Appends one cell as UTF-8, padded to `width` UTF-16 units (the cell has `length`), and
+// its TAB.
+void AppendCell(QByteArray& line, QByteArrayView utf8, qsizetype length, qsizetype width) {
+    line += utf8;
+    if (width > length) {
+        line.append(width - length, ' ');
     }
-    line += u'\t';
+    line += '\t';
 }
 
 QByteArray HeaderLine(const ListViewModel& list, const std::vector<qsizetype>& widths,
                       EventYield& events) {
-    QString line;
+    QByteArray line;
     for (int k = 0; k < int(widths.size()); ++k) {
         events.yield();
-        AppendCell(line, k < list.columnTotal() ? list.column(k).caption : QString(),
-                   widths[size_t(k)]);
+        const QString caption = k < list.columnTotal() ? list.column(k).caption : QString();
+        AppendCell(line, caption.toUtf8(), caption.size(), widths[size_t(k)]);
     }
-    line += u"\r\n"_s;
-    return line.toUtf8();
+    line += "\r\n";
+    return line;
 }
 
 // The line of row i, or nothing when its check mark is off. Fails when another command
@@ -65,17 +66,17 @@ std::optional<QByteArray> RowLine(const ListViewModel& list, qsizetype i,
         }
     };
     ensureUnchanged();
-    if (!list.row(i).checked) {
+    if (!list.isChecked(i)) {
         return std::nullopt;
     }
-    QString line;
+    QByteArray line;
     for (int k = 0; k < int(widths.size()); ++k) {
         events.yield();
         ensureUnchanged();
-        AppendCell(line, list.cellText(i, k), widths[size_t(k)]);
+        AppendCell(line, list.cellUtf8(i, k), list.cellLength(i, k), widths[size_t(k)]);
     }
-    line += u"\r\n"_s;
-    return line.toUtf8();
+    line += "\r\n";
+    return line;
 }
 
 }  // namespace

@@ -87,6 +87,27 @@ TEST(ListViewModel, AppendsReachViewsInOneBatchWhenEventsRun) {
     EXPECT_EQ(inserted.count(), 1);
 }
 
+TEST(ListViewModel, Utf8ResultsArePublishedAndJudgedLikeUtf16Ones) {
+    ListViewModel model;
+    model.appendColumn(u"Source Filename"_s, 3000);
+    model.appendColumn(u"Extraction Results"_s, 4400);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    const QString path = u"/data/caf\u00E9.csv"_s;
+    EXPECT_TRUE(model.appendResultUtf8("caf\xC3\xA9 \xF0\x9F\x98\x80", &path, true));
+    EXPECT_FALSE(model.appendResult(u"caf\u00E9 \U0001F600"_s, nullptr, true));
+    EXPECT_TRUE(model.appendResult(u"other"_s, &path, true));
+    EXPECT_FALSE(model.appendResultUtf8("other", nullptr, true));
+    EXPECT_EQ(model.rowCount(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(model.data(model.index(0, 0), Qt::DisplayRole).toString(), path);
+    EXPECT_EQ(model.data(model.index(0, 1), Qt::DisplayRole).toString(), u"caf\u00E9 \U0001F600"_s);
+    EXPECT_EQ(model.resultUtf8(1).toByteArray(), QByteArray("other"));
+    EXPECT_EQ(model.cellUtf8(1, 0).toByteArray(), path.toUtf8());
+    EXPECT_EQ(model.cellLength(0, 1), 7);
+}
+
 TEST(ListViewModel, RowsStartCheckedAndTheMarkIsAUserCheckBox) {
     ListViewModel model;
     model.setCheckable(true);

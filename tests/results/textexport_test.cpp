@@ -110,6 +110,21 @@ TEST_F(TextExportTest, WritesEveryLayoutByteForByte) {
          {{u"Gr\u00FC\u00DFe"_s}, {u"\U0001F600"_s}},
          "Results\t\r\nGr\xC3\xBC\xC3\x9F"
          "e  \t\r\n\xF0\x9F\x98\x80     \t\r\n"},
+        {"a lone surrogate is written as ? and is one unit wide",
+         kOneColumn,
+         {{u"\u00E9\u4E2D\U0001F600abcd"_s}, {u"a"_s + QChar(0xD800)}},
+         "Results \t\r\n"
+         "\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80"
+         "abcd\t\r\n"
+         "a?      \t\r\n"},
+        {"a source path outside ASCII sets its column's width in UTF-16 units",
+         kTwoColumns,
+         {{u"/\u00E9\u00E9\u00E9/\U0001F600\U0001F600\U0001F600\U0001F600.csv"_s, u"x"_s},
+          {u"/a.csv"_s, u"\u00FC"_s}},
+         "Source Filename  \tExtraction Results\t\r\n"
+         "/\xC3\xA9\xC3\xA9\xC3\xA9/\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80"
+         "\xF0\x9F\x98\x80.csv\tx                 \t\r\n"
+         "/a.csv           \t\xC3\xBC                 \t\r\n"},
     };
     for (const AlignedCase& c : cases) {
         SCOPED_TRACE(c.name);
