@@ -7,7 +7,6 @@
 #include <sys/mman.h>
 #else
 #include <cstdlib>
-#include <cstring>
 #endif
 
 namespace tallowin {
@@ -18,32 +17,47 @@ constexpr std::size_t kHugePage = std::size_t(2) << 20;
 
 }  // namespace
 
-LargeMemory::LargeMemory(std::size_t bytes) : m_size(bytes) {
-    if (bytes == 0) {
-        return;
-    }
+void* AllocatePages(std::size_t bytes) {
 #if defined(__unix__)
-    // Sizes of whole huge pages, so the last one can be a huge page too.
-    const std::size_t mapped =
-        bytes >= kHugePage ? (bytes + kHugePage - 1) / kHugePage * kHugePage : bytes;
     void* memory =
-        ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) {
         throw std::bad_alloc();
     }
 #if defined(MADV_HUGEPAGE)
-    if (mapped >= kHugePage) {
-        ::madvise(memory, mapped, MADV_HUGEPAGE);
+    if (bytes >= kHugePage) {
+        ::madvise(memory, bytes, MADV_HUGEPAGE);
     }
 #endif
-    m_data = static_cast<char*>(memory);
-    m_size = mapped;
+    return memory;
 #else
-    m_data = static_cast<char*>(std::calloc(bytes, 1));
-    if (m_data == nullptr) {
+    void* memory = std::calloc(bytes, 1);
+    if (memory == nullptr) {
         throw std::bad_alloc();
     }
+    return memory;
 #endif
+}
+
+void ReleasePages(void* pages, std::size_t bytes) {
+    if (pages == nullptr) {
+        return;
+    }
+#if defined(__unix__)
+    ::munmap(pages, bytes);
+#else
+    (void)bytes;
+    std::free(pages);
+#endif
+}
+
+LargeMemory::LargeMemory(std::size_t bytes) {
+    if (bytes == 0) {
+        return;
+    }
+    // Whole huge pages, so the last one can be a huge page too.
+    m_size = bytes >= kHugePage ? (bytes + kHugePage - 1) / kHugePage * kHugePage : bytes;
+    m_data = static_cast<char*>(AllocatePages(m_size));
 }
 
 LargeMemory::~LargeMemory() {
@@ -63,14 +77,7 @@ LargeMemory& LargeMemory::operator=(LargeMemory&& other) noexcept {
 }
 
 void LargeMemory::release() {
-    if (m_data == nullptr) {
-        return;
-    }
-#if defined(__unix__)
-    ::munmap(m_data, m_size);
-#else
-    std::free(m_data);
-#endif
+    ReleasePages(m_data, m_size);
     m_data = nullptr;
     m_size = 0;
 }

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/failure.h"
-#include "core/pagememory.h"
+#include "core/largememory.h"
 #include "core/utf8text.h"
 
 using namespace Qt::StringLiterals;

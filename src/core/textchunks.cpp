@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "core/failure.h"
-#include "core/pagememory.h"
+#include "core/largememory.h"
 
 using namespace Qt::StringLiterals;
 

@@ -177,24 +177,6 @@ bool IsAscii(QByteArrayView bytes) {
     return (seen & kHighBitOfEveryByte) == 0;
 }
 
-bool IsValidUtf8(QByteArrayView bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const unsigned char* end = p + bytes.size();
-    while (p < end) {
-        if (*p < 0x80) {
-            ++p;
-            continue;
-        }
-        char32_t c = 0;
-        const int taken = DecodeSequence(p, end, c);
-        if (taken == 0 || (c >= 0xD800 && c <= 0xDFFF)) {
-            return false;
-        }
-        p += taken;
-    }
-    return true;
-}
-
 void AppendUtf8OfByteForm(QByteArrayView bytes, QByteArray& out) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const unsigned char* end = p + bytes.size();

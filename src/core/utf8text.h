@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringView>
 
+#include "core/textdecoding.h"  // IsValidUtf8
+
 namespace tallowin {
 
 // Texts kept as bytes. Every UTF-16 text has one byte form: its UTF-8, except that a lone
@@ -29,8 +31,6 @@ QStringView DecodeByteFormInto(QByteArrayView bytes, QString& out);
 qsizetype Utf16LengthOfByteForm(QByteArrayView bytes);
 
 bool IsAscii(QByteArrayView bytes);
-// Well-formed UTF-8: shortest forms, no surrogates, nothing above U+10FFFF.
-bool IsValidUtf8(QByteArrayView bytes);
 
 // The bytes QString::toUtf8 gives for a text whose byte form holds lone surrogates: each
 // lone surrogate becomes '?'. Appended to `out`.

@@ -17,7 +17,10 @@ void TableSink::result(QStringView text, const QString& path) {
 }
 
 void TableSink::result(QByteArrayView validUtf8, const QString& path) {
-    AddResult(m_host, QString::fromUtf8(validUtf8), path);
+    // The options are read as AddResult reads them; the table keeps the bytes as they are.
+    const bool unique = m_host.removeDuplicates();
+    m_host.resultTable().appendResultUtf8(validUtf8, m_host.showSourceFilename() ? &path : nullptr,
+                                          unique);
 }
 
 void TableSink::problem(const QString& description, const QString& location, int line) {
