@@ -1,10 +1,12 @@
 #include "core/largememory.h"
 
+#include <cstdint>
 #include <new>
 #include <utility>
 
 #if defined(__unix__)
 #include <sys/mman.h>
+#include <unistd.h>
 #else
 #include <cstdlib>
 #endif
@@ -19,17 +21,36 @@ constexpr std::size_t kHugePage = std::size_t(2) << 20;
 
 void* AllocatePages(std::size_t bytes) {
 #if defined(__unix__)
+    if (bytes < kHugePage) {
+        void* memory =
+            ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED) {
+            throw std::bad_alloc();
+        }
+        return memory;
+    }
+    // A huge page needs an aligned place: map a little more, then give back the edges.
+    const std::size_t mapped = bytes + kHugePage;
     void* memory =
-        ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) {
         throw std::bad_alloc();
     }
-#if defined(MADV_HUGEPAGE)
-    if (bytes >= kHugePage) {
-        ::madvise(memory, bytes, MADV_HUGEPAGE);
+    const auto start = reinterpret_cast<std::uintptr_t>(memory);
+    const std::uintptr_t aligned = (start + kHugePage - 1) & ~std::uintptr_t(kHugePage - 1);
+    if (aligned > start) {
+        ::munmap(memory, aligned - start);
     }
+    const std::uintptr_t end = start + mapped;
+    const auto pageSize = std::size_t(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t used = (aligned + bytes + pageSize - 1) & ~std::uintptr_t(pageSize - 1);
+    if (end > used) {
+        ::munmap(reinterpret_cast<void*>(used), end - used);
+    }
+#if defined(MADV_HUGEPAGE)
+    ::madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
 #endif
-    return memory;
+    return reinterpret_cast<void*>(aligned);
 #else
     void* memory = std::calloc(bytes, 1);
     if (memory == nullptr) {

@@ -7,13 +7,13 @@
 
 namespace tallowin {
 
-// The bytes of many texts packed one after another into chunks of 1 MiB taken straight
+// The bytes of many texts packed one after another into chunks of 2 MiB taken straight
 // from the system, so that clearing gives them back. A text longer than an eighth of a
 // chunk gets a chunk of its own, which bounds what is left unused at a chunk's end.
 class TextChunks final {
 public:
-    static constexpr int kOffsetBits = 20;
-    static constexpr int kChunkBits = 24;
+    static constexpr int kOffsetBits = 21;
+    static constexpr int kChunkBits = 23;
     // A place takes this many bits: the chunk, then the offset in it.
     static constexpr int kPlaceBits = kOffsetBits + kChunkBits;
 

@@ -210,12 +210,14 @@ TEST(RowStore, TextsLargerThanAChunkHaveTheirOwnAndTheirNeighboursStayIntact) {
         ExpectCell(store, i, 0, texts[i]);
     }
     EXPECT_FALSE(store.appendResultUtf8(huge.toUtf8(), nullptr, true));
+    const qsizetype heldBefore = store.bytesHeld();
     store.removeRange(1, 1);
     store.releaseUnusedBytes();
     EXPECT_EQ(store.cellText(0, 0), u"before"_s);
     EXPECT_EQ(store.cellText(2, 0), large);
     EXPECT_EQ(store.cellText(3, 0), u"after"_s);
-    EXPECT_LT(store.bytesHeld(), 3 * 1024 * 1024) << "the huge text's chunk is given back";
+    EXPECT_LE(store.bytesHeld(), heldBefore - 3 * 1024 * 1024)
+        << "the huge text's chunk is given back";
 }
 
 qsizetype ResidentBytes() {
