@@ -79,7 +79,7 @@ qsizetype FindTextLineBreak(const char16_t* data, qsizetype from, qsizetype size
     return size;
 }
 
-ByteLineSpan ByteLineAt(QByteArrayView block, qsizetype start) {
+ByteLine LineStartingAt(QByteArrayView block, qsizetype start) {
     const char* data = block.data();
     const qsizetype size = block.size();
     const qsizetype end = FindByteLineBreak(data, start, size);

@@ -26,14 +26,14 @@ struct TextBlock {
 
 // One line of a block of bytes: [start, end) without its line end; `next` is where the
 // following line starts (the block's size after the last line).
-struct ByteLineSpan {
+struct ByteLine {
     qsizetype start = 0;
     qsizetype end = 0;
     qsizetype next = 0;
 };
 
 // The line of `block` that begins at `start` (< block.size()).
-ByteLineSpan ByteLineAt(QByteArrayView block, qsizetype start);
+ByteLine LineStartingAt(QByteArrayView block, qsizetype start);
 
 // Position of the first CR or LF at or after `from`, or `size`.
 qsizetype FindByteLineBreak(const char* data, qsizetype from, qsizetype size);

@@ -23,29 +23,6 @@ inline bool IsAsciiLetter(char16_t unit) {
     return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z');
 }
 
-// The first CR or LF in [from, size), or size.
-qsizetype FindLineEnd(const unsigned char* data, qsizetype from, qsizetype size) {
-    qsizetype i = from;
-#ifdef __SSE2__
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
-    for (; i + 16 <= size; i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        const int mask =
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
-        if (mask != 0) {
-            return i + __builtin_ctz(unsigned(mask));
-        }
-    }
-#endif
-    for (; i < size; ++i) {
-        if (IsLineEnd(data[i])) {
-            return i;
-        }
-    }
-    return size;
-}
-
 // Where the line holding `at` starts: just after the last CR or LF in [floor, at), or floor.
 qsizetype FindLineStart(const unsigned char* data, qsizetype floor, qsizetype at) {
     qsizetype i = at;
@@ -78,44 +55,6 @@ ByteLine LineAround(QByteArrayView block, qsizetype floor, qsizetype at) {
 QByteArray Utf8Form(char32_t codePoint) {
     unsigned char bytes[4];
     return QByteArray(reinterpret_cast<const char*>(bytes), AppendUtf8(bytes, codePoint) - bytes);
-}
-
-inline bool IsContinuation(unsigned char byte) {
-    return (byte & 0xC0) == 0x80;
-}
-
-// The rule of DecodeSystemCodePage: the length of the valid UTF-8 sequence at p, or 0.
-int ValidUtf8Length(const unsigned char* p, qsizetype left, char32_t& codePoint) {
-    const unsigned char lead = p[0];
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        if (left >= 2 && IsContinuation(p[1])) {
-            codePoint = (char32_t(lead & 0x1F) << 6) | (p[1] & 0x3F);
-            return 2;
-        }
-        return 0;
-    }
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        if (left < 3 || !IsContinuation(p[1]) || !IsContinuation(p[2])) {
-            return 0;
-        }
-        if ((lead == 0xE0 && p[1] < 0xA0) || (lead == 0xED && p[1] >= 0xA0)) {
-            return 0;  // overlong form or a surrogate
-        }
-        codePoint = (char32_t(lead & 0x0F) << 12) | (char32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
-        return 3;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        if (left < 4 || !IsContinuation(p[1]) || !IsContinuation(p[2]) || !IsContinuation(p[3])) {
-            return 0;
-        }
-        if ((lead == 0xF0 && p[1] < 0x90) || (lead == 0xF4 && p[1] >= 0x90)) {
-            return 0;  // overlong form or beyond U+10FFFF
-        }
-        codePoint = (char32_t(lead & 0x07) << 18) | (char32_t(p[1] & 0x3F) << 12) |
-                    (char32_t(p[2] & 0x3F) << 6) | (p[3] & 0x3F);
-        return 4;
-    }
-    return 0;
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -219,22 +158,6 @@ unsigned char* AppendUtf8(unsigned char* out, char32_t codePoint) {
         *out++ = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
     }
     return out;
-}
-
-ByteLine LineStartingAt(QByteArrayView block, qsizetype start) {
-    const auto* data = reinterpret_cast<const unsigned char*>(block.data());
-    const qsizetype size = block.size();
-    ByteLine line;
-    line.start = start;
-    line.end = FindLineEnd(data, start, size);
-    line.next = line.end;
-    if (line.end < size) {
-        line.next = line.end + 1;
-        if (data[line.end] == '\r' && line.next < size && data[line.next] == '\n') {
-            ++line.next;
-        }
-    }
-    return line;
 }
 
 ByteLineSearch::ByteLineSearch(QStringView searchText) : m_needle(searchText) {

@@ -5,21 +5,10 @@
 #include <QStringView>
 #include <vector>
 
+#include "core/blockreader.h"
 #include "core/casefold.h"
 
 namespace tallowin {
-
-// One line of a block: [start, end) without its line end; next is where the following line starts
-// (the block's size after the last line).
-struct ByteLine {
-    qsizetype start = 0;
-    qsizetype end = 0;
-    qsizetype next = 0;
-};
-
-// The line that begins at `start` (< block.size()) of `block`. Lines end at LF, CR LF or a lone
-// CR.
-ByteLine LineStartingAt(QByteArrayView block, qsizetype start);
 
 // The character at `p` (at most `left` > 0 bytes on) as the decoding reads it: a valid UTF-8
 // sequence, else the one byte as its Windows-1252 character; `length` is the bytes it takes.

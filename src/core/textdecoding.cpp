@@ -31,11 +31,27 @@ bool StartsWith(QByteArrayView head, std::initializer_list<unsigned char> mark) 
     return true;
 }
 
+char16_t* AppendCodePoint(char16_t* out, char32_t codePoint) {
+    if (codePoint < 0x10000) {
+        *out++ = char16_t(codePoint);
+    } else {
+        codePoint -= 0x10000;
+        *out++ = char16_t(0xD800 + (codePoint >> 10));
+        *out++ = char16_t(0xDC00 + (codePoint & 0x3FF));
+    }
+    return out;
+}
+
+}  // namespace
+
+namespace {
+
 bool IsContinuation(unsigned char byte) {
     return (byte & 0xC0) == 0x80;
 }
 
-// Length of the valid UTF-8 sequence at p (at most `left` bytes available), or 0.
+}  // namespace
+
 int ValidUtf8Length(const unsigned char* p, qsizetype left, char32_t& codePoint) {
     const unsigned char lead = p[0];
     if (lead >= 0xC2 && lead <= 0xDF) {
@@ -68,19 +84,6 @@ int ValidUtf8Length(const unsigned char* p, qsizetype left, char32_t& codePoint)
     }
     return 0;
 }
-
-char16_t* AppendCodePoint(char16_t* out, char32_t codePoint) {
-    if (codePoint < 0x10000) {
-        *out++ = char16_t(codePoint);
-    } else {
-        codePoint -= 0x10000;
-        *out++ = char16_t(0xD800 + (codePoint >> 10));
-        *out++ = char16_t(0xDC00 + (codePoint & 0x3FF));
-    }
-    return out;
-}
-
-}  // namespace
 
 char16_t Windows1252ToUnicode(unsigned char byte) {
     if (byte >= 0x80 && byte < 0xA0) {

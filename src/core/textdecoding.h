@@ -32,6 +32,10 @@ QString DecodeUtf32(QByteArrayView bytes, bool bigEndian);
 // Decodes text without its mark at the end of `into`, reusing its capacity.
 void AppendDecoded(QString& into, QByteArrayView bytes, TextEncoding encoding);
 
+// The length of the valid UTF-8 sequence at `p` (with `left` bytes available) and its code
+// point, or 0 when the bytes there are no valid sequence (they read as Windows-1252).
+int ValidUtf8Length(const unsigned char* p, qsizetype left, char32_t& codePoint);
+
 // The Windows-1252 character of one byte; the five undefined bytes map to U+0081 etc.
 char16_t Windows1252ToUnicode(unsigned char byte);
 

@@ -88,7 +88,7 @@ private:
         });
     }
 
-    void give(QByteArrayView bytes, const ByteLineSpan& span, const QString& path) {
+    void give(QByteArrayView bytes, const ByteLine& span, const QString& path) {
         const QByteArrayView line = bytes.sliced(span.start, span.end - span.start);
         if (IsValidUtf8(line)) {
             m_trap.step(124, [&] { m_sink.result(line, path); });
@@ -108,7 +108,7 @@ private:
         const qsizetype size = bytes.size();
         if (m_test == nullptr) {
             for (qsizetype at = 0; at < size;) {
-                const ByteLineSpan span = ByteLineAt(bytes, at);
+                const ByteLine span = LineStartingAt(bytes, at);
                 m_events.yield();
                 give(bytes, span, path);
                 at = span.next;
@@ -120,7 +120,7 @@ private:
             return;
         }
         qsizetype at = 0;
-        ByteLineSpan hit;
+        ByteLine hit;
         bool haveHit = m_test->nextContaining(bytes, at, hit);
         if (m_test->keepsContaining()) {
             while (haveHit) {
@@ -142,7 +142,7 @@ private:
                 haveHit = at < size && m_test->nextContaining(bytes, at, hit);
                 continue;
             }
-            const ByteLineSpan span = ByteLineAt(bytes, at);
+            const ByteLine span = LineStartingAt(bytes, at);
             give(bytes, span, path);
             at = span.next;
             if (yield()) {

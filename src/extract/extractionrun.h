@@ -63,7 +63,7 @@ public:
     virtual bool searchesBytes() const { return false; }
     virtual bool keepsContaining() const { return true; }
     // The first line at or after `from` (a line start of `block`) that contains the text.
-    virtual bool nextContaining(QByteArrayView block, qsizetype from, ByteLineSpan& line) {
+    virtual bool nextContaining(QByteArrayView block, qsizetype from, ByteLine& line) {
         (void)block;
         (void)from;
         (void)line;

@@ -37,13 +37,8 @@ public:
 
     bool keepsContaining() const override { return m_keepContaining; }
     bool searchesBytes() const override { return m_folded && m_search.searchesBytes(); }
-    bool nextContaining(QByteArrayView block, qsizetype from, ByteLineSpan& line) override {
-        ByteLine found;
-        if (!m_search.nextMatchingLine(block, from, found)) {
-            return false;
-        }
-        line = {found.start, found.end, found.next};
-        return true;
+    bool nextContaining(QByteArrayView block, qsizetype from, ByteLine& line) override {
+        return m_search.nextMatchingLine(block, from, line);
     }
 
 private:

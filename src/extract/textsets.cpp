@@ -195,7 +195,7 @@ bool TextSetRun::scanLines(const TextBlock& block, const QString& path) {
     }
     const QByteArrayView bytes = block.bytes;
     for (qsizetype at = 0; at < bytes.size();) {
-        const ByteLineSpan span = ByteLineAt(bytes, at);
+        const ByteLine span = LineStartingAt(bytes, at);
         if (!scanLine(bytes.sliced(span.start, span.end - span.start))) {
             return false;
         }

@@ -37,7 +37,7 @@ QStringList LinesByBlocks(const QString& path, qsizetype blockBytes, bool decode
             // The byte lines must be the same lines as the decoded ones.
             QStringList byteLines;
             for (qsizetype at = 0; at < block.bytes.size();) {
-                const ByteLineSpan line = ByteLineAt(block.bytes, at);
+                const ByteLine line = LineStartingAt(block.bytes, at);
                 byteLines.append(DecodeSystemCodePage(
                     QByteArrayView(block.bytes).sliced(line.start, line.end - line.start)));
                 at = line.next;
