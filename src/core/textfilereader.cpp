@@ -4,13 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 #include <QFile>
 #include <cerrno>
 #include <cstring>
 
+#include "core/blockreader.h"
 #include "core/failure.h"
 #include "core/textdecoding.h"
 
@@ -64,33 +62,6 @@ QStringList TextLines::toStringList() const {
     return lines;
 }
 
-namespace {
-
-// Position of the first CR or LF at or after `from`, or `size`.
-qsizetype FindLineBreak(const char16_t* data, qsizetype from, qsizetype size) {
-    qsizetype i = from;
-#ifdef __SSE2__
-    const __m128i lf = _mm_set1_epi16(u'\n');
-    const __m128i cr = _mm_set1_epi16(u'\r');
-    for (; i + 8 <= size; i += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        const int mask =
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, lf), _mm_cmpeq_epi16(units, cr)));
-        if (mask != 0) {
-            return i + __builtin_ctz(unsigned(mask)) / 2;
-        }
-    }
-#endif
-    for (; i < size; ++i) {
-        if (data[i] == u'\n' || data[i] == u'\r') {
-            return i;
-        }
-    }
-    return size;
-}
-
-}  // namespace
-
 std::vector<LineSpan> SplitIntoLines(QStringView text) {
     std::vector<LineSpan> spans;
     const char16_t* data = text.utf16();
@@ -98,8 +69,8 @@ std::vector<LineSpan> SplitIntoLines(QStringView text) {
     // About one line per 64 characters; a rough guess saves most regrowth.
     spans.reserve(size_t(size / 64 + 1));
     qsizetype start = 0;
-    for (qsizetype i = FindLineBreak(data, 0, size); i < size;
-         i = FindLineBreak(data, i + 1, size)) {
+    for (qsizetype i = FindTextLineBreak(data, 0, size); i < size;
+         i = FindTextLineBreak(data, i + 1, size)) {
         const char16_t c = data[i];
         spans.push_back({start, i - start});
         if (c == u'\r' && i + 1 < size && data[i + 1] == u'\n') {
