@@ -1,7 +1,11 @@
 #include "extract/textsetmatcher.h"
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/bytelinesearch.h"
 #include "core/casefold.h"
@@ -22,6 +26,20 @@ constexpr size_t kMostDenseEntries = size_t(16) * 1024 * 1024;
 // item.
 constexpr qsizetype kLeastSplitLine = 32;
 
+// The prefilter's bitset has 2^kPrefilterHashBits bits; a gram is looked up every
+// min(shortest item - gram + 1, kMostPrefilterStride) bytes.
+constexpr int kPrefilterHashBits = 16;
+constexpr qsizetype kMostPrefilterStride = 4;
+
+// The hash of the gram at `p`. ASCII letters of either case hash alike (as does every byte
+// with the one with bit 5 set, which only lets a few more grams through to the trie).
+inline std::uint32_t GramHash(const unsigned char* p) {
+    std::uint32_t gram;
+    std::memcpy(&gram, p, sizeof gram);
+    return ((gram | 0x20202020u) * 0x9E3779B1u) >> (32 - kPrefilterHashBits);
+}
+static_assert(TextSetMatcher::kPrefilterGram == sizeof(std::uint32_t));
+
 inline char16_t FoldedAt(QStringView text, qsizetype index) {
     const char16_t unit = text.utf16()[index];
     if (unit < 128) {
@@ -36,6 +54,10 @@ TextSetMatcher::TextSetMatcher(const QStringList& items, Method method)
     : m_itemCount(items.size()) {
     m_seenInLine.assign(size_t(items.size()), 0);
     buildByteAutomaton(items);
+    if (method == Method::Prefilter ||
+        (method == Method::Fastest && items.size() > kMostItemsSearchedOneByOne)) {
+        buildPrefilter(items);
+    }
     const bool oneByOne = method == Method::EachItem ||
                           (method == Method::Fastest && items.size() <= kMostItemsSearchedOneByOne);
     if (oneByOne) {
@@ -333,6 +355,156 @@ void TextSetMatcher::buildByteAutomaton(const QStringList& items) {
     }
 }
 
+void TextSetMatcher::buildPrefilter(const QStringList& items) {
+    std::vector<QString> folded;
+    qsizetype shortest = -1;
+    for (const QString& item : items) {
+        folded.push_back(FoldCase(item));
+        for (const QChar unit : folded.back()) {
+            if (unit.unicode() >= 128) {
+                return;  // the automaton serves items outside ASCII
+            }
+        }
+        shortest = shortest < 0 ? folded.back().size() : std::min(shortest, folded.back().size());
+    }
+    if (shortest < kPrefilterGram) {
+        return;  // no items, or one too short for a gram: the automaton serves them
+    }
+    const auto classes = size_t(m_byteClassCount);
+    std::vector<std::int32_t> next(classes, kNone);
+    std::vector<std::vector<std::int32_t>> ending(1);
+    for (size_t k = 0; k < folded.size(); ++k) {
+        std::int32_t node = kRoot;
+        for (const QChar unit : folded[k]) {
+            const size_t at = size_t(node) * classes + m_byteClassOf[unit.unicode()];
+            if (next[at] == kNone) {
+                next[at] = std::int32_t(ending.size());
+                ending.emplace_back();
+                if (ending.size() * classes > kMostDenseEntries) {
+                    return;
+                }
+                next.resize(ending.size() * classes, kNone);
+            }
+            node = next[at];
+            m_itemLetter[unit.unicode()] = true;
+        }
+        ending[size_t(node)].push_back(std::int32_t(k));
+    }
+    m_trieNext = std::move(next);
+    m_trieFirstItem.assign(ending.size() + 1, 0);
+    for (size_t node = 0; node < ending.size(); ++node) {
+        m_trieFirstItem[node + 1] = m_trieFirstItem[node] + std::int32_t(ending[node].size());
+        m_trieItems.insert(m_trieItems.end(), ending[node].begin(), ending[node].end());
+    }
+
+    m_prefilterStride = std::min(shortest - kPrefilterGram + 1, kMostPrefilterStride);
+    m_prefilterBits.assign((size_t(1) << kPrefilterHashBits) / 64, 0);
+    for (const QString& item : folded) {
+        const QByteArray bytes = item.toLatin1();
+        for (qsizetype offset = 0; offset < m_prefilterStride; ++offset) {
+            const std::uint32_t hash =
+                GramHash(reinterpret_cast<const unsigned char*>(bytes.data()) + offset);
+            m_prefilterBits[hash / 64] |= std::uint64_t(1) << (hash % 64);
+        }
+    }
+
+    // The characters outside ASCII that fold onto a letter of the items: in UTF-8 (no other
+    // sequence ever holds a lead byte, so one found is where a character starts) and as a lone
+    // byte read as Windows-1252.
+    for (const FoldingOntoAscii& entry : NonAsciiFoldingOntoAscii()) {
+        if (m_itemLetter[entry.folded]) {
+            unsigned char form[4];
+            AppendUtf8(form, entry.codePoint);
+            if (!m_watchedLead[form[0]]) {
+                m_watchedLead[form[0]] = true;
+                m_watchedLeadBytes.push_back(form[0]);
+            }
+        }
+    }
+    for (int byte = 0x80; byte < 0x100; ++byte) {
+        const auto lone = static_cast<unsigned char>(byte);
+        int length = 1;
+        const char32_t folded = FoldCodePoint(DecodeCharacterAt(&lone, 1, length));
+        if (folded < 128 && m_itemLetter[folded]) {
+            m_watchedLoneByte[size_t(byte)] = true;
+            if (!m_watchedLead[size_t(byte)]) {
+                m_watchedLead[size_t(byte)] = true;
+                m_watchedLeadBytes.push_back(lone);
+            }
+        }
+    }
+    m_hasPrefilter = true;
+}
+
+// Whether the line holds a character outside ASCII that folds onto a letter of an item (or may).
+bool TextSetMatcher::needsExactPath(const unsigned char* bytes, qsizetype size) const {
+    auto watched = [&](qsizetype at) {
+        if (m_watchedLoneByte[bytes[at]]) {
+            return true;
+        }
+        int length = 1;
+        const char32_t folded = FoldCodePoint(DecodeCharacterAt(bytes + at, size - at, length));
+        return folded < 128 && m_itemLetter[folded];
+    };
+    qsizetype at = 0;
+#if defined(__SSE2__)
+    if (m_watchedLeadBytes.size() <= 4) {
+        __m128i leads[4];
+        for (size_t k = 0; k < 4; ++k) {
+            leads[k] = _mm_set1_epi8(static_cast<char>(
+                k < m_watchedLeadBytes.size() ? m_watchedLeadBytes[k] : m_watchedLeadBytes[0]));
+        }
+        for (; at + 16 <= size; at += 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+            const __m128i hits = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(chunk, leads[0]), _mm_cmpeq_epi8(chunk, leads[1])),
+                _mm_or_si128(_mm_cmpeq_epi8(chunk, leads[2]), _mm_cmpeq_epi8(chunk, leads[3])));
+            for (auto mask = unsigned(_mm_movemask_epi8(hits)); mask != 0; mask &= mask - 1) {
+                if (watched(at + __builtin_ctz(mask))) {
+                    return true;
+                }
+            }
+        }
+    }
+#endif
+    for (; at < size; ++at) {
+        if (m_watchedLead[bytes[at]] && watched(at)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The items of a line that needs no exact path, into m_found (unsorted).
+void TextSetMatcher::prefilterLine(const unsigned char* bytes, qsizetype size) {
+    const std::uint64_t* bits = m_prefilterBits.data();
+    const std::int32_t* trie = m_trieNext.data();
+    const std::uint16_t* classOf = m_byteClassOf.data();
+    const auto classes = size_t(m_byteClassCount);
+    const qsizetype stride = m_prefilterStride;
+    // An item starting at p covers the sampled gram at the first multiple of the stride (less
+    // one) from p on, at an offset below the stride.
+    for (qsizetype sample = stride - 1; sample + kPrefilterGram <= size; sample += stride) {
+        const std::uint32_t hash = GramHash(bytes + sample);
+        if ((bits[hash / 64] >> (hash % 64) & 1) == 0) {
+            continue;
+        }
+        for (qsizetype start = sample - stride + 1; start <= sample; ++start) {
+            std::int32_t node = kRoot;
+            for (qsizetype at = start; at < size; ++at) {
+                node = trie[size_t(node) * classes + classOf[bytes[at]]];
+                if (node == kNone) {
+                    break;
+                }
+                for (std::int32_t k = m_trieFirstItem[size_t(node)];
+                     k < m_trieFirstItem[size_t(node) + 1]; ++k) {
+                    mark(m_trieItems[size_t(k)]);
+                }
+            }
+        }
+    }
+}
+
 void TextSetMatcher::nextLineStamp() {
     if (++m_lineStamp == 0) {
         std::fill(m_seenInLine.begin(), m_seenInLine.end(), 0);
@@ -354,6 +526,15 @@ const std::vector<qsizetype>& TextSetMatcher::matchingItemsInBytes(QByteArrayVie
             }
         }
         return m_found;
+    }
+    if (m_hasPrefilter) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+        if (m_watchedLeadBytes.empty() || !needsExactPath(bytes, line.size())) {
+            nextLineStamp();
+            prefilterLine(bytes, line.size());
+            std::sort(m_found.begin(), m_found.end());
+            return m_found;
+        }
     }
     if (m_hasByteAutomaton) {
         nextLineStamp();
