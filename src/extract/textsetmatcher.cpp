@@ -26,17 +26,44 @@ constexpr size_t kMostDenseEntries = size_t(16) * 1024 * 1024;
 // item.
 constexpr qsizetype kLeastSplitLine = 32;
 
-// The prefilter's bitset has 2^kPrefilterHashBits bits; a gram is looked up every
-// min(shortest item - gram + 1, kMostPrefilterStride) bytes.
-constexpr int kPrefilterHashBits = 16;
+// The prefilter's bitset has 2^kPrefilterHashBits bits, two for each gram (a Bloom filter of
+// two hashes); a gram is looked up every min(shortest item - gram + 1, kMostPrefilterStride)
+// bytes.
+constexpr int kPrefilterHashBits = 18;
 constexpr qsizetype kMostPrefilterStride = 4;
 
-// The hash of the gram at `p`. ASCII letters of either case hash alike (as does every byte
-// with the one with bit 5 set, which only lets a few more grams through to the trie).
-inline std::uint32_t GramHash(const unsigned char* p) {
+// The two hashes of the gram at `p`, in one. ASCII letters of either case hash alike (as does
+// every byte with the one with bit 5 set, which only lets a few more grams through to the trie).
+inline std::uint64_t GramHashes(const unsigned char* p) {
     std::uint32_t gram;
     std::memcpy(&gram, p, sizeof gram);
-    return ((gram | 0x20202020u) * 0x9E3779B1u) >> (32 - kPrefilterHashBits);
+    return std::uint64_t(gram | 0x20202020u) * 0x9E3779B97F4A7C15u;
+}
+// The same for four UTF-16 units, of which the low bytes make the gram (a unit outside ASCII
+// never matches, so it may hash as any byte).
+inline std::uint64_t GramHashes(const char16_t* p) {
+    std::uint64_t units;
+    std::memcpy(&units, p, sizeof units);
+    units &= 0x00FF00FF00FF00FFu;
+    units = (units | units >> 8) & 0x0000FFFF0000FFFFu;
+    units = (units | units >> 16) & 0xFFFFFFFFu;
+    return (units | 0x20202020u) * 0x9E3779B97F4A7C15u;
+}
+
+// The class of a unit of the line in the trie: units outside ASCII have class 0 (no edge), as
+// the prefilter serves only lines where none of them folds onto a letter of an item.
+inline std::uint16_t ClassOf(const std::uint16_t* classOf, unsigned char byte) {
+    return classOf[byte];
+}
+inline std::uint16_t ClassOf(const std::uint16_t* classOf, char16_t unit) {
+    return unit < 128 ? classOf[unit] : 0;
+}
+inline std::uint32_t FirstHash(std::uint64_t hashes) {
+    return std::uint32_t(hashes >> (64 - kPrefilterHashBits));
+}
+inline std::uint32_t SecondHash(std::uint64_t hashes) {
+    return std::uint32_t(hashes >> (64 - 2 * kPrefilterHashBits)) &
+           ((std::uint32_t(1) << kPrefilterHashBits) - 1);
 }
 static_assert(TextSetMatcher::kPrefilterGram == sizeof(std::uint32_t));
 
@@ -402,9 +429,11 @@ void TextSetMatcher::buildPrefilter(const QStringList& items) {
     for (const QString& item : folded) {
         const QByteArray bytes = item.toLatin1();
         for (qsizetype offset = 0; offset < m_prefilterStride; ++offset) {
-            const std::uint32_t hash =
-                GramHash(reinterpret_cast<const unsigned char*>(bytes.data()) + offset);
-            m_prefilterBits[hash / 64] |= std::uint64_t(1) << (hash % 64);
+            const std::uint64_t hashes =
+                GramHashes(reinterpret_cast<const unsigned char*>(bytes.data()) + offset);
+            for (const std::uint32_t hash : {FirstHash(hashes), SecondHash(hashes)}) {
+                m_prefilterBits[hash / 64] |= std::uint64_t(1) << (hash % 64);
+            }
         }
     }
 
@@ -413,6 +442,7 @@ void TextSetMatcher::buildPrefilter(const QStringList& items) {
     // byte read as Windows-1252.
     for (const FoldingOntoAscii& entry : NonAsciiFoldingOntoAscii()) {
         if (m_itemLetter[entry.folded]) {
+            m_watchedUnits.push_back(char16_t(entry.codePoint));
             unsigned char form[4];
             AppendUtf8(form, entry.codePoint);
             if (!m_watchedLead[form[0]]) {
@@ -475,8 +505,41 @@ bool TextSetMatcher::needsExactPath(const unsigned char* bytes, qsizetype size) 
     return false;
 }
 
+// Whether the decoded line holds a unit outside ASCII that folds onto a letter of an item.
+bool TextSetMatcher::needsExactPath(QStringView line) const {
+    const char16_t* units = line.utf16();
+    qsizetype at = 0;
+#if defined(__SSE2__)
+    if (!m_watchedUnits.empty() && m_watchedUnits.size() <= 4) {
+        __m128i watched[4];
+        for (size_t k = 0; k < 4; ++k) {
+            watched[k] = _mm_set1_epi16(static_cast<short>(
+                k < m_watchedUnits.size() ? m_watchedUnits[k] : m_watchedUnits[0]));
+        }
+        for (; at + 8 <= line.size(); at += 8) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at));
+            const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(chunk, watched[0]),
+                                                           _mm_cmpeq_epi16(chunk, watched[1])),
+                                              _mm_or_si128(_mm_cmpeq_epi16(chunk, watched[2]),
+                                                           _mm_cmpeq_epi16(chunk, watched[3])));
+            if (_mm_movemask_epi8(hits) != 0) {
+                return true;
+            }
+        }
+    }
+#endif
+    for (; at < line.size(); ++at) {
+        if (units[at] >= 128 && std::find(m_watchedUnits.begin(), m_watchedUnits.end(),
+                                          units[at]) != m_watchedUnits.end()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The items of a line that needs no exact path, into m_found (unsorted).
-void TextSetMatcher::prefilterLine(const unsigned char* bytes, qsizetype size) {
+template <typename Unit>
+void TextSetMatcher::prefilterLine(const Unit* units, qsizetype size) {
     const std::uint64_t* bits = m_prefilterBits.data();
     const std::int32_t* trie = m_trieNext.data();
     const std::uint16_t* classOf = m_byteClassOf.data();
@@ -485,14 +548,16 @@ void TextSetMatcher::prefilterLine(const unsigned char* bytes, qsizetype size) {
     // An item starting at p covers the sampled gram at the first multiple of the stride (less
     // one) from p on, at an offset below the stride.
     for (qsizetype sample = stride - 1; sample + kPrefilterGram <= size; sample += stride) {
-        const std::uint32_t hash = GramHash(bytes + sample);
-        if ((bits[hash / 64] >> (hash % 64) & 1) == 0) {
+        const std::uint64_t hashes = GramHashes(units + sample);
+        const std::uint32_t first = FirstHash(hashes);
+        const std::uint32_t second = SecondHash(hashes);
+        if ((bits[first / 64] >> (first % 64) & bits[second / 64] >> (second % 64) & 1) == 0) {
             continue;
         }
         for (qsizetype start = sample - stride + 1; start <= sample; ++start) {
             std::int32_t node = kRoot;
             for (qsizetype at = start; at < size; ++at) {
-                node = trie[size_t(node) * classes + classOf[bytes[at]]];
+                node = trie[size_t(node) * classes + ClassOf(classOf, units[at])];
                 if (node == kNone) {
                     break;
                 }
@@ -657,6 +722,12 @@ const std::vector<qsizetype>& TextSetMatcher::matchingItems(QStringView line) {
                 m_found.push_back(qsizetype(k));
             }
         }
+        return m_found;
+    }
+    if (m_hasPrefilter && !needsExactPath(line)) {
+        nextLineStamp();
+        prefilterLine(line.utf16(), line.size());
+        std::sort(m_found.begin(), m_found.end());
         return m_found;
     }
     nextLineStamp();

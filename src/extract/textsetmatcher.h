@@ -40,7 +40,7 @@ public:
     // of the items' byte grams first, and a trie of the items is walked only where it passes.
     const std::vector<qsizetype>& matchingItemsInBytes(QByteArrayView line);
 
-    // Whether matchingItemsInBytes goes through the prefilter for these items.
+    // Whether matchingItemsInBytes and matchingItems go through the prefilter for these items.
     bool usesPrefilter() const { return m_hasPrefilter; }
 
     static constexpr qsizetype kPrefilterGram = 4;
@@ -68,7 +68,9 @@ private:
     void buildByteAutomaton(const QStringList& items);
     void buildPrefilter(const QStringList& items);
     bool needsExactPath(const unsigned char* bytes, qsizetype size) const;
-    void prefilterLine(const unsigned char* bytes, qsizetype size);
+    bool needsExactPath(QStringView line) const;
+    template <typename Unit>
+    void prefilterLine(const Unit* units, qsizetype size);
 
     qsizetype m_itemCount = 0;
     std::vector<FoldedNeedle> m_needles;         // used instead of the automaton for a few items
@@ -117,6 +119,7 @@ private:
     // Characters outside ASCII that fold onto an ASCII letter of some item: a line holding one
     // takes the exact path. Their UTF-8 lead bytes, and the bytes whose Windows-1252 character
     // folds so (those send any line holding them to the exact path).
+    std::vector<char16_t> m_watchedUnits;  // the same characters, for decoded lines
     std::vector<unsigned char> m_watchedLeadBytes;
     std::array<bool, 256> m_watchedLead{};
     std::array<bool, 256> m_watchedLoneByte{};

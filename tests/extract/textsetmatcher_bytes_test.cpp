@@ -211,6 +211,10 @@ TEST(TextSetInBytes, PrefilterFindsTheItemsOfTheDecodedLineInRandomLines) {
                                   : random.block(int(random.below(60)), false);
                 const Found expected = decoded.matchingItems(DecodeSystemCodePage(lineBytes));
                 found += expected.empty() ? 0 : 1;
+                ASSERT_EQ(bytes.matchingItems(DecodeSystemCodePage(lineBytes)), expected)
+                    << "seed " << seed << " round " << round << " line "
+                    << lineBytes.toHex().toStdString() << " items "
+                    << items.join(u'|').toStdString();
                 ASSERT_EQ(bytes.matchingItemsInBytes(lineBytes), expected)
                     << "seed " << seed << " round " << round << " line "
                     << lineBytes.toHex().toStdString() << " items "
