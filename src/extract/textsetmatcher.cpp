@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -27,27 +28,49 @@ constexpr size_t kMostDenseEntries = size_t(16) * 1024 * 1024;
 constexpr qsizetype kLeastSplitLine = 32;
 
 // The prefilter's bitset has 2^kPrefilterHashBits bits, two for each gram (a Bloom filter of
-// two hashes); a gram is looked up every min(shortest item - gram + 1, kMostPrefilterStride)
-// bytes.
-constexpr int kPrefilterHashBits = 18;
-constexpr qsizetype kMostPrefilterStride = 4;
+// two hashes). A gram is 8 bytes when every item is that long, else 4; one is looked up every
+// min(shortest item - gram + 1, kMostPrefilterStride) bytes.
+constexpr int kPrefilterHashBits = 19;
+constexpr qsizetype kLongGram = 8;
+constexpr qsizetype kMostPrefilterStride = 8;
 
-// The two hashes of the gram at `p`, in one. ASCII letters of either case hash alike (as does
-// every byte with the one with bit 5 set, which only lets a few more grams through to the trie).
-inline std::uint64_t GramHashes(const unsigned char* p) {
+// The gram of 4 bytes at `p`, with ASCII letters of either case alike (as is every byte and the
+// one with bit 5 set, which only lets a few more grams through to the trie).
+inline std::uint64_t Gram4(const unsigned char* p) {
     std::uint32_t gram;
     std::memcpy(&gram, p, sizeof gram);
-    return std::uint64_t(gram | 0x20202020u) * 0x9E3779B97F4A7C15u;
+    return gram | 0x20202020u;
 }
 // The same for four UTF-16 units, of which the low bytes make the gram (a unit outside ASCII
-// never matches, so it may hash as any byte).
-inline std::uint64_t GramHashes(const char16_t* p) {
+// never matches, so it may stand for any byte).
+inline std::uint64_t Gram4(const char16_t* p) {
     std::uint64_t units;
     std::memcpy(&units, p, sizeof units);
     units &= 0x00FF00FF00FF00FFu;
     units = (units | units >> 8) & 0x0000FFFF0000FFFFu;
     units = (units | units >> 16) & 0xFFFFFFFFu;
-    return (units | 0x20202020u) * 0x9E3779B97F4A7C15u;
+    return units | 0x20202020u;
+}
+template <qsizetype Length, typename Unit>
+inline std::uint64_t GramAt(const Unit* p) {
+    static_assert(Length == 4 || Length == kLongGram);
+    if constexpr (Length == 4) {
+        return Gram4(p);
+    } else {
+        return Gram4(p) | Gram4(p + 4) << 32;
+    }
+}
+
+// Both hashes of a gram, in one product.
+inline std::uint64_t GramHashes(std::uint64_t gram) {
+    return gram * 0x9E3779B97F4A7C15u;
+}
+inline std::uint32_t FirstHash(std::uint64_t hashes) {
+    return std::uint32_t(hashes >> (64 - kPrefilterHashBits));
+}
+inline std::uint32_t SecondHash(std::uint64_t hashes) {
+    return std::uint32_t(hashes >> (64 - 2 * kPrefilterHashBits)) &
+           ((std::uint32_t(1) << kPrefilterHashBits) - 1);
 }
 
 // The class of a unit of the line in the trie: units outside ASCII have class 0 (no edge), as
@@ -58,14 +81,6 @@ inline std::uint16_t ClassOf(const std::uint16_t* classOf, unsigned char byte) {
 inline std::uint16_t ClassOf(const std::uint16_t* classOf, char16_t unit) {
     return unit < 128 ? classOf[unit] : 0;
 }
-inline std::uint32_t FirstHash(std::uint64_t hashes) {
-    return std::uint32_t(hashes >> (64 - kPrefilterHashBits));
-}
-inline std::uint32_t SecondHash(std::uint64_t hashes) {
-    return std::uint32_t(hashes >> (64 - 2 * kPrefilterHashBits)) &
-           ((std::uint32_t(1) << kPrefilterHashBits) - 1);
-}
-static_assert(TextSetMatcher::kPrefilterGram == sizeof(std::uint32_t));
 
 inline char16_t FoldedAt(QStringView text, qsizetype index) {
     const char16_t unit = text.utf16()[index];
@@ -80,11 +95,17 @@ inline char16_t FoldedAt(QStringView text, qsizetype index) {
 TextSetMatcher::TextSetMatcher(const QStringList& items, Method method)
     : m_itemCount(items.size()) {
     m_seenInLine.assign(size_t(items.size()), 0);
-    buildByteAutomaton(items);
     if (method == Method::Prefilter ||
         (method == Method::Fastest && items.size() > kMostItemsSearchedOneByOne)) {
         buildPrefilter(items);
+        if (m_hasPrefilter) {
+            // The automata serve only lines where a character outside ASCII folds onto a letter
+            // of an item: built for the first such line.
+            m_pendingItems = items;
+            return;
+        }
     }
+    buildByteAutomaton(items);
     const bool oneByOne = method == Method::EachItem ||
                           (method == Method::Fastest && items.size() <= kMostItemsSearchedOneByOne);
     if (oneByOne) {
@@ -97,6 +118,12 @@ TextSetMatcher::TextSetMatcher(const QStringList& items, Method method)
     } else {
         buildAutomaton(items);
     }
+}
+
+void TextSetMatcher::buildPendingAutomata() {
+    const QStringList items = std::exchange(m_pendingItems, {});
+    buildByteAutomaton(items);
+    buildAutomaton(items);
 }
 
 void TextSetMatcher::buildAutomaton(const QStringList& items) {
@@ -394,16 +421,32 @@ void TextSetMatcher::buildPrefilter(const QStringList& items) {
         }
         shortest = shortest < 0 ? folded.back().size() : std::min(shortest, folded.back().size());
     }
-    if (shortest < kPrefilterGram) {
+    if (shortest < kShortestPrefilterItem) {
         return;  // no items, or one too short for a gram: the automaton serves them
     }
-    const auto classes = size_t(m_byteClassCount);
+    // One class for each byte the items use, both cases of a letter sharing one; class 0 (no
+    // edge) for the others.
+    std::array<std::uint16_t, 128> classOfFolded{};
+    std::uint16_t classCount = 1;
+    for (const QString& item : folded) {
+        for (const QChar unit : item) {
+            if (classOfFolded[unit.unicode()] == 0) {
+                classOfFolded[unit.unicode()] = classCount++;
+            }
+        }
+    }
+    for (int byte = 0; byte < 128; ++byte) {
+        m_trieClassOf[size_t(byte)] =
+            classOfFolded[size_t(byte >= 'A' && byte <= 'Z' ? byte + 32 : byte)];
+    }
+    m_trieClassCount = classCount;
+    const auto classes = size_t(classCount);
     std::vector<std::int32_t> next(classes, kNone);
     std::vector<std::vector<std::int32_t>> ending(1);
     for (size_t k = 0; k < folded.size(); ++k) {
         std::int32_t node = kRoot;
         for (const QChar unit : folded[k]) {
-            const size_t at = size_t(node) * classes + m_byteClassOf[unit.unicode()];
+            const size_t at = size_t(node) * classes + m_trieClassOf[unit.unicode()];
             if (next[at] == kNone) {
                 next[at] = std::int32_t(ending.size());
                 ending.emplace_back();
@@ -424,13 +467,15 @@ void TextSetMatcher::buildPrefilter(const QStringList& items) {
         m_trieItems.insert(m_trieItems.end(), ending[node].begin(), ending[node].end());
     }
 
-    m_prefilterStride = std::min(shortest - kPrefilterGram + 1, kMostPrefilterStride);
+    m_prefilterGram = shortest >= kLongGram ? kLongGram : 4;
+    m_prefilterStride = std::min(shortest - m_prefilterGram + 1, kMostPrefilterStride);
     m_prefilterBits.assign((size_t(1) << kPrefilterHashBits) / 64, 0);
     for (const QString& item : folded) {
         const QByteArray bytes = item.toLatin1();
         for (qsizetype offset = 0; offset < m_prefilterStride; ++offset) {
+            const auto* at = reinterpret_cast<const unsigned char*>(bytes.data()) + offset;
             const std::uint64_t hashes =
-                GramHashes(reinterpret_cast<const unsigned char*>(bytes.data()) + offset);
+                GramHashes(m_prefilterGram == 4 ? GramAt<4>(at) : GramAt<kLongGram>(at));
             for (const std::uint32_t hash : {FirstHash(hashes), SecondHash(hashes)}) {
                 m_prefilterBits[hash / 64] |= std::uint64_t(1) << (hash % 64);
             }
@@ -478,23 +523,33 @@ bool TextSetMatcher::needsExactPath(const unsigned char* bytes, qsizetype size) 
     };
     qsizetype at = 0;
 #if defined(__SSE2__)
-    if (m_watchedLeadBytes.size() <= 4) {
+    if (size >= 16 && m_watchedLeadBytes.size() <= 4) {
         __m128i leads[4];
         for (size_t k = 0; k < 4; ++k) {
             leads[k] = _mm_set1_epi8(static_cast<char>(
                 k < m_watchedLeadBytes.size() ? m_watchedLeadBytes[k] : m_watchedLeadBytes[0]));
         }
-        for (; at + 16 <= size; at += 16) {
-            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        // The lead bytes among the 16 at `from`, leaving out the first `seen` of them.
+        auto chunkHolds = [&](qsizetype from, int seen) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + from));
             const __m128i hits = _mm_or_si128(
                 _mm_or_si128(_mm_cmpeq_epi8(chunk, leads[0]), _mm_cmpeq_epi8(chunk, leads[1])),
                 _mm_or_si128(_mm_cmpeq_epi8(chunk, leads[2]), _mm_cmpeq_epi8(chunk, leads[3])));
-            for (auto mask = unsigned(_mm_movemask_epi8(hits)); mask != 0; mask &= mask - 1) {
-                if (watched(at + __builtin_ctz(mask))) {
+            for (auto mask = unsigned(_mm_movemask_epi8(hits)) >> seen << seen; mask != 0;
+                 mask &= mask - 1) {
+                if (watched(from + __builtin_ctz(mask))) {
                     return true;
                 }
             }
+            return false;
+        };
+        for (; at + 16 <= size; at += 16) {
+            if (chunkHolds(at, 0)) {
+                return true;
+            }
         }
+        // The rest as the last 16 bytes, the ones already looked at left out.
+        return at < size && chunkHolds(size - 16, int(at - (size - 16)));
     }
 #endif
     for (; at < size; ++at) {
@@ -540,15 +595,24 @@ bool TextSetMatcher::needsExactPath(QStringView line) const {
 // The items of a line that needs no exact path, into m_found (unsorted).
 template <typename Unit>
 void TextSetMatcher::prefilterLine(const Unit* units, qsizetype size) {
+    if (m_prefilterGram == kLongGram) {
+        prefilterLine<kLongGram>(units, size);
+    } else {
+        prefilterLine<4>(units, size);
+    }
+}
+
+template <qsizetype Gram, typename Unit>
+void TextSetMatcher::prefilterLine(const Unit* units, qsizetype size) {
     const std::uint64_t* bits = m_prefilterBits.data();
     const std::int32_t* trie = m_trieNext.data();
-    const std::uint16_t* classOf = m_byteClassOf.data();
-    const auto classes = size_t(m_byteClassCount);
+    const std::uint16_t* classOf = m_trieClassOf.data();
+    const auto classes = size_t(m_trieClassCount);
     const qsizetype stride = m_prefilterStride;
     // An item starting at p covers the sampled gram at the first multiple of the stride (less
     // one) from p on, at an offset below the stride.
-    for (qsizetype sample = stride - 1; sample + kPrefilterGram <= size; sample += stride) {
-        const std::uint64_t hashes = GramHashes(units + sample);
+    for (qsizetype sample = stride - 1; sample + Gram <= size; sample += stride) {
+        const std::uint64_t hashes = GramHashes(GramAt<Gram>(units + sample));
         const std::uint32_t first = FirstHash(hashes);
         const std::uint32_t second = SecondHash(hashes);
         if ((bits[first / 64] >> (first % 64) & bits[second / 64] >> (second % 64) & 1) == 0) {
@@ -600,6 +664,9 @@ const std::vector<qsizetype>& TextSetMatcher::matchingItemsInBytes(QByteArrayVie
             std::sort(m_found.begin(), m_found.end());
             return m_found;
         }
+    }
+    if (!m_pendingItems.isEmpty()) {
+        buildPendingAutomata();
     }
     if (m_hasByteAutomaton) {
         nextLineStamp();
@@ -729,6 +796,9 @@ const std::vector<qsizetype>& TextSetMatcher::matchingItems(QStringView line) {
         prefilterLine(line.utf16(), line.size());
         std::sort(m_found.begin(), m_found.end());
         return m_found;
+    }
+    if (!m_pendingItems.isEmpty()) {
+        buildPendingAutomata();
     }
     nextLineStamp();
     for (qsizetype item : m_emptyItems) {

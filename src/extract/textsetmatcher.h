@@ -36,14 +36,15 @@ public:
     // valid UTF-8 as its Windows-1252 character), given as its raw bytes without a line end. A
     // line goes through an automaton over bytes, decoding only its characters outside ASCII; a
     // few items are each searched for in the bytes. When every folded item is ASCII and at least
-    // kPrefilterGram bytes long, a hash of the bytes at sampled positions is looked up in a bitset
-    // of the items' byte grams first, and a trie of the items is walked only where it passes.
+    // kShortestPrefilterItem bytes long, a hash of the bytes at sampled positions is looked up in a
+    // bitset of the items' byte grams first, and a trie of the items is walked only where it
+    // passes.
     const std::vector<qsizetype>& matchingItemsInBytes(QByteArrayView line);
 
     // Whether matchingItemsInBytes and matchingItems go through the prefilter for these items.
     bool usesPrefilter() const { return m_hasPrefilter; }
 
-    static constexpr qsizetype kPrefilterGram = 4;
+    static constexpr qsizetype kShortestPrefilterItem = 4;
 
 private:
     struct Edge {
@@ -67,9 +68,12 @@ private:
     void nextLineStamp();
     void buildByteAutomaton(const QStringList& items);
     void buildPrefilter(const QStringList& items);
+    void buildPendingAutomata();
     bool needsExactPath(const unsigned char* bytes, qsizetype size) const;
     bool needsExactPath(QStringView line) const;
     template <typename Unit>
+    void prefilterLine(const Unit* units, qsizetype size);
+    template <qsizetype Gram, typename Unit>
     void prefilterLine(const Unit* units, qsizetype size);
 
     qsizetype m_itemCount = 0;
@@ -106,13 +110,16 @@ private:
     bool m_bytesServeEveryLine = true;  // false: lines outside ASCII are decoded
     QString m_decoded;                  // a line that is not all ASCII, decoded
 
-    // The prefilter: a bitset over hashes of kPrefilterGram bytes (ASCII letters lower-cased),
+    // The prefilter: a bitset over hashes of m_prefilterGram bytes (ASCII letters lower-cased),
     // looked up every m_prefilterStride bytes; it holds the grams of every item at the offsets
     // [0, m_prefilterStride), so every occurrence covers one sampled gram. Behind it, the trie of
-    // the folded items as rows of m_byteClassCount entries (the next node, or kNone).
+    // the folded items as rows of m_trieClassCount entries (the next node, or kNone).
     bool m_hasPrefilter = false;
+    qsizetype m_prefilterGram = 4;
     qsizetype m_prefilterStride = 1;
     std::vector<std::uint64_t> m_prefilterBits;
+    std::array<std::uint16_t, 256> m_trieClassOf{};  // class 0 for bytes no item uses
+    std::int32_t m_trieClassCount = 0;
     std::vector<std::int32_t> m_trieNext;
     std::vector<std::int32_t> m_trieFirstItem;  // items ending at a node: [first[n], first[n+1])
     std::vector<std::int32_t> m_trieItems;
@@ -124,6 +131,8 @@ private:
     std::array<bool, 256> m_watchedLead{};
     std::array<bool, 256> m_watchedLoneByte{};
     std::array<bool, 128> m_itemLetter{};
+
+    QStringList m_pendingItems;  // the items, until the automata are built
 
     std::vector<std::uint32_t> m_seenInLine;  // per item: the line count when last found
     std::uint32_t m_lineStamp = 0;
