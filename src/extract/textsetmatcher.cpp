@@ -27,12 +27,16 @@ constexpr size_t kMostDenseEntries = size_t(16) * 1024 * 1024;
 // item.
 constexpr qsizetype kLeastSplitLine = 32;
 
-// The prefilter's bitset has 2^kPrefilterHashBits bits, two for each gram (a Bloom filter of
-// two hashes). A gram is 8 bytes when every item is that long, else 4; one is looked up every
-// min(shortest item - gram + 1, kMostPrefilterStride) bytes.
-constexpr int kPrefilterHashBits = 19;
+// The prefilter's bitset holds two bits for each gram (a Bloom filter of two hashes), with
+// at least kPrefilterBitsPerGram bits a gram, so that few grams pass that are not an item's,
+// from 2^16 bits (in the first level of cache) up to 2^22. A gram is 8 bytes when every item is
+// that long, else 4; one is looked up every min(shortest item - gram + 1, kMostPrefilterStride)
+// bytes, and every fewer bytes when the items are so many that the grams would crowd the bitset.
+constexpr int kLeastPrefilterHashBits = 16;
+constexpr int kMostPrefilterHashBits = 22;
+constexpr qsizetype kPrefilterBitsPerGram = 64;
+constexpr qsizetype kMostPrefilterStride = 32;
 constexpr qsizetype kLongGram = 8;
-constexpr qsizetype kMostPrefilterStride = 8;
 
 // The gram of 4 bytes at `p`, with ASCII letters of either case alike (as is every byte and the
 // one with bit 5 set, which only lets a few more grams through to the trie).
@@ -65,12 +69,11 @@ inline std::uint64_t GramAt(const Unit* p) {
 inline std::uint64_t GramHashes(std::uint64_t gram) {
     return gram * 0x9E3779B97F4A7C15u;
 }
-inline std::uint32_t FirstHash(std::uint64_t hashes) {
-    return std::uint32_t(hashes >> (64 - kPrefilterHashBits));
+inline std::uint32_t FirstHash(std::uint64_t hashes, int bits) {
+    return std::uint32_t(hashes >> (64 - bits));
 }
-inline std::uint32_t SecondHash(std::uint64_t hashes) {
-    return std::uint32_t(hashes >> (64 - 2 * kPrefilterHashBits)) &
-           ((std::uint32_t(1) << kPrefilterHashBits) - 1);
+inline std::uint32_t SecondHash(std::uint64_t hashes, int bits) {
+    return std::uint32_t(hashes >> (64 - 2 * bits)) & ((std::uint32_t(1) << bits) - 1);
 }
 
 // The class of a unit of the line in the trie: units outside ASCII have class 0 (no edge), as
@@ -468,15 +471,25 @@ void TextSetMatcher::buildPrefilter(const QStringList& items) {
     }
 
     m_prefilterGram = shortest >= kLongGram ? kLongGram : 4;
-    m_prefilterStride = std::min(shortest - m_prefilterGram + 1, kMostPrefilterStride);
-    m_prefilterBits.assign((size_t(1) << kPrefilterHashBits) / 64, 0);
+    const qsizetype mostGrams = (qsizetype(1) << kMostPrefilterHashBits) / kPrefilterBitsPerGram;
+    m_prefilterStride =
+        std::clamp(std::min(shortest - m_prefilterGram + 1, kMostPrefilterStride), qsizetype(1),
+                   std::max(qsizetype(1), mostGrams / qsizetype(folded.size())));
+    m_prefilterHashBits = kLeastPrefilterHashBits;
+    while (m_prefilterHashBits < kMostPrefilterHashBits &&
+           (qsizetype(1) << m_prefilterHashBits) <
+               qsizetype(folded.size()) * m_prefilterStride * kPrefilterBitsPerGram) {
+        ++m_prefilterHashBits;
+    }
+    m_prefilterBits.assign((size_t(1) << m_prefilterHashBits) / 64, 0);
     for (const QString& item : folded) {
         const QByteArray bytes = item.toLatin1();
         for (qsizetype offset = 0; offset < m_prefilterStride; ++offset) {
             const auto* at = reinterpret_cast<const unsigned char*>(bytes.data()) + offset;
             const std::uint64_t hashes =
                 GramHashes(m_prefilterGram == 4 ? GramAt<4>(at) : GramAt<kLongGram>(at));
-            for (const std::uint32_t hash : {FirstHash(hashes), SecondHash(hashes)}) {
+            for (const std::uint32_t hash : {FirstHash(hashes, m_prefilterHashBits),
+                                             SecondHash(hashes, m_prefilterHashBits)}) {
                 m_prefilterBits[hash / 64] |= std::uint64_t(1) << (hash % 64);
             }
         }
@@ -609,12 +622,13 @@ void TextSetMatcher::prefilterLine(const Unit* units, qsizetype size) {
     const std::uint16_t* classOf = m_trieClassOf.data();
     const auto classes = size_t(m_trieClassCount);
     const qsizetype stride = m_prefilterStride;
+    const int hashBits = m_prefilterHashBits;
     // An item starting at p covers the sampled gram at the first multiple of the stride (less
     // one) from p on, at an offset below the stride.
     for (qsizetype sample = stride - 1; sample + Gram <= size; sample += stride) {
         const std::uint64_t hashes = GramHashes(GramAt<Gram>(units + sample));
-        const std::uint32_t first = FirstHash(hashes);
-        const std::uint32_t second = SecondHash(hashes);
+        const std::uint32_t first = FirstHash(hashes, hashBits);
+        const std::uint32_t second = SecondHash(hashes, hashBits);
         if ((bits[first / 64] >> (first % 64) & bits[second / 64] >> (second % 64) & 1) == 0) {
             continue;
         }

@@ -117,6 +117,7 @@ private:
     bool m_hasPrefilter = false;
     qsizetype m_prefilterGram = 4;
     qsizetype m_prefilterStride = 1;
+    int m_prefilterHashBits = 16;
     std::vector<std::uint64_t> m_prefilterBits;
     std::array<std::uint16_t, 256> m_trieClassOf{};  // class 0 for bytes no item uses
     std::int32_t m_trieClassCount = 0;
