@@ -76,7 +76,7 @@ TEST_P(TextSetPrefilter, FindsTheItemsOfTheDecodedLine) {
     QStringList items = c.items;
     // Past the few items searched one by one, so Fastest takes the prefilter too.
     for (int k = 0; k < 9; ++k) {
-        items.append(u"qqqq"_s + QString::number(k));
+        items.append(u"qqqqqqqqqqqq"_s + QString::number(k));
     }
     for (const Method method : {Method::Prefilter, Method::Fastest}) {
         TextSetMatcher matcher(items, method);
@@ -133,6 +133,15 @@ INSTANTIATE_TEST_SUITE_P(
                   {u"plum"_s},
                   "pl\xC3\xA9um,p\xC4\xB0lum",
                   {}},
+        BytesCase{
+            "long items starting at several offsets",
+            {u"bcdefghijklm"_s, u"mnopqrstuvwx"_s, u"hijklmnopqrstu"_s, u"ijklmnopqrstuvwxyz!"_s},
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZ",
+            {0, 1, 2}},
+        BytesCase{"the Kelvin sign inside a long item",
+                  {u"klmnopqrstuv"_s, u"jklmnopqrstu"_s},
+                  "J\xE2\x84\xAALMNOPQRSTUV",
+                  {0, 1}},
         BytesCase{"long line, items near the end",
                   {u"middle"_s, u"endings"_s},
                   "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaMIDDLEaaENDINGS",
@@ -189,12 +198,14 @@ TEST(TextSetInBytes, PrefilterFindsTheItemsOfTheDecodedLineInRandomLines) {
             QStringList items;
             for (unsigned n = 1 + random.below(seed * 8); n > 0; --n) {
                 QString item;
-                const auto length = qsizetype(4 + random.below(5));
+                // Short items in even rounds, items of 8 or more (the long grams) in odd ones.
+                const auto length =
+                    qsizetype(round % 2 == 0 ? 4 + random.below(5) : 8 + random.below(9));
                 if (random.below(2) == 0 && sourceText.size() > length) {
                     item =
                         sourceText.mid(random.below(unsigned(sourceText.size() - length)), length);
                 }
-                if (!foldsToAscii(item) || item.size() < 4) {
+                if (!foldsToAscii(item) || item.size() < length) {
                     item.clear();
                     for (qsizetype k = 0; k < length; ++k) {
                         item += QString::fromUtf16(kUnits[random.below(std::size(kUnits))]);
