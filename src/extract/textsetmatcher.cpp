@@ -545,6 +545,9 @@ bool TextSetMatcher::needsExactPath(const unsigned char* bytes, qsizetype size) 
         // The lead bytes among the 16 at `from`, leaving out the first `seen` of them.
         auto chunkHolds = [&](qsizetype from, int seen) {
             const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + from));
+            if ((unsigned(_mm_movemask_epi8(chunk)) >> seen) == 0) {
+                return false;  // ASCII only, the usual case
+            }
             const __m128i hits = _mm_or_si128(
                 _mm_or_si128(_mm_cmpeq_epi8(chunk, leads[0]), _mm_cmpeq_epi8(chunk, leads[1])),
                 _mm_or_si128(_mm_cmpeq_epi8(chunk, leads[2]), _mm_cmpeq_epi8(chunk, leads[3])));
@@ -556,6 +559,14 @@ bool TextSetMatcher::needsExactPath(const unsigned char* bytes, qsizetype size) 
             }
             return false;
         };
+        for (; at + 32 <= size; at += 32) {
+            const __m128i both =
+                _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at)),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + 16)));
+            if (_mm_movemask_epi8(both) != 0 && (chunkHolds(at, 0) || chunkHolds(at + 16, 0))) {
+                return true;
+            }
+        }
         for (; at + 16 <= size; at += 16) {
             if (chunkHolds(at, 0)) {
                 return true;
