@@ -102,10 +102,16 @@ const QByteArray& CsvBytes() {
     return corpus;
 }
 
-// A text set over the raw bytes of CSV rows, line by line, as a streaming run tests them.
-void BM_TextSetOverCsvBytes(benchmark::State& state) {
+// A text set over the raw bytes of CSV rows, line by line, as a streaming run tests them; the
+// items are at least range(1) letters long.
+void RunOverCsvBytes(benchmark::State& state, TextSetMatcher::Method method) {
     const QByteArray& corpus = CsvBytes();
-    TextSetMatcher matcher(Items(int(state.range(0))));
+    std::mt19937 random(7);
+    QStringList items;
+    for (int k = 0; k < int(state.range(0)); ++k) {
+        items.append(RandomWord(random, int(state.range(1)), int(state.range(1)) + 6));
+    }
+    TextSetMatcher matcher(items, method);
     size_t lines = 0;
     for (auto _ : state) {
         lines = 0;
@@ -122,6 +128,16 @@ void BM_TextSetOverCsvBytes(benchmark::State& state) {
     }
     state.SetLabel(std::to_string(lines) + " lines");
     state.SetBytesProcessed(int64_t(state.iterations()) * corpus.size());
+}
+
+// What a run uses: the prefilter for items of 4 letters or more.
+void BM_TextSetOverCsvBytes(benchmark::State& state) {
+    RunOverCsvBytes(state, TextSetMatcher::Method::Fastest);
+}
+
+// The automaton over bytes for every line, as before the prefilter.
+void BM_TextSetOverCsvBytesAutomaton(benchmark::State& state) {
+    RunOverCsvBytes(state, TextSetMatcher::Method::Automaton);
 }
 
 // The same lines decoded one by one and matched as UTF-16, the way before the byte automaton.
@@ -163,7 +179,15 @@ void BM_ContainingOverCsvBytes(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_TextSetOverCsvBytes)->Arg(3)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextSetOverCsvBytes)
+    ->Args({3, 4})
+    ->Args({1000, 4})
+    ->Args({1000, 6})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextSetOverCsvBytesAutomaton)
+    ->Args({1000, 4})
+    ->Args({1000, 6})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextSetOverDecodedLines)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContainingOverCsvBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Matcher)->Arg(3)->Arg(8)->Arg(16)->Arg(100)->Arg(5000);

@@ -14,11 +14,14 @@ namespace tallowin {
 
 // Finds which items of a text set occur in a line, ignoring case. Many items are found in one
 // pass over the line (an Aho-Corasick automaton over the folded items); a few are searched for
-// one by one, which is faster for them. Built once for a list of items; build a new one when
-// the list changes.
+// one by one, which is faster for them. When every item is ASCII and a few bytes long, lines of
+// bytes go through a prefilter instead of the automaton (see matchingItemsInBytes). Built once
+// for a list of items; build a new one when the list changes.
 class TextSetMatcher final {
 public:
-    enum class Method { Fastest, Automaton, EachItem };
+    // Fastest: a few items one by one, else the prefilter when the items allow it, else the
+    // automaton. Prefilter: the prefilter whenever the items allow it (else the automaton).
+    enum class Method { Fastest, Automaton, EachItem, Prefilter };
 
     TextSetMatcher() = default;
     explicit TextSetMatcher(const QStringList& items, Method method = Method::Fastest);
@@ -32,8 +35,16 @@ public:
     // The same answer as matchingItems for the decoded text of `line` (UTF-8, a byte that is not
     // valid UTF-8 as its Windows-1252 character), given as its raw bytes without a line end. A
     // line goes through an automaton over bytes, decoding only its characters outside ASCII; a
-    // few items are each searched for in the bytes.
+    // few items are each searched for in the bytes. When every folded item is ASCII and at least
+    // kShortestPrefilterItem bytes long, a hash of the bytes at sampled positions is looked up in a
+    // bitset of the items' byte grams first, and a trie of the items is walked only where it
+    // passes.
     const std::vector<qsizetype>& matchingItemsInBytes(QByteArrayView line);
+
+    // Whether matchingItemsInBytes and matchingItems go through the prefilter for these items.
+    bool usesPrefilter() const { return m_hasPrefilter; }
+
+    static constexpr qsizetype kShortestPrefilterItem = 4;
 
 private:
     struct Edge {
@@ -56,6 +67,14 @@ private:
     void mark(qsizetype item);
     void nextLineStamp();
     void buildByteAutomaton(const QStringList& items);
+    void buildPrefilter(const QStringList& items);
+    void buildPendingAutomata();
+    bool needsExactPath(const unsigned char* bytes, qsizetype size) const;
+    bool needsExactPath(QStringView line) const;
+    template <typename Unit>
+    void prefilterLine(const Unit* units, qsizetype size);
+    template <qsizetype Gram, typename Unit>
+    void prefilterLine(const Unit* units, qsizetype size);
 
     qsizetype m_itemCount = 0;
     std::vector<FoldedNeedle> m_needles;         // used instead of the automaton for a few items
@@ -90,6 +109,31 @@ private:
     bool m_hasByteAutomaton = false;
     bool m_bytesServeEveryLine = true;  // false: lines outside ASCII are decoded
     QString m_decoded;                  // a line that is not all ASCII, decoded
+
+    // The prefilter: a bitset over hashes of m_prefilterGram bytes (ASCII letters lower-cased),
+    // looked up every m_prefilterStride bytes; it holds the grams of every item at the offsets
+    // [0, m_prefilterStride), so every occurrence covers one sampled gram. Behind it, the trie of
+    // the folded items as rows of m_trieClassCount entries (the next node, or kNone).
+    bool m_hasPrefilter = false;
+    qsizetype m_prefilterGram = 4;
+    qsizetype m_prefilterStride = 1;
+    int m_prefilterHashBits = 16;
+    std::vector<std::uint64_t> m_prefilterBits;
+    std::array<std::uint16_t, 256> m_trieClassOf{};  // class 0 for bytes no item uses
+    std::int32_t m_trieClassCount = 0;
+    std::vector<std::int32_t> m_trieNext;
+    std::vector<std::int32_t> m_trieFirstItem;  // items ending at a node: [first[n], first[n+1])
+    std::vector<std::int32_t> m_trieItems;
+    // Characters outside ASCII that fold onto an ASCII letter of some item: a line holding one
+    // takes the exact path. Their UTF-8 lead bytes, and the bytes whose Windows-1252 character
+    // folds so (those send any line holding them to the exact path).
+    std::vector<char16_t> m_watchedUnits;  // the same characters, for decoded lines
+    std::vector<unsigned char> m_watchedLeadBytes;
+    std::array<bool, 256> m_watchedLead{};
+    std::array<bool, 256> m_watchedLoneByte{};
+    std::array<bool, 128> m_itemLetter{};
+
+    QStringList m_pendingItems;  // the items, until the automata are built
 
     std::vector<std::uint32_t> m_seenInLine;  // per item: the line count when last found
     std::uint32_t m_lineStamp = 0;
