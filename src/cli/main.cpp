@@ -13,6 +13,7 @@
 #define isatty _isatty
 #define fileno _fileno
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -51,6 +52,11 @@ int main(int argc, char* argv[]) {
     }
     CliStreams streams;
     streams.errIsTerminal = isatty(fileno(stderr)) != 0;
+#if defined(F_SETPIPE_SZ)
+    // Into a pipe, results go in writes of a megabyte: a larger pipe takes each at once instead
+    // of sixteen pages at a time, so the reader and this program switch far less often.
+    fcntl(fileno(stdout), F_SETPIPE_SZ, 1 << 20);
+#endif
     const int status = RunCli(parsed.options, streams);
     // Everything is written; ending here leaves the results to the operating system.
     std::fflush(stdout);
