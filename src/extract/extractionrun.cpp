@@ -88,9 +88,10 @@ private:
         });
     }
 
-    void give(QByteArrayView bytes, const ByteLine& span, const QString& path) {
+    // `valid`: the whole block is known to be valid UTF-8.
+    void give(QByteArrayView bytes, const ByteLine& span, bool valid, const QString& path) {
         const QByteArrayView line = bytes.sliced(span.start, span.end - span.start);
-        if (IsValidUtf8(line)) {
+        if (valid || IsValidUtf8(line)) {
             m_trap.step(124, [&] { m_sink.result(line, path); });
         } else {
             const QString decoded = DecodeSystemCodePage(line);
@@ -107,10 +108,12 @@ private:
     void scanBytes(QByteArrayView bytes, const QString& path) {
         const qsizetype size = bytes.size();
         if (m_test == nullptr) {
+            // Every line goes out: one check of the whole block saves one per line.
+            const bool valid = IsValidUtf8(bytes);
             for (qsizetype at = 0; at < size;) {
                 const ByteLine span = LineStartingAt(bytes, at);
                 m_events.yield();
-                give(bytes, span, path);
+                give(bytes, span, valid, path);
                 at = span.next;
             }
             return;
@@ -122,9 +125,11 @@ private:
         qsizetype at = 0;
         ByteLine hit;
         bool haveHit = m_test->nextContaining(bytes, at, hit);
+        // Lines kept by not containing are most of the block: one check of it saves one a line.
+        const bool valid = !m_test->keepsContaining() && IsValidUtf8(bytes);
         if (m_test->keepsContaining()) {
             while (haveHit) {
-                give(bytes, hit, path);
+                give(bytes, hit, false, path);
                 at = hit.next;
                 if (yield() && !m_test->searchesBytes()) {
                     if (at < size) {
@@ -143,7 +148,7 @@ private:
                 continue;
             }
             const ByteLine span = LineStartingAt(bytes, at);
-            give(bytes, span, path);
+            give(bytes, span, valid, path);
             at = span.next;
             if (yield()) {
                 if (!m_test->searchesBytes()) {
