@@ -9,11 +9,6 @@ namespace {
 constexpr std::size_t kChunkBytes = std::size_t(8) << 20;
 constexpr std::size_t kFirstSlots = 1024;
 
-inline std::uint64_t Mix(std::uint64_t a, std::uint64_t b) {
-    const __uint128_t product = __uint128_t(a) * b;
-    return std::uint64_t(product) ^ std::uint64_t(product >> 64);
-}
-
 std::uint32_t LengthOf(const char* text) {
     std::uint32_t length;
     std::memcpy(&length, text, 4);
@@ -21,30 +16,6 @@ std::uint32_t LengthOf(const char* text) {
 }
 
 }  // namespace
-
-std::uint64_t HashBytes(QByteArrayView bytes) {
-    constexpr std::uint64_t k1 = 0xa0761d6478bd642fULL;
-    constexpr std::uint64_t k2 = 0xe7037ed1a0b428dbULL;
-    const char* p = bytes.data();
-    std::size_t left = std::size_t(bytes.size());
-    std::uint64_t h = Mix(left ^ k1, k2);
-    while (left >= 16) {
-        std::uint64_t a, b;
-        std::memcpy(&a, p, 8);
-        std::memcpy(&b, p + 8, 8);
-        h = Mix(a ^ k1 ^ h, b ^ k2);
-        p += 16;
-        left -= 16;
-    }
-    std::uint64_t a = 0, b = 0;
-    if (left >= 8) {
-        std::memcpy(&a, p, 8);
-        std::memcpy(&b, p + left - 8, 8);
-    } else if (left > 0) {
-        std::memcpy(&a, p, left);
-    }
-    return Mix(a ^ k1 ^ h, b ^ k2 ^ left);
-}
 
 SeenTexts::SeenTexts() {
     clear();

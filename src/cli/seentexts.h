@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/largememory.h"
+#include "core/textindex.h"  // HashBytes
 
 namespace tallowin {
 
@@ -35,8 +36,5 @@ private:
     char* m_free = nullptr;
     std::size_t m_freeLeft = 0;
 };
-
-// A fast 64-bit hash of bytes (collisions only cost a comparison).
-std::uint64_t HashBytes(QByteArrayView bytes);
 
 }  // namespace tallowin

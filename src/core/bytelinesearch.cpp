@@ -141,25 +141,6 @@ char32_t DecodeCharacterAt(const unsigned char* p, qsizetype left, int& length) 
     return codePoint;
 }
 
-unsigned char* AppendUtf8(unsigned char* out, char32_t codePoint) {
-    if (codePoint < 0x80) {
-        *out++ = static_cast<unsigned char>(codePoint);
-    } else if (codePoint < 0x800) {
-        *out++ = static_cast<unsigned char>(0xC0 | (codePoint >> 6));
-        *out++ = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        *out++ = static_cast<unsigned char>(0xE0 | (codePoint >> 12));
-        *out++ = static_cast<unsigned char>(0x80 | ((codePoint >> 6) & 0x3F));
-        *out++ = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
-    } else {
-        *out++ = static_cast<unsigned char>(0xF0 | (codePoint >> 18));
-        *out++ = static_cast<unsigned char>(0x80 | ((codePoint >> 12) & 0x3F));
-        *out++ = static_cast<unsigned char>(0x80 | ((codePoint >> 6) & 0x3F));
-        *out++ = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
-    }
-    return out;
-}
-
 ByteLineSearch::ByteLineSearch(QStringView searchText) : m_needle(searchText) {
     const QString& folded = m_needle.folded();
     if (folded.contains(u'\n') || folded.contains(u'\r')) {

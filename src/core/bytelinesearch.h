@@ -14,9 +14,6 @@ namespace tallowin {
 // sequence, else the one byte as its Windows-1252 character; `length` is the bytes it takes.
 char32_t DecodeCharacterAt(const unsigned char* p, qsizetype left, int& length);
 
-// Appends the UTF-8 form of a code point (up to four bytes) at `out`; gives the end.
-unsigned char* AppendUtf8(unsigned char* out, char32_t codePoint);
-
 // Finds the lines whose decoded text (UTF-8, invalid bytes as Windows-1252) contains a search text
 // with case ignored, exactly as FoldedNeedle(searchText).occursIn(decoded line) answers, by
 // searching the raw bytes and decoding only what it must.

@@ -36,6 +36,9 @@ void AppendDecoded(QString& into, QByteArrayView bytes, TextEncoding encoding);
 // point, or 0 when the bytes there are no valid sequence (they read as Windows-1252).
 int ValidUtf8Length(const unsigned char* p, qsizetype left, char32_t& codePoint);
 
+// Appends the UTF-8 form of a code point (up to four bytes) at `out`; gives the end.
+unsigned char* AppendUtf8(unsigned char* out, char32_t codePoint);
+
 // The Windows-1252 character of one byte; the five undefined bytes map to U+0081 etc.
 char16_t Windows1252ToUnicode(unsigned char byte);
 

@@ -29,21 +29,6 @@ bool EightAsciiBytes(const unsigned char* p) {
     return (w & kHighBitOfEveryByte) == 0;
 }
 
-char* EncodeCodePoint(char32_t c, char* d) {
-    if (c < 0x800) {
-        *d++ = char(0xC0 | (c >> 6));
-    } else if (c < 0x10000) {
-        *d++ = char(0xE0 | (c >> 12));
-        *d++ = char(0x80 | ((c >> 6) & 0x3F));
-    } else {
-        *d++ = char(0xF0 | (c >> 18));
-        *d++ = char(0x80 | ((c >> 12) & 0x3F));
-        *d++ = char(0x80 | ((c >> 6) & 0x3F));
-    }
-    *d++ = char(0x80 | (c & 0x3F));
-    return d;
-}
-
 // Decodes one sequence of 2 to 4 bytes at `p`; answers how many bytes it took, 0 when the
 // bytes there form none. Three-byte forms of surrogates are accepted (see the header).
 int DecodeSequence(const unsigned char* p, const unsigned char* end, char32_t& c) {
@@ -131,11 +116,12 @@ ByteFormTraits EncodeByteForm(QStringView text, QByteArray& out) {
         }
         traits.ascii = false;
         if (QChar::isHighSurrogate(u) && i < n && QChar::isLowSurrogate(s[i])) {
-            d = EncodeCodePoint(QChar::surrogateToUcs4(u, s[i++]), d);
+            d = reinterpret_cast<char*>(
+                AppendUtf8(reinterpret_cast<unsigned char*>(d), QChar::surrogateToUcs4(u, s[i++])));
             continue;
         }
         traits.loneSurrogates = traits.loneSurrogates || QChar::isSurrogate(u);
-        d = EncodeCodePoint(u, d);
+        d = reinterpret_cast<char*>(AppendUtf8(reinterpret_cast<unsigned char*>(d), u));
     }
     out.truncate(d - start);
     return traits;
