@@ -97,7 +97,9 @@ void RunCommand(benchmark::State& state, bool dedupe,
     SilentDialogs dialogs;
     NullServices services;
     TimeSlicedYield events;
-    Platform platform{dialogs, services, services, events, services, services, services, {}};
+    LongOperations operations;
+    Platform platform{dialogs,  services, services,   events, services,
+                      services, services, operations, {}};
     qsizetype results = 0;
     for (auto _ : state) {
         BenchHost host;

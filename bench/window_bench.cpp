@@ -108,7 +108,9 @@ int main(int argc, char** argv) {
     tallowin::QtClipboard clipboard;
     tallowin::DesktopShell shell;
     tallowin::SystemRandom random;
-    tallowin::Platform platform{dialogs, settings, errors, events, clipboard, shell, random, {}};
+    tallowin::LongOperations operations;
+    tallowin::Platform platform{dialogs, settings, errors,     events, clipboard,
+                                shell,   random,   operations, {}};
     tallowin::Form1 form(platform);
     form.Form_Load();
     form.show();

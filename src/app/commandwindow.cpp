@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QPushButton>
+#include <QShortcut>
 
 #include "app/appstate.h"
 #include "app/windowlook.h"
@@ -16,6 +17,21 @@ CommandWindow::CommandWindow(Platform& platform, const QString& name, const QStr
     : QWidget(nullptr), m_platform(platform) {
     setObjectName(name);
     setWindowTitle(caption);
+    StopButton = new QPushButton(u"Stop"_s);
+    StopButton->setObjectName(u"StopButton"_s);
+    StopButton->setToolTip(u"Stop what is running (Esc)"_s);
+    StopButton->setEnabled(false);
+    connect(StopButton, &QPushButton::clicked, this, [this] { StopButton_Click(); });
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] { StopButton_Click(); });
+}
+
+void CommandWindow::StopButton_Click() {
+    m_platform.operations.requestStop();
+}
+
+void CommandWindow::setStopEnabled(bool enabled) {
+    StopButton->setEnabled(enabled);
 }
 
 void CommandWindow::applyLook() {

@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 
 class QCloseEvent;
+class QPushButton;
 
 namespace tallowin {
 
@@ -26,14 +27,34 @@ public:
     bool isWindowBusyPointer() const { return m_busyPointer; }
     const QCursor& handPointer() const { return m_handPointer; }
 
+    // "Stop", enabled while this window's own run is on; it and Esc end every long operation
+    // running, as the main window's Stop does.
+    QPushButton* StopButton = nullptr;
+    void StopButton_Click();
+
 protected:
     // The start of every Form_Load: look, icon and pointer picture.
     void applyLook();
     void closeEvent(QCloseEvent* event) override;
+    // Runs this window's command with the Stop button enabled. `isBusy` is the window's busy
+    // flag: a click refused because a run is on leaves the button as the run has it.
+    template <typename Run>
+    void runStoppable(const bool& isBusy, Run&& run) {
+        const bool outer = !isBusy;
+        if (outer) {
+            setStopEnabled(true);
+        }
+        run();
+        if (outer) {
+            setStopEnabled(false);
+        }
+    }
 
     Platform& m_platform;
 
 private:
+    void setStopEnabled(bool enabled);
+
     QCursor m_handPointer{Qt::PointingHandCursor};
     bool m_busyPointer = false;
 };

@@ -6,11 +6,13 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSplitter>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -164,10 +166,16 @@ void Form1::buildWindow() {
     ProgressBar1->setAlignment(Qt::AlignCenter);
     ProgressBar1->setFormat(kProgressRestCaption);
     ProgressBar1->setValue(0);
+    StopButton = makeButton(u"StopButton"_s, u"Stop"_s, &Form1::StopButton_Click);
+    StopButton->setEnabled(false);
+    StopButton->setToolTip(u"Stop what is running (Esc)"_s);
+    auto* progressRow = new QHBoxLayout;
+    progressRow->addWidget(ProgressBar1, 1);
+    progressRow->addWidget(StopButton);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(split, 1);
-    layout->addWidget(ProgressBar1);
+    layout->addLayout(progressRow);
 }
 
 // The buttons of each group are created by the feature they belong to; Tab follows the
@@ -179,6 +187,7 @@ void Form1::arrangeTabOrder() {
     order += FocusableInReadingOrder(m_commandGrid);
     order += ListView2;
     order += FocusableInReadingOrder(m_resultButtons);
+    order += StopButton;
     ChainTabOrder(order);
 }
 
@@ -200,6 +209,30 @@ void Form1::connectHandlers() {
             [this](int column, int twips) { applyColumnWidth(ListView1, column, twips); });
     connect(&m_results, &ListViewModel::columnWidthChanged, this,
             [this](int column, int twips) { applyColumnWidth(ListView2, column, twips); });
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] { StopButton_Click(); });
+    followLongOperations();
+}
+
+void Form1::followLongOperations() {
+    LongOperations& operations = m_platform.operations;
+    StopButton->setEnabled(operations.anyRunning());
+    connect(&operations, &LongOperations::runningChanged, this, [this](bool running) {
+        StopButton->setEnabled(running);
+        if (running && m_showsStopped) {
+            setProgressValue(0);
+            setProgressText(kProgressRestCaption);
+        }
+    });
+    connect(&operations, &LongOperations::operationStopped, this, [this](const QString& summary) {
+        setProgressValue(0);
+        setProgressText(summary);
+        m_showsStopped = true;
+    });
+}
+
+void Form1::StopButton_Click() {
+    m_platform.operations.requestStop();
 }
 
 void Form1::applyColumnWidth(ReportListView* view, int column, int widthTwips) {
@@ -221,6 +254,7 @@ void Form1::setProgressValue(double percent) {
 
 void Form1::setProgressText(const QString& text) {
     m_progressText = text;
+    m_showsStopped = false;
     // QProgressBar treats '%' as the start of a placeholder.
     QString shown = text;
     ProgressBar1->setFormat(shown.replace(u'%', u"%%"_s));

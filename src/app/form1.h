@@ -60,6 +60,8 @@ public:
     void Text2_Change();
     void Text5_Change();
     void PushButton13_Click();
+    // "Stop" and Esc: every long operation running ends at its next yield.
+    void StopButton_Click();
 
     // Controls.
     ReportListView* ListView1 = nullptr;
@@ -72,6 +74,7 @@ public:
     QLineEdit* Text5 = nullptr;
     QPushButton* PushButton13 = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
+    QPushButton* StopButton = nullptr;
 
     // Shared by the four line-extraction commands.
     bool IsBusy = false;
@@ -122,6 +125,7 @@ private:
     // A push button named and captioned as given, whose click runs `handler`.
     QPushButton* makeButton(const QString& name, const QString& caption, void (Form1::*handler)());
     void connectHandlers();
+    void followLongOperations();
     void arrangeTabOrder();
     void applyColumnWidth(ReportListView* view, int column, int widthTwips);
     void ApplySkin();
@@ -138,6 +142,8 @@ private:
     bool m_busyPointer = false;
     double m_progressValue = 0;
     QString m_progressText;
+    // The bar tells how far a stopped operation got, until the next one begins.
+    bool m_showsStopped = false;
 
     // Where each group's controls are placed.
     QGridLayout* m_fileButtons = nullptr;

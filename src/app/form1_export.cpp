@@ -64,14 +64,19 @@ void Form1::PushButton6_Click() {
             return;
         }
     }
+    LongOperation operation(m_platform.operations);
     trap.step(108, [&] { setBusyPointer(true); });
     bool saved = false;
     trap.step(110, [&] {
         FormProgress progress(*this);
         saved = SaveListviewProperlySpaced(m_results, path, &progress, m_platform.errors,
-                                           m_platform.events);
+                                           m_platform.events, &operation);
     });
     trap.step(112, [&] { setBusyPointer(false); });
+    if (!saved && operation.stopRequested()) {
+        operation.endStopped(u"Stopped: "_s + GetFilenameFromPath(path) + u" was not saved."_s);
+        return;
+    }
     // A failed export has been reported already; "Done." would claim the file is there.
     if (saved) {
         trap.step(114, [&] { ShowMessage(m_platform, kDoneMessage); });

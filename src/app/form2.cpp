@@ -54,6 +54,7 @@ void Form2::buildWindow() {
     bottomRow->addWidget(PushButton11);
     bottomRow->addStretch(1);
     bottomRow->addWidget(PushButton4);
+    bottomRow->addWidget(StopButton);
     bottomRow->addWidget(PushButton1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Frame2);
@@ -99,8 +100,10 @@ void Form2::Text4_Change() {
 }
 
 void Form2::PushButton4_Click() {
-    ExtractionContext context{m_main, m_platform, IsBusy};
-    RunBetweenMarkers(context, *this, u"Form2.PushButton4_Click"_s);
+    runStoppable(IsBusy, [&] {
+        ExtractionContext context{m_main, m_platform, IsBusy};
+        RunBetweenMarkers(context, *this, u"Form2.PushButton4_Click"_s);
+    });
 }
 
 void Form2::PushButton11_Click() {

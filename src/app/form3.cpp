@@ -90,6 +90,7 @@ void Form3::buildWindow() {
     bottomRow->addWidget(PushButton11);
     bottomRow->addStretch(1);
     bottomRow->addWidget(PushButton4);
+    bottomRow->addWidget(StopButton);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Frame2);
     layout->addLayout(editButtons);
@@ -165,8 +166,10 @@ void Form3::PushButton3_Click() {
 }
 
 void Form3::PushButton4_Click() {
-    ExtractionContext context{m_main, m_platform, IsBusy};
-    RunTextSets(context, *this, u"Form3.PushButton4_Click"_s);
+    runStoppable(IsBusy, [&] {
+        ExtractionContext context{m_main, m_platform, IsBusy};
+        RunTextSets(context, *this, u"Form3.PushButton4_Click"_s);
+    });
 }
 
 void Form3::PushButton11_Click() {

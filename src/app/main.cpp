@@ -19,9 +19,10 @@ int main(int argc, char* argv[]) {
     tallowin::QtClipboard clipboard;
     tallowin::DesktopShell shell;
     tallowin::SystemRandom random;
-    tallowin::Platform platform{
-        dialogs,   settings, errors, events,
-        clipboard, shell,    random, QCoreApplication::applicationDirPath()};
+    tallowin::LongOperations operations;
+    tallowin::Platform platform{dialogs, settings,   errors,
+                                events,  clipboard,  shell,
+                                random,  operations, QCoreApplication::applicationDirPath()};
 
     tallowin::DesktopSpreadsheetApplication spreadsheet;
     tallowin::Form1 form(platform);

@@ -59,7 +59,8 @@ bool CapturingClipboard::setText(const QString& text) {
 
 CliPlatform::CliPlatform(DiagnosticOutput& diagnostics, const QString& commandName)
     : m_errors(diagnostics, commandName),
-      m_platform{m_dialogs,   m_settings, m_errors, m_events,
-                 m_clipboard, m_shell,    m_random, QCoreApplication::applicationDirPath()} {}
+      m_platform{m_dialogs, m_settings,   m_errors,
+                 m_events,  m_clipboard,  m_shell,
+                 m_random,  m_operations, QCoreApplication::applicationDirPath()} {}
 
 }  // namespace tallowin

@@ -89,6 +89,7 @@ public:
     CliDialogs& dialogs() { return m_dialogs; }
     CliErrorReporter& errors() { return m_errors; }
     CapturingClipboard& clipboard() { return m_clipboard; }
+    LongOperations& operations() { return m_operations; }
 
 private:
     CliDialogs m_dialogs;
@@ -98,6 +99,7 @@ private:
     CapturingClipboard m_clipboard;
     InertShell m_shell;
     FixedPercent m_random;
+    LongOperations m_operations;
     Platform m_platform;
 };
 

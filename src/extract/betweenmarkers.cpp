@@ -134,7 +134,7 @@ void RunBetweenMarkers(ExtractionContext& context, MarkerWindow& window, const Q
         });
         return true;
     };
-    WalkInputFiles(context, trap, *sink, walk);
+    WalkInputFiles(context, trap, sink, walk);
     context.isBusy = false;
 }
 

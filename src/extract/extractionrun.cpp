@@ -221,7 +221,7 @@ void ExtractionRun(ExtractionContext& context, const LineCommand& command) {
         scan.scan(block, path);
         return true;
     };
-    WalkInputFiles(context, trap, *sink, walk);
+    WalkInputFiles(context, trap, sink, walk);
     host.setBusyPointer(false);
     host.setProgressValue(0);
     host.setProgressText(kProgressRestCaption);

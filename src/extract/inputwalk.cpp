@@ -4,15 +4,20 @@
 
 namespace tallowin {
 
-void WalkInputFiles(ExtractionContext& context, ErrorTrap& trap, ResultSink& sink,
+void WalkInputFiles(ExtractionContext& context, ErrorTrap& trap, RunSink& runSink,
                     const FileWalk& walk) {
     ExtractionHost& host = context.host;
+    ResultSink& sink = *runSink;
+    LongOperation& operation = runSink.operation();
+    const auto stopped = [&] { return sink.stopped() || operation.stopRequested(); };
+    qsizetype filesBegun = 0;
     EventYield& events = context.platform.events;
     const qsizetype fileCount = host.inputFileList().size();
     BlockPrefetch prefetch(walk.decodeBytes, context.blockBytes > 0
                                                  ? context.blockBytes
                                                  : BlockReader::kDefaultBlockBytes);
-    for (qsizetype i = 0; i < fileCount && !sink.stopped(); ++i) {
+    for (qsizetype i = 0; i < fileCount && !stopped(); ++i) {
+        filesBegun = i + 1;
         if (walk.beforeFile) {
             walk.beforeFile(i);
         }
@@ -44,7 +49,7 @@ void WalkInputFiles(ExtractionContext& context, ErrorTrap& trap, ResultSink& sin
                         block == nullptr) {
                         break;
                     }
-                    if (!walk.onBlock(*block, path) || sink.stopped()) {
+                    if (!walk.onBlock(*block, path) || stopped()) {
                         prefetch.skipRest();
                         break;
                     }
@@ -58,6 +63,9 @@ void WalkInputFiles(ExtractionContext& context, ErrorTrap& trap, ResultSink& sin
         if (walk.afterFile && !walk.afterFile(i)) {
             break;
         }
+    }
+    if (operation.stopRequested()) {
+        operation.endStopped(StoppedRunSummary(host.resultTable().size(), filesBegun, fileCount));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "core/errortrap.h"
 #include "extract/extractionrun.h"
 #include "extract/resultsink.h"
+#include "platform/longoperation.h"
 
 namespace tallowin {
 
@@ -36,24 +37,30 @@ struct FileWalk {
     std::function<bool(qsizetype index)> afterFile;
 };
 
-// Walks the files of the input file list as it stands when the walk begins (rows removed
-// meanwhile are failed steps). A file that cannot be opened or read is reported at `readStep`
-// and the walk goes on with the next; a sink that stopped ends the walk.
-void WalkInputFiles(ExtractionContext& context, ErrorTrap& trap, ResultSink& sink,
-                    const FileWalk& walk);
-
-// The sink a run uses: the context's own, or the window's table.
+// The sink a run uses (the context's own, or the window's table), and the long operation the
+// run is, which Stop ends.
 class RunSink {
 public:
-    explicit RunSink(ExtractionContext& context) : m_table(context.host, context.platform) {
+    explicit RunSink(ExtractionContext& context)
+        : m_table(context.host, context.platform), m_operation(context.platform.operations) {
         m_sink = context.sink != nullptr ? context.sink : &m_table;
     }
     ResultSink& operator*() { return *m_sink; }
     ResultSink* operator->() { return m_sink; }
+    LongOperation& operation() { return m_operation; }
 
 private:
     TableSink m_table;
     ResultSink* m_sink;
+    LongOperation m_operation;
 };
+
+// Walks the files of the input file list as it stands when the walk begins (rows removed
+// meanwhile are failed steps). A file that cannot be opened or read is reported at `readStep`
+// and the walk goes on with the next. A sink that stopped ends the walk, and so does a stop
+// of the run's operation, after the block at hand; the operation then ends with how far the
+// run got.
+void WalkInputFiles(ExtractionContext& context, ErrorTrap& trap, RunSink& sink,
+                    const FileWalk& walk);
 
 }  // namespace tallowin

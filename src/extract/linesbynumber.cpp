@@ -244,7 +244,7 @@ void ExtractLinesByNumber(ExtractionContext& context, const QString& location,
         }
         kept.clear();
     };
-    WalkInputFiles(context, trap, *sink, walk);
+    WalkInputFiles(context, trap, sink, walk);
     table.apply();
     host.setBusyPointer(false);
     host.setProgressValue(0);

@@ -165,7 +165,7 @@ void TextSetRun::scanFiles() {
     };
     // When the program is ending, the run stops where it is.
     walk.afterFile = [&](qsizetype) { return !ending; };
-    WalkInputFiles(m_context, m_trap, *m_sink, walk);
+    WalkInputFiles(m_context, m_trap, m_sink, walk);
 }
 
 // Answers false when the program is ending and the run has to stop.

@@ -17,6 +17,21 @@ const QStringList kAllFilesFilters{u"All Files (*)"_s};
 const QString kDefaultExtension = u"csv"_s;
 const QString kEveryFilePattern = u"*.*"_s;
 
+// Runs a command that adds files as a long operation. Stopped, it keeps the rows added so far
+// and says how many there are.
+template <typename Adding>
+void AddStoppably(FileListContext& context, Adding&& adding) {
+    LongOperation operation(context.platform.operations);
+    const qsizetype before = context.list.size();
+    try {
+        adding(&operation);
+    } catch (const OperationStopped&) {
+        const qsizetype added = qMax<qsizetype>(0, context.list.size() - before);
+        operation.endStopped(u"Stopped: "_s + QString::number(added) +
+                             (added == 1 ? u" file added."_s : u" files added."_s));
+    }
+}
+
 }  // namespace
 
 void AddCsvFiles(FileListContext& context, const QString& location) {
@@ -36,11 +51,14 @@ void LoadListOfFiles(FileListContext& context, const QString& location) {
     trap.step(102, [&] {
         chosen = context.platform.dialogs.openFiles(kAddFilesTitle, kAllFilesFilters);
     });
-    for (const QString& path : std::as_const(chosen)) {
-        trap.step(104, [&] {
-            LoadFileListFromTextFile(context.platform, context.list, NormalizePath(path));
-        });
-    }
+    AddStoppably(context, [&](const LongOperation* operation) {
+        for (const QString& path : std::as_const(chosen)) {
+            trap.step(104, [&] {
+                LoadFileListFromTextFile(context.platform, context.list, NormalizePath(path),
+                                         operation);
+            });
+        }
+    });
 }
 
 void AddAllFilesInFolder(FileListContext& context, const QString& location) {
@@ -65,9 +83,11 @@ void AddAllFilesInFolder(FileListContext& context, const QString& location) {
     }
     trap.step(106, [&] { platform.settings.write(kLastFolderKey, folder); });
     trap.step(108, [&] { context.setBusyPointer(true); });
-    trap.step(110, [&] {
-        AddFilesInFolderTree(context.list, folder, u"*."_s + extension, platform.events,
-                             platform.errors);
+    AddStoppably(context, [&](const LongOperation* operation) {
+        trap.step(110, [&] {
+            AddFilesInFolderTree(context.list, folder, u"*."_s + extension, platform.events,
+                                 platform.errors, operation);
+        });
     });
     trap.step(112, [&] { context.setBusyPointer(false); });
 }
@@ -113,16 +133,19 @@ void RemoveFileRow(FileListContext& context, qsizetype row) {
 
 void AddDroppedPaths(FileListContext& context, const QStringList& paths, const QString& location) {
     ErrorTrap trap(context.platform.errors, location);
-    for (const QString& path : paths) {
-        trap.step(100, [&] {
-            if (IsDirectory(path)) {
-                AddFilesInFolderTree(context.list, path, kEveryFilePattern, context.platform.events,
-                                     context.platform.errors);
-            } else {
-                context.list.appendRow(path);
-            }
-        });
-    }
+    AddStoppably(context, [&](const LongOperation* operation) {
+        for (const QString& path : paths) {
+            trap.step(100, [&] {
+                if (IsDirectory(path)) {
+                    AddFilesInFolderTree(context.list, path, kEveryFilePattern,
+                                         context.platform.events, context.platform.errors,
+                                         operation);
+                } else {
+                    context.list.appendRow(path);
+                }
+            });
+        }
+    });
 }
 
 void MoveFileRow(ListViewModel& list, qsizetype from, qsizetype to) {

@@ -40,13 +40,16 @@ QStringList ParseFileListText(QStringView text) {
     return paths;
 }
 
-void LoadFileListFromTextFile(Platform& platform, ListViewModel& list, const QString& fileName) {
+void LoadFileListFromTextFile(Platform& platform, ListViewModel& list, const QString& fileName,
+                              const LongOperation* operation) {
     if (!FileExists(fileName)) {
         ShowMessage(platform, kFileNotFoundMessage);
         return;
     }
     const QStringList paths = ParseFileListText(DecodeText(ReadFileBytes(fileName)));
+    StoppableYield yield(platform.events, operation);
     for (const QString& path : paths) {
+        yield();
         list.appendRow(path);
     }
 }

@@ -19,7 +19,9 @@ QStringList ParseFileListText(QStringView text);
 
 // Appends one row per path the list file names. The file is decoded by its own byte-order
 // mark like every input file. A missing file shows "File not found" and adds nothing; a
-// file that cannot be read fails.
-void LoadFileListFromTextFile(Platform& platform, ListViewModel& list, const QString& fileName);
+// file that cannot be read fails. Yields between rows; a stop of `operation` then throws
+// OperationStopped, and the rows appended so far stay.
+void LoadFileListFromTextFile(Platform& platform, ListViewModel& list, const QString& fileName,
+                              const LongOperation* operation = nullptr);
 
 }  // namespace tallowin

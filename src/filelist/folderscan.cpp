@@ -287,8 +287,9 @@ QStringList ListFilesInFolder(const QString& folder, const QString& pattern) {
     return MatchingNames(listing.files, pattern);
 }
 
-FolderScanner::FolderScanner(EventYield& events, ErrorReporter& errors)
-    : m_events(events), m_errors(errors) {}
+FolderScanner::FolderScanner(EventYield& events, ErrorReporter& errors,
+                             const LongOperation* operation)
+    : m_yield(events, operation), m_errors(errors) {}
 
 QStringList FolderScanner::enter(const QString& folder, QStringList& unreadable, QString& failure) {
     const QString key = FolderKey(folder);
@@ -347,7 +348,7 @@ void FolderScanner::GetSubDirectories2016(QStringList& folderList, bool recurse)
             }
         });
         for (const QString& name : std::as_const(subFolders)) {
-            m_events.yield();
+            m_yield();
             if (!NameHasOddCharacters(name)) {
                 newFolders.append(folder + name + NativeSeparator());
             }
@@ -360,7 +361,7 @@ void FolderScanner::GetSubDirectories2016(QStringList& folderList, bool recurse)
         trap.step(104, [&] { GetSubDirectories2016(newFolders, true); });
     }
     for (const QString& folder : std::as_const(newFolders)) {
-        m_events.yield();
+        m_yield();
         if (trap.test(106, [&] { return keepsPlace(folder); })) {
             folderList.append(folder);
         }
@@ -376,9 +377,10 @@ QStringList FolderScanner::ListFilesInFolder(const QString& folder, const QStrin
 }
 
 void AddFilesInFolderTree(ListViewModel& list, const QString& folder, const QString& pattern,
-                          EventYield& events, ErrorReporter& errors) {
+                          EventYield& events, ErrorReporter& errors,
+                          const LongOperation* operation) {
     const QChar separator = NativeSeparator();
-    FolderScanner scanner(events, errors);
+    FolderScanner scanner(events, errors, operation);
     QStringList folders{folder + separator};
     scanner.GetSubDirectories2016(folders, true);
     for (QString path : std::as_const(folders)) {

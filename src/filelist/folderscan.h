@@ -10,6 +10,7 @@
 
 #include "core/errortrap.h"
 #include "core/listviewmodel.h"
+#include "platform/longoperation.h"
 #include "platform/services.h"
 
 namespace tallowin {
@@ -56,7 +57,9 @@ QStringList ListFilesInFolder(const QString& folder, const QString& pattern);
 // loops end.
 class FolderScanner final {
 public:
-    FolderScanner(EventYield& events, ErrorReporter& errors);
+    // A stop of `operation` after any yield throws OperationStopped.
+    FolderScanner(EventYield& events, ErrorReporter& errors,
+                  const LongOperation* operation = nullptr);
     FolderScanner(const FolderScanner&) = delete;
     FolderScanner& operator=(const FolderScanner&) = delete;
 
@@ -76,7 +79,7 @@ private:
     QStringList enter(const QString& folder, QStringList& unreadable, QString& failure);
     bool keepsPlace(const QString& folder) const;
 
-    EventYield& m_events;
+    StoppableYield m_yield;
     ErrorReporter& m_errors;
     QHash<QString, QStringList> m_files;  // of every folder entered
     QHash<QString, FolderState> m_states;
@@ -85,8 +88,10 @@ private:
 
 // Appends to the list every file of the folder and of all folders below it whose name
 // matches the pattern, in the scan's order, skipping names that start with "~". Each row
-// is the folder, the separator and the name, with doubled separators collapsed.
+// is the folder, the separator and the name, with doubled separators collapsed. A stop of
+// `operation` during the scan throws OperationStopped before any file is appended.
 void AddFilesInFolderTree(ListViewModel& list, const QString& folder, const QString& pattern,
-                          EventYield& events, ErrorReporter& errors);
+                          EventYield& events, ErrorReporter& errors,
+                          const LongOperation* operation = nullptr);
 
 }  // namespace tallowin

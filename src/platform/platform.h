@@ -4,6 +4,7 @@
 
 #include "core/errortrap.h"
 #include "platform/dialogs.h"
+#include "platform/longoperation.h"
 #include "platform/services.h"
 
 namespace tallowin {
@@ -18,6 +19,7 @@ struct Platform {
     Clipboard& clipboard;
     Shell& shell;
     RandomSource& random;
+    LongOperations& operations;
     QString programFolder;
     // Caption of every message and input box that has none of its own.
     QString shortTitle = QStringLiteral("Tallowin");

@@ -52,12 +52,19 @@ void CopyResultsToClipboard(ResultWindow& window, Platform& platform, const QStr
     ErrorTrap trap(platform.errors, location);
     // Until the copy has run, a failure of it is what the closing message has to tell.
     ClipboardCopy copy{false, u"The error reported before stopped the copy."_s};
+    LongOperation operation(platform.operations);
     trap.step(100, [&] { window.setProgressText(kCopyingToClipboardCaption); });
     trap.step(102, [&] { window.setBusyPointer(true); });
-    trap.step(104, [&] { copy = CopyListviewToClipboard(window.resultTable(), platform); });
-    trap.step(106, [&] { ShowMessage(platform, copy.message()); });
+    trap.step(104,
+              [&] { copy = CopyListviewToClipboard(window.resultTable(), platform, &operation); });
+    if (!copy.stopped) {
+        trap.step(106, [&] { ShowMessage(platform, copy.message()); });
+    }
     trap.step(108, [&] { window.setBusyPointer(false); });
     trap.step(110, [&] { window.setProgressText(kProgressBarCaption); });
+    if (copy.stopped) {
+        operation.endStopped(u"Stopped: the clipboard was not changed."_s);
+    }
 }
 
 }  // namespace tallowin

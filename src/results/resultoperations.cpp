@@ -9,11 +9,11 @@ namespace tallowin {
 namespace {
 
 // Widths in UTF-16 units, over every row whatever its check mark.
-std::vector<qsizetype> ColumnWidths(const ListViewModel& list, int columns, EventYield& events) {
+std::vector<qsizetype> ColumnWidths(const ListViewModel& list, int columns, StoppableYield& yield) {
     std::vector<qsizetype> widths(size_t(columns), 0);
     for (qsizetype i = 0; i < list.size(); ++i) {
         for (int k = 0; k < columns && i < list.size(); ++k) {
-            events.yield();
+            yield();
             if (i < list.size()) {
                 widths[size_t(k)] = qMax(widths[size_t(k)], list.cellLength(i, k));
             }
@@ -23,10 +23,10 @@ std::vector<qsizetype> ColumnWidths(const ListViewModel& list, int columns, Even
 }
 
 void AppendRowLine(QString& text, const ListViewModel& list, qsizetype index,
-                   const std::vector<qsizetype>& widths, EventYield& events, QString& cell) {
+                   const std::vector<qsizetype>& widths, StoppableYield& yield, QString& cell) {
     const qsizetype lineStart = text.size();
     for (size_t k = 0; k < widths.size(); ++k) {
-        events.yield();
+        yield();
         if (index >= list.size()) {
             text.truncate(lineStart);  // the row went away: no half line
             return;
@@ -51,15 +51,17 @@ void AppendRowLine(QString& text, const ListViewModel& list, qsizetype index,
 
 }  // namespace
 
-QString ListviewClipboardText(const ListViewModel& list, EventYield& events) {
+QString ListviewClipboardText(const ListViewModel& list, EventYield& events,
+                              const LongOperation* operation) {
+    StoppableYield yield(events, operation);
     const int columns = list.columnTotal();
-    const std::vector<qsizetype> widths = ColumnWidths(list, columns, events);
+    const std::vector<qsizetype> widths = ColumnWidths(list, columns, yield);
     QString text;
     QString cell;  // one decoding buffer for every cell
     for (qsizetype i = 0; i < list.size(); ++i) {
-        events.yield();
+        yield();
         if (i < list.size() && list.isChecked(i)) {
-            AppendRowLine(text, list, i, widths, events, cell);
+            AppendRowLine(text, list, i, widths, yield, cell);
         }
     }
     return text;
@@ -87,11 +89,17 @@ QString ClipboardCopy::message() const {
     return copied ? kClipboardCopiedMessage : kClipboardFailedMessage + u"\r\r"_s + failureReason;
 }
 
-ClipboardCopy CopyListviewToClipboard(const ListViewModel& list, Platform& platform) {
+ClipboardCopy CopyListviewToClipboard(const ListViewModel& list, Platform& platform,
+                                      const LongOperation* operation) {
     if (list.isEmpty()) {
         return {};
     }
-    const QString text = ListviewClipboardText(list, platform.events);
+    QString text;
+    try {
+        text = ListviewClipboardText(list, platform.events, operation);
+    } catch (const OperationStopped&) {
+        return {false, {}, true};
+    }
     ClipboardClearWithRetry(platform.clipboard);
     if (!ClipboardSetTextWithRetry(platform.clipboard, text)) {
         return {false, u"The clipboard did not take the text in "_s +

@@ -18,24 +18,30 @@ inline const QString kClipboardFailedMessage =
 // The aligned text of the list's checked rows: every column but the last padded with spaces
 // to the widest cell of that column over all rows (checked or not), a TAB between columns,
 // trailing spaces trimmed, CR LF after every line, no caption line. The list may change
-// while `events` yields; rows that are gone by then are not copied.
-QString ListviewClipboardText(const ListViewModel& list, EventYield& events);
+// while `events` yields; rows that are gone by then are not copied. A stop of `operation`
+// after any yield throws OperationStopped.
+QString ListviewClipboardText(const ListViewModel& list, EventYield& events,
+                              const LongOperation* operation = nullptr);
 
 // Empty the clipboard, or put the text on it as plain text, trying again at once while an
 // attempt fails, at most kClipboardAttempts times; true when an attempt succeeded.
 bool ClipboardClearWithRetry(Clipboard& clipboard);
 bool ClipboardSetTextWithRetry(Clipboard& clipboard, const QString& text);
 
-// What became of a copy: done (a list without rows leaves the clipboard as it was), or why not.
+// What became of a copy: done (a list without rows leaves the clipboard as it was), stopped
+// (the clipboard is left as it was), or why not.
 struct ClipboardCopy {
     bool copied = true;
     QString failureReason;
+    bool stopped = false;
 
     // The message that closes the copy command.
     QString message() const;
 };
 
-// Puts the aligned text of the list's checked rows on the clipboard.
-ClipboardCopy CopyListviewToClipboard(const ListViewModel& list, Platform& platform);
+// Puts the aligned text of the list's checked rows on the clipboard, unless `operation` is
+// stopped before the text is complete.
+ClipboardCopy CopyListviewToClipboard(const ListViewModel& list, Platform& platform,
+                                      const LongOperation* operation = nullptr);
 
 }  // namespace tallowin

@@ -204,12 +204,16 @@ QString NewWorkbookPath(const QString& folder) {
 }  // namespace
 
 WorkbookSummary WriteResultsWorkbook(const ListViewModel& list, const QString& path,
-                                     EventYield& events, qsizetype sheetRowLimit) {
+                                     EventYield& events, qsizetype sheetRowLimit,
+                                     const LongOperation* operation) {
     const TableChangeWatch watch(list);
     // Another command may change the table while this one yields; the workbook would then
     // mix two tables, and a row read after it was removed does not exist.
     auto yieldAndCheck = [&](qsizetype row) {
         events.yield();
+        if (operation != nullptr) {
+            operation->checkStop();
+        }
         if (watch.changed() || row >= list.size()) {
             throw Failure(u"The results changed while they were being written to the workbook"_s);
         }
@@ -279,10 +283,16 @@ void ExportResultsToSpreadsheet(const ListViewModel& list, Platform& platform,
     if (list.isEmpty()) {
         return;
     }
+    LongOperation operation(platform.operations);
     const QString path = NewWorkbookPath(options.folder);
     WorkbookSummary summary;
     try {
-        summary = WriteResultsWorkbook(list, path, platform.events, options.sheetRowLimit);
+        summary =
+            WriteResultsWorkbook(list, path, platform.events, options.sheetRowLimit, &operation);
+    } catch (const OperationStopped&) {
+        QFile::remove(path);
+        operation.endStopped(u"Stopped: no workbook was made."_s);
+        return;
     } catch (...) {
         QFile::remove(path);
         throw;

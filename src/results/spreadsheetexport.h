@@ -27,13 +27,15 @@ struct WorkbookSummary {
 // sheet row r + 1 (a row whose check mark is off leaves its sheet row empty), every "=" of
 // the second and later columns removed, every cell a text (never a formula), columns as
 // wide as their content. Rows are streamed to the file, so memory use stays flat. Fails
-// with a Failure; the file is then removed.
+// with a Failure. A stop of `operation` after any yield throws OperationStopped.
 WorkbookSummary WriteResultsWorkbook(const ListViewModel& list, const QString& path,
-                                     EventYield& events, qsizetype sheetRowLimit = kSheetRowLimit);
+                                     EventYield& events, qsizetype sheetRowLimit = kSheetRowLimit,
+                                     const LongOperation* operation = nullptr);
 
 // Writes the list into a new workbook file and opens it with the spreadsheet program; then
 // says, in one message each, how many results did not fit on the sheet and how many cells
-// were shortened. An empty list opens nothing. Fails with a Failure.
+// were shortened. An empty list opens nothing. Fails with a Failure; the new file is then
+// removed. The export is a long operation: stopped, it removes its file and opens nothing.
 void ExportResultsToSpreadsheet(const ListViewModel& list, Platform& platform,
                                 SpreadsheetApplication& application,
                                 const WorkbookOptions& options = {});

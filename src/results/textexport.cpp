@@ -20,12 +20,12 @@ const QString kTableChanged = u"The results changed while they were being saved"
 // The width of each column: its caption or its longest cell, over every row whatever the
 // check marks. Yields before each cell; rows removed meanwhile are simply not visited.
 std::vector<qsizetype> ColumnWidths(const ListViewModel& list, qsizetype rowCount,
-                                    EventYield& events) {
+                                    StoppableYield& yield) {
     std::vector<qsizetype> widths;
     for (int k = 0; k < list.columnTotal(); ++k) {
         qsizetype width = list.column(k).caption.size();
         for (qsizetype i = 0; i < rowCount && i < list.size(); ++i) {
-            events.yield();
+            yield();
             width = qMax(width, list.cellLength(i, k));
         }
         widths.push_back(width);
@@ -44,10 +44,10 @@ void AppendCell(QByteArray& line, QByteArrayView utf8, qsizetype length, qsizety
 }
 
 QByteArray HeaderLine(const ListViewModel& list, const std::vector<qsizetype>& widths,
-                      EventYield& events) {
+                      StoppableYield& yield) {
     QByteArray line;
     for (int k = 0; k < int(widths.size()); ++k) {
-        events.yield();
+        yield();
         const QString caption = k < list.columnTotal() ? list.column(k).caption : QString();
         AppendCell(line, caption.toUtf8(), caption.size(), widths[size_t(k)]);
     }
@@ -59,7 +59,7 @@ QByteArray HeaderLine(const ListViewModel& list, const std::vector<qsizetype>& w
 // changed the table since the export began.
 std::optional<QByteArray> RowLine(const ListViewModel& list, qsizetype i,
                                   const std::vector<qsizetype>& widths,
-                                  const TableChangeWatch& watch, EventYield& events) {
+                                  const TableChangeWatch& watch, StoppableYield& yield) {
     auto ensureUnchanged = [&] {
         if (watch.changed() || i >= list.size()) {
             throw Failure(kTableChanged);
@@ -71,7 +71,7 @@ std::optional<QByteArray> RowLine(const ListViewModel& list, qsizetype i,
     }
     QByteArray line;
     for (int k = 0; k < int(widths.size()); ++k) {
-        events.yield();
+        yield();
         ensureUnchanged();
         AppendCell(line, list.cellUtf8(i, k), list.cellLength(i, k), widths[size_t(k)]);
     }
@@ -82,10 +82,13 @@ std::optional<QByteArray> RowLine(const ListViewModel& list, qsizetype i,
 }  // namespace
 
 bool SaveListviewProperlySpaced(const ListViewModel& list, const QString& path,
-                                ExportProgress* progress, ErrorReporter& errors,
-                                EventYield& events) {
+                                ExportProgress* progress, ErrorReporter& errors, EventYield& events,
+                                const LongOperation* operation) {
     ErrorTrap trap(errors, u"Main.SaveListviewProperlySpaced"_s);
+    StoppableYield yield(events, operation);
     const QString caption = kWritingFileCaption + GetFilenameFromPath(path);
+    // Progress yields do not look for a stop: the rows' yields do, and "Done." comes after
+    // the file is in place, where a stop is too late to keep the old one.
     auto show = [&](double value, const std::optional<QString>& text) {
         if (progress == nullptr) {
             return;
@@ -101,47 +104,53 @@ bool SaveListviewProperlySpaced(const ListViewModel& list, const QString& path,
     const qsizetype n = list.size();
     ReplacingFile file(path);
 
-    trap.step(100, [&] { show(1, caption); });
-    std::vector<qsizetype> widths;
-    trap.step(102, [&] { widths = ColumnWidths(list, n, events); });
-    trap.step(104, [&] { show(10, caption); });
-    // A file that cannot be created is reported once; nothing else is attempted on it.
-    bool written = trap.step(106, [&] { file.open(); });
-    if (written) {
-        written = trap.step(108, [&] { file.write(HeaderLine(list, widths, events)); });
-        trap.step(110, [&] { show(20, caption); });
-    }
-    const qsizetype q = n / 2000;
-    for (qsizetype i = 0; written && i < n; ++i) {
-        events.yield();
-        std::optional<QByteArray> line;
-        if (!trap.step(112, [&] { line = RowLine(list, i, widths, watch, events); })) {
-            written = false;
-            break;
+    bool written = false;
+    try {
+        trap.step(100, [&] { show(1, caption); });
+        std::vector<qsizetype> widths;
+        trap.step(102, [&] { widths = ColumnWidths(list, n, yield); });
+        trap.step(104, [&] { show(10, caption); });
+        // A file that cannot be created is reported once; nothing else is attempted on it.
+        written = trap.step(106, [&] { file.open(); });
+        if (written) {
+            written = trap.step(108, [&] { file.write(HeaderLine(list, widths, yield)); });
+            trap.step(110, [&] { show(20, caption); });
         }
-        if (!line) {
-            continue;
-        }
-        const qsizetype position = i + 1;
-        trap.step(114, [&] {
-            const bool counted = position % 1000 == 0;
-            show(double(q + position) / double(n) * 100.0,
-                 counted ? std::optional(caption + u" ("_s + QString::number(position) + u')')
-                         : std::nullopt);
-        });
-        written = trap.step(116, [&] { file.write(*line); });
-    }
-    // The file replaces the target before the bar says "Done.", so "Done." means it is there.
-    if (written) {
-        written = trap.step(118, [&] {
-            if (watch.changed()) {
-                throw Failure(kTableChanged);
+        const qsizetype q = n / 2000;
+        for (qsizetype i = 0; written && i < n; ++i) {
+            yield();
+            std::optional<QByteArray> line;
+            if (!trap.step(112, [&] { line = RowLine(list, i, widths, watch, yield); })) {
+                written = false;
+                break;
             }
-            file.commit();
-        });
-    }
-    if (written) {
-        trap.step(120, [&] { show(100, kDoneCaption); });
+            if (!line) {
+                continue;
+            }
+            const qsizetype position = i + 1;
+            trap.step(114, [&] {
+                const bool counted = position % 1000 == 0;
+                show(double(q + position) / double(n) * 100.0,
+                     counted ? std::optional(caption + u" ("_s + QString::number(position) + u')')
+                             : std::nullopt);
+            });
+            written = trap.step(116, [&] { file.write(*line); });
+        }
+        // The file replaces the target before the bar says "Done.", so "Done." means it is
+        // there. A stop after this point comes too late to keep the old file.
+        if (written) {
+            written = trap.step(118, [&] {
+                if (watch.changed()) {
+                    throw Failure(kTableChanged);
+                }
+                file.commit();
+            });
+        }
+        if (written) {
+            trap.step(120, [&] { show(100, kDoneCaption); });
+        }
+    } catch (const OperationStopped&) {
+        written = false;
     }
     file.discard();
     trap.step(122, [&] {

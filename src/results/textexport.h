@@ -4,6 +4,7 @@
 
 #include "core/errortrap.h"
 #include "core/listviewmodel.h"
+#include "platform/longoperation.h"
 #include "platform/services.h"
 
 namespace tallowin {
@@ -25,9 +26,10 @@ inline const QString kDoneCaption = QStringLiteral("Done.");
 // (captions and all rows count) and followed by a TAB; CR LF after every line; UTF-8
 // without a mark. The file is streamed through a buffer and replaces the target only once
 // it is complete, so a failed export leaves the old file as it was. Failures are reported
-// through the procedure's own error trap; answers whether the file was written.
+// through the procedure's own error trap; answers whether the file was written. A stop of
+// `operation` after any yield ends the export as a failure does, without a report.
 bool SaveListviewProperlySpaced(const ListViewModel& list, const QString& path,
-                                ExportProgress* progress, ErrorReporter& errors,
-                                EventYield& events);
+                                ExportProgress* progress, ErrorReporter& errors, EventYield& events,
+                                const LongOperation* operation = nullptr);
 
 }  // namespace tallowin

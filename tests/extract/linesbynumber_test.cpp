@@ -160,8 +160,8 @@ TEST_F(LinesByNumberTable, IsDisabledWhileALookupFailureIsShown) {
     } reporter;
     reporter.host = &host;
     Platform& p = fake.platform;
-    Platform reporting{p.dialogs,   p.settings, reporter, p.events,
-                       p.clipboard, p.shell,    p.random, p.programFolder};
+    Platform reporting{p.dialogs, p.settings, reporter,     p.events,       p.clipboard,
+                       p.shell,   p.random,   p.operations, p.programFolder};
     ExtractionContext withReporter{host, reporting, busy};
 
     ExtractLinesByNumber(withReporter, u"Form1.PushButton7_Click"_s, u"1,2"_s);

@@ -383,8 +383,8 @@ TEST_F(TextSetRun, TheTableIsDisabledWhileALineIsScanned) {
     FailingTextSetList items({u"x"_s});
     window.list = &items;
     GateWatchingReporter reporter(host, items);
-    Platform platform{fake.dialogs,   fake.settings, reporter,    fake.events,
-                      fake.clipboard, fake.shell,    fake.random, {}};
+    Platform platform{fake.dialogs, fake.settings, reporter,        fake.events, fake.clipboard,
+                      fake.shell,   fake.random,   fake.operations, {}};
     ExtractionContext watched{host, platform, busy};
     addFile(u"in.txt"_s, "x1\nx2\nx3\n");
     std::vector<bool> enabledAtYield;

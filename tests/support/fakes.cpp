@@ -121,7 +121,8 @@ bool FakeShell::open(const QUrl& target) {
 }
 
 FakePlatform::FakePlatform()
-    : platform{dialogs,   settings, errors, events,
-               clipboard, shell,    random, QCoreApplication::applicationDirPath()} {}
+    : platform{dialogs, settings,   errors,
+               events,  clipboard,  shell,
+               random,  operations, QCoreApplication::applicationDirPath()} {}
 
 }  // namespace tallowin::testing

@@ -115,6 +115,7 @@ struct FakePlatform {
     FakeClipboard clipboard;
     FakeShell shell;
     FixedRandom random;
+    LongOperations operations;
     Platform platform;
 };
 
