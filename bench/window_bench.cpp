@@ -14,6 +14,7 @@
 
 #include "app/form1.h"
 #include "core/memorytuning.h"
+#include "platform/problemreports.h"
 #include "platform/qt/qtplatform.h"
 #include "platform/timeslicedyield.h"
 
@@ -103,12 +104,12 @@ int main(int argc, char** argv) {
     }
     QuietDialogs dialogs;
     MemorySettings settings;
-    tallowin::MessageBoxErrorReporter errors(dialogs);
     GapMeasuringYield events;
     tallowin::QtClipboard clipboard;
     tallowin::DesktopShell shell;
     tallowin::SystemRandom random;
     tallowin::LongOperations operations;
+    tallowin::ProblemReports errors(dialogs, operations);
     tallowin::Platform platform{dialogs, settings, errors,     events, clipboard,
                                 shell,   random,   operations, {}};
     tallowin::Form1 form(platform);

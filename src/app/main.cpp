@@ -2,6 +2,7 @@
 
 #include "app/form1.h"
 #include "core/memorytuning.h"
+#include "platform/problemreports.h"
 #include "platform/qt/desktopspreadsheetapplication.h"
 #include "platform/qt/qtplatform.h"
 #include "platform/timeslicedyield.h"
@@ -14,12 +15,12 @@ int main(int argc, char* argv[]) {
 
     tallowin::QtDialogs dialogs;
     tallowin::QtSettingsStore settings;
-    tallowin::MessageBoxErrorReporter errors(dialogs);
     tallowin::TimeSlicedYield events;
     tallowin::QtClipboard clipboard;
     tallowin::DesktopShell shell;
     tallowin::SystemRandom random;
     tallowin::LongOperations operations;
+    tallowin::ProblemReports errors(dialogs, operations);
     tallowin::Platform platform{dialogs, settings,   errors,
                                 events,  clipboard,  shell,
                                 random,  operations, QCoreApplication::applicationDirPath()};

@@ -20,6 +20,21 @@ MessageAnswer FakeDialogs::message(const QString& text, const QString& caption, 
     return answers.isEmpty() ? MessageAnswer::No : answers.dequeue();
 }
 
+bool FakeDialogs::messageWithCheckBox(const QString& text, const QString& caption, MessageIcon icon,
+                                      const QString& checkBoxText) {
+    ShownDialog dialog{ShownDialog::Kind::Message, text, caption, icon, MessageButtons::Ok, {}, {}};
+    dialog.checkBox = checkBoxText;
+    record(dialog);
+    return !checkBoxAnswers.isEmpty() && checkBoxAnswers.dequeue();
+}
+
+void FakeDialogs::messageWithDetails(const QString& text, const QString& caption, MessageIcon icon,
+                                     const QString& details) {
+    ShownDialog dialog{ShownDialog::Kind::Message, text, caption, icon, MessageButtons::Ok, {}, {}};
+    dialog.details = details;
+    record(dialog);
+}
+
 QString FakeDialogs::input(const QString& prompt, const QString& caption, const QString& preset) {
     record({ShownDialog::Kind::Input,
             prompt,

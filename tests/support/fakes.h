@@ -23,7 +23,9 @@ struct ShownDialog {
     MessageIcon icon = MessageIcon::None;
     MessageButtons buttons = MessageButtons::Ok;
     QStringList filters;
-    QString preset;  // input preset or folder browser start
+    QString preset;         // input preset or folder browser start
+    QString checkBox = {};  // the check box under a message's text, if it has one
+    QString details = {};   // the part a message shows on request, if it has one
 };
 
 // Answers every dialog from queues and records all that it was shown. A message with
@@ -37,8 +39,14 @@ public:
     QStringList openFiles(const QString& title, const QStringList& filters) override;
     QString saveFile(const QString& title, const QStringList& filters) override;
     QString browseFolder(const QString& title, const QString& startFolder) override;
+    bool messageWithCheckBox(const QString& text, const QString& caption, MessageIcon icon,
+                             const QString& checkBoxText) override;
+    void messageWithDetails(const QString& text, const QString& caption, MessageIcon icon,
+                            const QString& details) override;
 
     QQueue<MessageAnswer> answers;
+    // Whether the check box of the next message with one is ticked (not when none is queued).
+    QQueue<bool> checkBoxAnswers;
     QQueue<QString> inputs;
     QQueue<QStringList> openFileAnswers;
     QQueue<QString> saveFileAnswers;

@@ -1,6 +1,7 @@
 #include "platform/qt/qtplatform.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -100,10 +101,24 @@ int SystemRandom::percent() {
     return int(QRandomGenerator::global()->bounded(1, 101));
 }
 
-void MessageBoxErrorReporter::report(const QString& description, const QString& location,
-                                     int line) {
-    m_dialogs.message(ErrorReportText(description, location, line), kErrorReportCaption,
-                      MessageIcon::Warning, MessageButtons::Ok);
+bool QtDialogs::messageWithCheckBox(const QString& text, const QString& caption, MessageIcon icon,
+                                    const QString& checkBoxText) {
+    QMessageBox box(icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon,
+                    caption, DisplayText(text), QMessageBox::Ok, m_parent);
+    box.setTextFormat(Qt::PlainText);
+    auto* check = new QCheckBox(checkBoxText);
+    box.setCheckBox(check);
+    box.exec();
+    return check->isChecked();
+}
+
+void QtDialogs::messageWithDetails(const QString& text, const QString& caption, MessageIcon icon,
+                                   const QString& details) {
+    QMessageBox box(icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon,
+                    caption, DisplayText(text), QMessageBox::Ok, m_parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDetailedText(details);
+    box.exec();
 }
 
 }  // namespace tallowin

@@ -22,6 +22,10 @@ public:
     QStringList openFiles(const QString& title, const QStringList& filters) override;
     QString saveFile(const QString& title, const QStringList& filters) override;
     QString browseFolder(const QString& title, const QString& startFolder) override;
+    bool messageWithCheckBox(const QString& text, const QString& caption, MessageIcon icon,
+                             const QString& checkBoxText) override;
+    void messageWithDetails(const QString& text, const QString& caption, MessageIcon icon,
+                            const QString& details) override;
 
 private:
     QPointer<QWidget> m_parent;
@@ -52,16 +56,6 @@ public:
 class SystemRandom final : public RandomSource {
 public:
     int percent() override;
-};
-
-// The "Application Error" message box.
-class MessageBoxErrorReporter final : public ErrorReporter {
-public:
-    explicit MessageBoxErrorReporter(Dialogs& dialogs) : m_dialogs(dialogs) {}
-    void report(const QString& description, const QString& location, int line) override;
-
-private:
-    Dialogs& m_dialogs;
 };
 
 // Turns the CR and CR LF line separators of the program's texts into line breaks Qt shows.
