@@ -17,7 +17,6 @@ void WalkInputFiles(ExtractionContext& context, ErrorTrap& trap, RunSink& runSin
                                                  ? context.blockBytes
                                                  : BlockReader::kDefaultBlockBytes);
     for (qsizetype i = 0; i < fileCount && !stopped(); ++i) {
-        filesBegun = i + 1;
         if (walk.beforeFile) {
             walk.beforeFile(i);
         }
@@ -31,7 +30,9 @@ void WalkInputFiles(ExtractionContext& context, ErrorTrap& trap, RunSink& runSin
         if (next == FileStep::EndRun) {
             break;
         }
-        if (next == FileStep::Read && haveRow) {
+        // A stop in the command's own yields before the file leaves the file unread.
+        if (next == FileStep::Read && haveRow && !stopped()) {
+            filesBegun = i + 1;
             sink.beginInput(path);
             // The files after this one, as the list stands now, are read ahead.
             const auto following = [&] {
@@ -43,13 +44,18 @@ void WalkInputFiles(ExtractionContext& context, ErrorTrap& trap, RunSink& runSin
                 return paths;
             };
             if (trap.step(walk.readStep, [&] { prefetch.open(path, following, events); })) {
-                for (;;) {
+                for (bool first = true;; first = false) {
                     const TextBlock* block = nullptr;
                     if (!trap.step(walk.readStep, [&] { block = prefetch.next(events); }) ||
                         block == nullptr) {
                         break;
                     }
-                    if (!walk.onBlock(*block, path) || stopped()) {
+                    // Between blocks the window runs its events, so Stop is seen inside a
+                    // large file whatever the command's own yields are.
+                    if (!first) {
+                        events.yield();
+                    }
+                    if (stopped() || !walk.onBlock(*block, path) || stopped()) {
                         prefetch.skipRest();
                         break;
                     }
