@@ -1,16 +1,22 @@
 // A line command in the real main window (offscreen) over the files of a folder, or one file:
-//   window_bench FOLDER                       "Extract All Lines"
-//   window_bench --containing TEXT PATH       "Extract All Lines Containing This Text:"
+//   window_bench [--stop-after MS] FOLDER                    "Extract All Lines"
+//   window_bench [--stop-after MS] --containing TEXT PATH    "Extract All Lines Containing..."
 // Prints the run's time in seconds, the longest time the window waited for its events, the
 // number of result rows and the process's memory (kB): resident before the run, its peak
-// during the run and resident after it.
+// during the run and resident after it. With --stop-after, Stop is clicked MS milliseconds
+// into the run (the click is queued from another thread at that moment, as the window system
+// queues a real one), and the time from the click to the run's end is printed too.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "app/form1.h"
 #include "core/memorytuning.h"
@@ -96,10 +102,17 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     tallowin::KeepLargeBuffersForReuse();
     QApplication app(argc, argv);
-    const QStringList args = QApplication::arguments();
+    QStringList args = QApplication::arguments();
+    int stopAfterMs = -1;
+    if (args.size() >= 3 && args[1] == QStringLiteral("--stop-after")) {
+        stopAfterMs = args[2].toInt();
+        args.remove(1, 2);
+    }
     const bool containing = args.size() == 4 && args[1] == QStringLiteral("--containing");
     if (args.size() != 2 && !containing) {
-        std::fprintf(stderr, "usage: window_bench FOLDER | window_bench --containing TEXT PATH\n");
+        std::fprintf(stderr,
+                     "usage: window_bench [--stop-after MS] FOLDER | window_bench [--stop-after "
+                     "MS] --containing TEXT PATH\n");
         return 2;
     }
     QuietDialogs dialogs;
@@ -132,13 +145,33 @@ int main(int argc, char** argv) {
     const bool peakFromHere = ResetPeak();
     QElapsedTimer timer;
     timer.start();
+    std::atomic<qint64> clickedAtNs{-1};
+    std::thread clicker;
+    if (stopAfterMs >= 0) {
+        clicker = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(stopAfterMs));
+            clickedAtNs = timer.nsecsElapsed();
+            QMetaObject::invokeMethod(
+                &form, [&form] { form.StopButton->click(); }, Qt::QueuedConnection);
+        });
+    }
     if (containing) {
         form.PushButton2_Click();
     } else {
         form.PushButton13_Click();
     }
+    const qint64 endedAtNs = timer.nsecsElapsed();
+    if (clicker.joinable()) {
+        clicker.join();
+    }
     QApplication::processEvents();
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    if (stopAfterMs >= 0) {
+        // A run that ended before the click was never stopped: no figure then.
+        const bool stopped = form.progressText().startsWith(QStringLiteral("Stopped:"));
+        std::printf("stop_latency_ms %.1f\nstopped %d\n",
+                    stopped ? double(endedAtNs - clickedAtNs) / 1e6 : -1.0, stopped ? 1 : 0);
+    }
     std::printf(
         "seconds %.3f\nlongest_gap_ms %lld\nresults %lld\nrss_before_kb %lld\n"
         "peak_kb %lld\nrss_after_kb %lld\npeak_from_start %d\n",

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+
+#include "app/form1.h"
+#include "platform/problemreports.h"
+#include "support/fakes.h"
+#include "support/testfiles.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tallowin {
+namespace {
+
+using testing::ShownDialog;
+
+// The main window over the real problem reports, shown through fake dialogs.
+class Form1Problems : public ::testing::Test {
+protected:
+    Form1Problems()
+        : platform{fake.dialogs, fake.settings, reports,         fake.events, fake.clipboard,
+                   fake.shell,   fake.random,   fake.operations, {}},
+          form(platform) {
+        form.Form_Load();
+        for (int i = 1; i <= 20; ++i) {
+            form.inputFileList().appendRow(u"/missing/f"_s + QString::number(i) + u".csv"_s);
+        }
+    }
+
+    testing::FakePlatform fake;
+    ProblemReports reports{fake.dialogs, fake.operations};
+    Platform platform;
+    Form1 form;
+};
+
+TEST_F(Form1Problems, TwentyMissingFilesGiveOneBoxAndOneSummaryWhenTicked) {
+    fake.dialogs.checkBoxAnswers.enqueue(true);
+    form.PushButton13->click();
+    ASSERT_EQ(fake.dialogs.shown.size(), 2u);
+    const ShownDialog& first = fake.dialogs.shown[0];
+    EXPECT_TRUE(first.text.startsWith(u"File not found: /missing/f1.csv\r\n"_s))
+        << first.text.toStdString();
+    EXPECT_EQ(first.checkBox, kHideFurtherProblemsText);
+    const ShownDialog& summary = fake.dialogs.shown[1];
+    EXPECT_EQ(summary.text, u"19 problems were not shown."_s);
+    QStringList lines;
+    for (int i = 2; i <= 20; ++i) {
+        lines.append(u"File not found: /missing/f"_s + QString::number(i) + u".csv"_s);
+    }
+    EXPECT_EQ(summary.details, lines.join(u'\n'));
+    EXPECT_EQ(form.progressText(), u"Progress Bar"_s);
+}
+
+TEST_F(Form1Problems, UntickedEachProblemHasItsBox) {
+    form.PushButton13->click();
+    ASSERT_EQ(fake.dialogs.shown.size(), 20u);
+    EXPECT_TRUE(fake.dialogs.shown[19].text.startsWith(u"File not found: /missing/f20.csv"_s));
+    EXPECT_TRUE(fake.dialogs.shown[19].details.isEmpty());
+}
+
+TEST_F(Form1Problems, AStoppedRunStillListsWhatItHeldBack) {
+    fake.dialogs.checkBoxAnswers.enqueue(true);
+    int reported = 0;
+    int yieldsAfterFirstBox = 0;
+    fake.dialogs.onShow = [&](const ShownDialog&) { ++reported; };
+    fake.events.onYield = [&](int) {
+        // After the first box, the user stops the run a few files later.
+        if (reported == 1 && ++yieldsAfterFirstBox == 6) {
+            form.StopButton->click();
+        }
+    };
+    form.PushButton13->click();
+    ASSERT_EQ(fake.dialogs.shown.size(), 2u);
+    const QString& summary = fake.dialogs.shown[1].text;
+    EXPECT_TRUE(summary.endsWith(u" problems were not shown."_s)) << summary.toStdString();
+    EXPECT_NE(summary, u"19 problems were not shown."_s);  // the run ended early
+    EXPECT_TRUE(form.progressText().startsWith(u"Stopped: 0 results from "_s));
+}
+
+}  // namespace
+}  // namespace tallowin
