@@ -2,7 +2,7 @@
 # Side-by-side timing of tallowin-cli against ripgrep, grep, cat and awk on generated corpora,
 # printed as ratios (tallowin time / peer time; medians of warm runs in one hyperfine run,
 # output into a pipe) with their targets, then the peak memory and result counts of each
-# command, and the window's own figures.
+# command, and the window's own figures (on huge: the time from a Stop click to a run's end).
 #   bench/compare.sh [many] [mid] [big] [huge] [ten]     (default: many mid big)
 # "huge" (one 2 GB file) is generated only when named, once, into $TALLOWIN_CORPUS (default
 # build/corpus) like the others. "ten" makes one 10 GB file in a temporary folder, runs
@@ -135,6 +135,12 @@ for name in "${corpora[@]}"; do
 
   if [ "$name" = mid ]; then
     measure_window "$results/$name.window" "$dir"
+  fi
+  if [ "$name" = huge ]; then
+    # Stop clicked a moment into a run inside the one 2 GB file, before either could end.
+    measure_window "$results/$name.stop-containing" --stop-after 100 --containing pineapple \
+      "$dir/${files[0]}"
+    measure_window "$results/$name.stop-all" --stop-after 300 "$dir/${files[0]}"
   fi
   cd "$root"
 done

@@ -228,6 +228,33 @@ def ten_report(results):
           f"+ {WINDOW_PER_ROW} bytes a row).")
 
 
+STOP_TARGET_MS = 100
+
+
+def stop_report(results):
+    """Time from a Stop click to the end of a run inside the 2 GB file, per command."""
+    rows = []
+    for name, label in (("huge.stop-containing", "window, containing pineapple"),
+                        ("huge.stop-all", "window, Extract All Lines")):
+        w = pairs(results / name)
+        if not w:
+            continue
+        if w.get("stopped") != "1":
+            rows.append(f"| {label} | {failure(results / (name + '.err'), w.get('status'))} "
+                        f"| <= {STOP_TARGET_MS} ms | not stopped |")
+            continue
+        latency = float(w["stop_latency_ms"])
+        rows.append(f"| {label} | {latency:.0f} ms | <= {STOP_TARGET_MS} ms "
+                    f"| {verdict(latency, STOP_TARGET_MS)} |")
+    if not rows:
+        return
+    print()
+    print("| Stop inside the 2 GB file (click to the run's end) | time | target | |")
+    print("|---|---|---|---|")
+    for row in rows:
+        print(row)
+
+
 def main():
     results, corpus = Path(sys.argv[1]), Path(sys.argv[2])
     names = [n for n in sys.argv[3:] if n != "ten"]
@@ -240,6 +267,8 @@ def main():
         memory_table(names, results, corpus)
         if "mid" in names:
             window_report(results, times)
+        if "huge" in names:
+            stop_report(results)
     ten_report(results)
 
 

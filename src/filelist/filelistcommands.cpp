@@ -27,7 +27,7 @@ void AddStoppably(FileListContext& context, Adding&& adding) {
         adding(&operation);
     } catch (const OperationStopped&) {
         const qsizetype added = qMax<qsizetype>(0, context.list.size() - before);
-        operation.endStopped(u"Stopped: "_s + QString::number(added) +
+        operation.endStopped(u"Stopped: "_s + GroupedNumber(added) +
                              (added == 1 ? u" file added."_s : u" files added."_s));
     }
 }

@@ -1,5 +1,7 @@
 #include "platform/longoperation.h"
 
+#include <QLocale>
+
 using namespace Qt::StringLiterals;
 
 namespace tallowin {
@@ -23,6 +25,7 @@ void LongOperations::end(const QString* stoppedSummary) {
     }
     if (m_running == 0) {
         Q_EMIT runningChanged(false);
+        Q_EMIT runEnded();
     }
 }
 
@@ -35,10 +38,13 @@ LongOperation::~LongOperation() {
     m_operations.end(m_stopped ? &m_summary : nullptr);
 }
 
+QString GroupedNumber(qsizetype number) {
+    return QLocale(QLocale::English).toString(number);
+}
+
 QString StoppedRunSummary(qsizetype results, qsizetype filesBegun, qsizetype fileCount) {
-    return u"Stopped: "_s + QString::number(results) +
-           (results == 1 ? u" result"_s : u" results"_s) + u" from "_s +
-           QString::number(filesBegun) + u" of "_s + QString::number(fileCount) +
+    return u"Stopped: "_s + GroupedNumber(results) + (results == 1 ? u" result"_s : u" results"_s) +
+           u" from "_s + GroupedNumber(filesBegun) + u" of "_s + GroupedNumber(fileCount) +
            (fileCount == 1 ? u" file."_s : u" files."_s);
 }
 

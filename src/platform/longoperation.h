@@ -34,6 +34,9 @@ Q_SIGNALS:
     void runningChanged(bool running);
     // An operation that was stopped has ended; `summary` says how far it got.
     void operationStopped(const QString& summary);
+    // After runningChanged(false), once every receiver of it has brought the window to rest:
+    // the place for what is said at the end of a run.
+    void runEnded();
 
 private:
     friend class LongOperation;
@@ -95,6 +98,9 @@ private:
     EventYield& m_events;
     const LongOperation* m_operation;
 };
+
+// A count as people read it: digits grouped by thousands ("38,229").
+QString GroupedNumber(qsizetype number);
 
 // The caption of a run that was stopped: "Stopped: N results from K of M files."
 QString StoppedRunSummary(qsizetype results, qsizetype filesBegun, qsizetype fileCount);

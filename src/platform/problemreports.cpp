@@ -6,12 +6,7 @@ namespace tallowin {
 
 ProblemReports::ProblemReports(Dialogs& dialogs, LongOperations& operations)
     : m_dialogs(dialogs), m_operations(operations) {
-    m_connection =
-        QObject::connect(&operations, &LongOperations::runningChanged, [this](bool running) {
-            if (!running) {
-                runEnded();
-            }
-        });
+    m_connection = QObject::connect(&operations, &LongOperations::runEnded, [this] { runEnded(); });
 }
 
 ProblemReports::~ProblemReports() {

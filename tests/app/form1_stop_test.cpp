@@ -114,7 +114,7 @@ TEST_P(StopExtraction, KeepsTheResultsFoundSoFarAndSaysHowFarItGot) {
     for (qsizetype i = 0; i < texts.size(); ++i) {
         ASSERT_EQ(texts[i], u"row "_s + QString::number(i + 1) + GetParam().suffix);
     }
-    expectStoppedAtRest(u"Stopped: "_s + QString::number(texts.size()) +
+    expectStoppedAtRest(u"Stopped: "_s + GroupedNumber(texts.size()) +
                         u" results from 1 of 2 files."_s);
     EXPECT_TRUE(fake.errors.reports.empty());
 

@@ -55,6 +55,7 @@ TEST(LongOperations, AStoppedOperationHandsOnItsSummaryWhenItEnds) {
     LongOperations operations;
     QSignalSpy stopped(&operations, &LongOperations::operationStopped);
     QSignalSpy running(&operations, &LongOperations::runningChanged);
+    QSignalSpy ended(&operations, &LongOperations::runEnded);
     {
         LongOperation operation(operations);
         operations.requestStop();
@@ -65,12 +66,14 @@ TEST(LongOperations, AStoppedOperationHandsOnItsSummaryWhenItEnds) {
     EXPECT_EQ(stopped.at(0).at(0).toString(), u"Stopped: 3 results from 1 of 2 files."_s);
     // The summary comes before the end of the run, so the window can show it at rest.
     ASSERT_EQ(running.count(), 2);
+    EXPECT_EQ(ended.count(), 1);
     EXPECT_FALSE(running.at(1).at(0).toBool());
     EXPECT_FALSE(operations.anyRunning());
 }
 
 TEST(StoppedRunSummary, CountsResultsAndFiles) {
-    EXPECT_EQ(StoppedRunSummary(38229, 3, 17), u"Stopped: 38229 results from 3 of 17 files."_s);
+    EXPECT_EQ(StoppedRunSummary(38229, 3, 1017),
+              u"Stopped: 38,229 results from 3 of 1,017 files."_s);
     EXPECT_EQ(StoppedRunSummary(1, 1, 1), u"Stopped: 1 result from 1 of 1 file."_s);
     EXPECT_EQ(StoppedRunSummary(0, 0, 2), u"Stopped: 0 results from 0 of 2 files."_s);
 }
