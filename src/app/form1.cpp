@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -87,6 +88,7 @@ Form1::Form1(Platform& platform, QWidget* parent) : QWidget(parent), m_platform(
     addLineCommandsAndResultOperations();
     buildHelpAndWindowButtons();
     setUpExports();
+    setUpResultsTable();
     arrangeTabOrder();
 }
 
@@ -149,6 +151,9 @@ void Form1::buildWindow() {
     auto* resultGroup = new QGroupBox(u"Results"_s);
     auto* resultLayout = new QVBoxLayout(resultGroup);
     resultLayout->addWidget(ListView2, 1);
+    StatusLine = new QLabel;
+    StatusLine->setObjectName(u"StatusLine"_s);
+    resultLayout->addWidget(StatusLine);
     m_resultButtons = new QGridLayout;
     resultLayout->addLayout(m_resultButtons);
 

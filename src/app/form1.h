@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 #include "app/form2.h"
 #include "app/form3.h"
@@ -17,12 +18,19 @@
 class QCheckBox;
 class QGridLayout;
 class QGroupBox;
+class QKeyEvent;
+class QLabel;
+class QMenu;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
 
 namespace tallowin {
+
+// The status line's texts: "38,229 results", and "1,204 rows removed, 37,025 results".
+QString ResultCountText(qsizetype results);
+QString RowsRemovedText(qsizetype removed, qsizetype results);
 
 // The main window. It holds the whole working state of the program: the input file list,
 // the results table, the options, the input texts and the progress bar. Controls and
@@ -75,6 +83,8 @@ public:
     QPushButton* PushButton13 = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
     QPushButton* StopButton = nullptr;
+    // Under the results: how many the table holds, or what a removal just did.
+    QLabel* StatusLine = nullptr;
 
     // Shared by the four line-extraction commands.
     bool IsBusy = false;
@@ -149,6 +159,26 @@ private:
     QGridLayout* m_fileButtons = nullptr;
     QGridLayout* m_commandGrid = nullptr;
     QGridLayout* m_resultButtons = nullptr;
+
+    // The results table's keys, context menu and status line.
+public:
+    bool ListView2_KeyDown(QKeyEvent* event);  // true when the key was handled
+    void ListView2_ContextMenu(const QPoint& at);
+    // The context menu, built for the table as it is now (the caller shows and frees it).
+    QMenu* resultsContextMenu();
+    void changeResultChecks(ListViewModel::CheckChange change, bool selectedOnly);
+    void removeSelectedResults();
+    void removeUncheckedResults();
+    void copySelectedResults();
+    std::vector<qsizetype> selectedResultRows() const;
+    void showRowsRemoved(qsizetype removed);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setUpResultsTable();
+    void updateStatusLine();
 
     // Marker and text-set windows, help.
 public:

@@ -43,12 +43,20 @@ void Form1::addResultOperationButtons() {
 
 void Form1::PushButton19_Click() {
     Form1ResultWindow window(*this);
+    const qsizetype before = m_results.size();
     RemoveResultsContaining(window, m_platform, u"Form1.PushButton19_Click"_s);
+    if (m_results.size() < before) {
+        showRowsRemoved(before - m_results.size());
+    }
 }
 
 void Form1::PushButton20_Click() {
     Form1ResultWindow window(*this);
+    const qsizetype before = m_results.size();
     RemoveResultsNotContaining(window, m_platform, u"Form1.PushButton20_Click"_s);
+    if (m_results.size() < before) {
+        showRowsRemoved(before - m_results.size());
+    }
 }
 
 void Form1::PushButton9_Click() {

@@ -69,6 +69,35 @@ void ListViewModel::setChecked(qsizetype position, bool checked) {
     Q_EMIT dataChanged(index(int(position), 0), index(int(position), 0), {Qt::CheckStateRole});
 }
 
+void ListViewModel::changeChecks(CheckChange change, const std::vector<qsizetype>* rows) {
+    publishPendingRows();
+    qsizetype first = size();
+    qsizetype last = -1;
+    const auto apply = [&](qsizetype row) {
+        if (row < 0 || row >= size()) {
+            return;
+        }
+        const bool checked = change == CheckChange::Check     ? true
+                             : change == CheckChange::Uncheck ? false
+                                                              : !m_store.isChecked(row);
+        m_store.setChecked(row, checked);
+        first = qMin(first, row);
+        last = qMax(last, row);
+    };
+    if (rows == nullptr) {
+        for (qsizetype row = 0; row < size(); ++row) {
+            apply(row);
+        }
+    } else {
+        for (const qsizetype row : *rows) {
+            apply(row);
+        }
+    }
+    if (last >= first) {
+        Q_EMIT dataChanged(index(int(first), 0), index(int(last), 0), {Qt::CheckStateRole});
+    }
+}
+
 void ListViewModel::removeRowAt(qsizetype position) {
     removeRowsAt({position});
 }

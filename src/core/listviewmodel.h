@@ -67,6 +67,10 @@ public:
     void appendSubItem(const QString& subItem);  // to the last row
     void setRowText(qsizetype index, const QString& text);
     void setChecked(qsizetype index, bool checked);
+    // Checks, unchecks or inverts the check marks of the rows at the given positions, or of
+    // every row when `rows` is null, telling views once.
+    enum class CheckChange { Check, Uncheck, Invert };
+    void changeChecks(CheckChange change, const std::vector<qsizetype>* rows = nullptr);
     void removeRowAt(qsizetype index);
     // Removes the rows at the given ascending positions in one model operation.
     void removeRowsAt(const std::vector<qsizetype>& ascendingPositions);

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/timeslicedyield.h"
+
 using namespace Qt::StringLiterals;
 
 namespace tallowin {
@@ -62,6 +64,26 @@ QString ListviewClipboardText(const ListViewModel& list, EventYield& events,
         yield();
         if (i < list.size() && list.isChecked(i)) {
             AppendRowLine(text, list, i, widths, yield, cell);
+        }
+    }
+    return text;
+}
+
+QString ClipboardTextOfRows(const ListViewModel& list, const std::vector<qsizetype>& rows) {
+    NoEventYield events;
+    StoppableYield yield(events, nullptr);
+    const int columns = list.columnTotal();
+    std::vector<qsizetype> widths(size_t(columns), 0);
+    for (const qsizetype row : rows) {
+        for (int k = 0; k < columns && row < list.size(); ++k) {
+            widths[size_t(k)] = qMax(widths[size_t(k)], list.cellLength(row, k));
+        }
+    }
+    QString text;
+    QString cell;
+    for (const qsizetype row : rows) {
+        if (row >= 0 && row < list.size()) {
+            AppendRowLine(text, list, row, widths, yield, cell);
         }
     }
     return text;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <vector>
 
 #include "core/listviewmodel.h"
 #include "platform/platform.h"
@@ -22,6 +23,10 @@ inline const QString kClipboardFailedMessage =
 // after any yield throws OperationStopped.
 QString ListviewClipboardText(const ListViewModel& list, EventYield& events,
                               const LongOperation* operation = nullptr);
+
+// The same layout for the rows at the given ascending positions, whatever their check marks,
+// with the widths taken over those rows only ("Copy Selected").
+QString ClipboardTextOfRows(const ListViewModel& list, const std::vector<qsizetype>& rows);
 
 // Empty the clipboard, or put the text on it as plain text, trying again at once while an
 // attempt fails, at most kClipboardAttempts times; true when an attempt succeeded.

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+#include "app/form1.h"
+#include "support/fakes.h"
+#include "support/resulttable.h"
+#include "support/testfiles.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tallowin {
+namespace {
+
+using testing::FillList;
+
+class ResultsTable : public ::testing::Test {
+protected:
+    ResultsTable() : form(fake.platform) {
+        form.Form_Load();
+        form.show();
+    }
+
+    // Rows "r0".."r{n-1}", all checked.
+    void fill(int n) {
+        std::vector<testing::TableRow> rows;
+        for (int i = 0; i < n; ++i) {
+            rows.push_back({u"r"_s + QString::number(i)});
+        }
+        FillList(form.resultTable(), {u"Results"_s}, rows);
+        form.resultTable().publishPendingRows();
+    }
+
+    void select(const std::vector<int>& rows) {
+        QItemSelectionModel* selection = form.ListView2->selectionModel();
+        selection->clearSelection();
+        for (int row : rows) {
+            selection->select(form.resultTable().index(row, 0),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+
+    // Each row as its text, with "-" in front when unchecked.
+    QStringList rows() {
+        QStringList list;
+        const ListViewModel& table = form.resultTable();
+        for (qsizetype i = 0; i < table.size(); ++i) {
+            list.append((table.isChecked(i) ? u""_s : u"-"_s) + table.text(i));
+        }
+        return list;
+    }
+
+    void trigger(const QString& action) {
+        std::unique_ptr<QMenu> menu(form.resultsContextMenu());
+        for (QAction* item : menu->actions()) {
+            if (item->text() == action) {
+                ASSERT_TRUE(item->isEnabled()) << action.toStdString();
+                item->trigger();
+                return;
+            }
+        }
+        FAIL() << "no menu item " << action.toStdString();
+    }
+
+    testing::FakePlatform fake;
+    Form1 form;
+    testing::TempFolder folder;
+};
+
+struct MenuCase {
+    const char* name;
+    const char* action;
+    std::vector<int> selected;
+    std::vector<int> uncheckedBefore;
+    QStringList after;
+    QString status = {};  // the status line after, when the action removes rows
+};
+
+class ResultsMenu : public ResultsTable, public ::testing::WithParamInterface<MenuCase> {};
+
+TEST_P(ResultsMenu, ActsOnTheRowsItNames) {
+    const MenuCase& c = GetParam();
+    fill(4);
+    for (int row : c.uncheckedBefore) {
+        form.resultTable().setChecked(row, false);
+    }
+    select(c.selected);
+    trigger(QString::fromLatin1(c.action));
+    EXPECT_EQ(rows(), c.after);
+    if (!c.status.isEmpty()) {
+        EXPECT_EQ(form.StatusLine->text(), c.status);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryAction, ResultsMenu,
+    ::testing::Values(
+        MenuCase{"CheckAll", "Check All", {}, {1, 2}, {u"r0"_s, u"r1"_s, u"r2"_s, u"r3"_s}},
+        MenuCase{"UncheckAll", "Uncheck All", {}, {1}, {u"-r0"_s, u"-r1"_s, u"-r2"_s, u"-r3"_s}},
+        MenuCase{
+            "InvertChecks", "Invert Checks", {}, {1, 2}, {u"-r0"_s, u"r1"_s, u"r2"_s, u"-r3"_s}},
+        MenuCase{"CheckSelected",
+                 "Check Selected",
+                 {1, 3},
+                 {0, 1, 3},
+                 {u"-r0"_s, u"r1"_s, u"r2"_s, u"r3"_s}},
+        MenuCase{"UncheckSelected",
+                 "Uncheck Selected",
+                 {0, 2},
+                 {},
+                 {u"-r0"_s, u"r1"_s, u"-r2"_s, u"r3"_s}},
+        MenuCase{"RemoveSelected",
+                 "Remove Selected",
+                 {0, 2},
+                 {3},
+                 {u"r1"_s, u"-r3"_s},
+                 u"2 rows removed, 2 results"_s},
+        MenuCase{"RemoveUnchecked",
+                 "Remove Unchecked",
+                 {},
+                 {1, 3},
+                 {u"r0"_s, u"r2"_s},
+                 u"2 rows removed, 2 results"_s}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ResultsTable, CopySelectedPutsTheSelectedRowsInTheCopyLayout) {
+    FillList(form.resultTable(), {u"Source Filename"_s, u"Extraction Results"_s},
+             {{u"/a/long.csv"_s, u"x"_s}, {u"/b.csv"_s, u"y "_s}, {u"/c.csv"_s, u"z"_s}});
+    form.resultTable().publishPendingRows();
+    form.resultTable().setChecked(2, false);  // selected rows are copied whatever their mark
+    select({1, 2});
+    trigger(u"Copy Selected"_s);
+    // Widths over the selected rows only; trailing blanks trimmed, as the copy command does.
+    EXPECT_EQ(fake.clipboard.text, u"/b.csv\ty\r\n/c.csv\tz\r\n"_s);
+    EXPECT_EQ(form.resultTable().size(), 3);
+}
+
+TEST_F(ResultsTable, WithoutRowsOrSelectionTheMenuOffersNothingToDo) {
+    std::unique_ptr<QMenu> menu(form.resultsContextMenu());
+    for (QAction* item : menu->actions()) {
+        EXPECT_TRUE(item->isSeparator() || !item->isEnabled()) << item->text().toStdString();
+    }
+}
+
+TEST_F(ResultsTable, Keys) {
+    fill(5);
+    select({1, 3});
+    QTest::keyClick(form.ListView2, Qt::Key_Space);
+    EXPECT_EQ(rows(), (QStringList{u"r0"_s, u"-r1"_s, u"r2"_s, u"-r3"_s, u"r4"_s}));
+    QTest::keyClick(form.ListView2, Qt::Key_Space);
+    EXPECT_EQ(rows(), (QStringList{u"r0"_s, u"r1"_s, u"r2"_s, u"r3"_s, u"r4"_s}));
+
+    QTest::keyClick(form.ListView2, Qt::Key_End);
+    EXPECT_EQ(form.ListView2->currentIndex().row(), 4);
+    QTest::keyClick(form.ListView2, Qt::Key_Home);
+    EXPECT_EQ(form.ListView2->currentIndex().row(), 0);
+
+    QTest::keyClick(form.ListView2, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(form.selectedResultRows().size(), 5u);
+
+    select({0, 4});
+    QTest::keyClick(form.ListView2, Qt::Key_Delete);
+    EXPECT_EQ(rows(), (QStringList{u"r1"_s, u"r2"_s, u"r3"_s}));
+    EXPECT_EQ(form.StatusLine->text(), u"2 rows removed, 3 results"_s);
+}
+
+TEST_F(ResultsTable, NoRowIsRemovedWhileACommandRuns) {
+    fill(3);
+    select({0});
+    form.setBusyPointer(true);
+    QTest::keyClick(form.ListView2, Qt::Key_Delete);
+    form.removeUncheckedResults();
+    form.setBusyPointer(false);
+    EXPECT_EQ(form.resultTable().size(), 3);
+}
+
+TEST_F(ResultsTable, TheStatusLineCountsResultsAndTellsWhatAFilterRemoved) {
+    EXPECT_EQ(form.StatusLine->text(), u"0 results"_s);
+    QByteArray bytes;
+    for (int i = 0; i < 1500; ++i) {
+        bytes += (i % 3 == 0 ? "apple " : "pear ") + QByteArray::number(i) + "\n";
+    }
+    form.inputFileList().appendRow(folder.write(u"a.txt"_s, bytes));
+    form.PushButton13->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.StatusLine->text(), u"1,500 results"_s);
+
+    fake.dialogs.inputs.enqueue(u"APPLE"_s);
+    form.PushButton19->click();
+    EXPECT_EQ(form.StatusLine->text(), u"500 rows removed, 1,000 results"_s);
+
+    form.PushButton9->click();  // "Clear List"
+    EXPECT_EQ(form.StatusLine->text(), u"0 results"_s);
+}
+
+TEST(ResultCountTexts, SingularAndGrouped) {
+    EXPECT_EQ(ResultCountText(1), u"1 result"_s);
+    EXPECT_EQ(ResultCountText(38229), u"38,229 results"_s);
+    EXPECT_EQ(RowsRemovedText(1204, 37025), u"1,204 rows removed, 37,025 results"_s);
+    EXPECT_EQ(RowsRemovedText(1, 1), u"1 row removed, 1 result"_s);
+}
+
+struct EnterCase {
+    const char* name;
+    QLineEdit* Form1::*box;
+    QString typed;
+    QStringList results;
+};
+
+class EnterRunsTheCommand : public ResultsTable, public ::testing::WithParamInterface<EnterCase> {};
+
+TEST_P(EnterRunsTheCommand, OfItsBox) {
+    form.inputFileList().appendRow(folder.write(u"a.txt"_s, "apple\npear\nplum\n"));
+    QLineEdit* box = form.*(GetParam().box);
+    box->setText(GetParam().typed);
+    QTest::keyClick(box, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QStringList texts;
+    for (qsizetype i = 0; i < form.resultTable().size(); ++i) {
+        texts.append(form.resultTable().text(i));
+    }
+    EXPECT_EQ(texts, GetParam().results);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, EnterRunsTheCommand,
+    ::testing::Values(EnterCase{"Containing", &Form1::Text1, u"PEAR"_s, {u"pear"_s}},
+                      EnterCase{"NotContaining", &Form1::Text2, u"p"_s, {}},
+                      EnterCase{"ByNumber", &Form1::Text5, u"3,1"_s, {u"plum"_s, u"apple"_s}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tallowin
