@@ -23,7 +23,15 @@ CommandWindow::CommandWindow(Platform& platform, const QString& name, const QStr
     StopButton->setEnabled(false);
     connect(StopButton, &QPushButton::clicked, this, [this] { StopButton_Click(); });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, [this] { StopButton_Click(); });
+    connect(escape, &QShortcut::activated, this, [this] { Escape_Press(); });
+}
+
+void CommandWindow::Escape_Press() {
+    if (m_platform.operations.anyRunning()) {
+        StopButton_Click();
+    } else {
+        hide();
+    }
 }
 
 void CommandWindow::StopButton_Click() {

@@ -27,10 +27,12 @@ public:
     bool isWindowBusyPointer() const { return m_busyPointer; }
     const QCursor& handPointer() const { return m_handPointer; }
 
-    // "Stop", enabled while this window's own run is on; it and Esc end every long operation
+    // "Stop", enabled while this window's own run is on; it ends every long operation
     // running, as the main window's Stop does.
     QPushButton* StopButton = nullptr;
     void StopButton_Click();
+    // Esc: stops what is running, and at rest hides the window.
+    void Escape_Press();
 
 protected:
     // The start of every Form_Load: look, icon and pointer picture.

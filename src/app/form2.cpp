@@ -67,6 +67,9 @@ void Form2::buildWindow() {
 void Form2::connectHandlers() {
     connect(Text3, &QLineEdit::textChanged, this, [this] { Text3_Change(); });
     connect(Text4, &QLineEdit::textChanged, this, [this] { Text4_Change(); });
+    // Enter in either marker box extracts.
+    connect(Text3, &QLineEdit::returnPressed, this, [this] { PushButton4_Click(); });
+    connect(Text4, &QLineEdit::returnPressed, this, [this] { PushButton4_Click(); });
     connect(PushButton4, &QPushButton::clicked, this, [this] { PushButton4_Click(); });
     connect(PushButton11, &QPushButton::clicked, this, [this] { PushButton11_Click(); });
     connect(PushButton1, &QPushButton::clicked, this, [this] { PushButton1_Click(); });

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -176,6 +177,34 @@ TEST_F(Form2Test, RefusalsAreShownInTheirOrder) {
     QTest::mouseClick(window->PushButton4, Qt::LeftButton);
     EXPECT_EQ(fake.dialogs.messageTexts(),
               (QStringList{kFillOutMarkersMessage, u"No files added."_s}));
+}
+
+}  // namespace
+}  // namespace tallowin::testing
+
+namespace tallowin::testing {
+namespace {
+
+TEST_F(Form2Test, EnterInEitherMarkerBoxExtracts) {
+    Form2* window = open();
+    addFile(u"a.txt"_s, "[1] [2]");
+    window->Text3->setText(u"["_s);
+    window->Text4->setText(u"]"_s);
+    for (QLineEdit* box : {window->Text3, window->Text4}) {
+        form.resultTable().clearRows();
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(resultTexts(), (QStringList{u"[1"_s, u"[2"_s}))
+            << box->objectName().toStdString();
+    }
+}
+
+TEST_F(Form2Test, EscHidesTheWindowAtRest) {
+    Form2* window = open();
+    ASSERT_TRUE(window->isVisible());
+    QApplication::setActiveWindow(window);
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(form.form2(), window);  // hidden, not closed: it opens again as it was
 }
 
 }  // namespace
