@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <cstdlib>
 
 #include "app/appstate.h"
+#include "app/windowlayout.h"
 #include "app/windowlook.h"
 #include "core/errortrap.h"
 #include "filelist/samplefiles.h"
@@ -140,7 +142,7 @@ void Form1::buildWindow() {
     rightLayout->addWidget(commandGroup);
     rightLayout->addStretch(1);
 
-    auto* top = new QSplitter(Qt::Horizontal);
+    auto* top = m_topSplit = new QSplitter(Qt::Horizontal);
     top->setChildrenCollapsible(false);
     top->addWidget(fileGroup);
     top->addWidget(rightColumn);
@@ -157,7 +159,7 @@ void Form1::buildWindow() {
     m_resultButtons = new QGridLayout;
     resultLayout->addLayout(m_resultButtons);
 
-    auto* split = new QSplitter(Qt::Vertical);
+    auto* split = m_mainSplit = new QSplitter(Qt::Vertical);
     split->setChildrenCollapsible(false);
     split->addWidget(top);
     split->addWidget(resultGroup);
@@ -241,7 +243,11 @@ void Form1::StopButton_Click() {
 }
 
 void Form1::applyColumnWidth(ReportListView* view, int column, int widthTwips) {
-    view->header()->resizeSection(column, TwipsToPixels(widthTwips, view));
+    // A width the user gave a column outlasts the command's own (the last column fills the
+    // rest of the width whatever it is given).
+    const QList<int>& userWidths = view == ListView1 ? m_fileColumnWidths : m_resultColumnWidths;
+    view->header()->resizeSection(
+        column, column < userWidths.size() ? userWidths[column] : TwipsToPixels(widthTwips, view));
 }
 
 bool Form1::removeDuplicates() const {
@@ -315,6 +321,58 @@ void Form1::Form_Load() {
         Text5->setText(m_platform.settings.read(u"Text5"_s, {}));
     });
     trap.step(122, [&] { ApplyHandPointer(this, m_handPointer); });
+    trap.step(124, [&] { restoreLayout(); });
+}
+
+void Form1::saveLayout() {
+    SettingsStore& settings = m_platform.settings;
+    // A maximized window keeps the place it goes back to.
+    settings.write(kWindowPlaceKey,
+                   RectText(isMaximized() || isFullScreen() ? normalGeometry() : geometry()));
+    settings.write(kTopDividerKey, NumbersText(m_topSplit->sizes()));
+    settings.write(kMainDividerKey, NumbersText(m_mainSplit->sizes()));
+    for (const auto& [view, key] :
+         {std::pair{ListView1, kFileColumnsKey}, std::pair{ListView2, kResultColumnsKey}}) {
+        // The last column fills the rest; with one column there is no width of the user's.
+        QList<int> widths;
+        for (int k = 0; k + 1 < view->header()->count(); ++k) {
+            widths.append(view->header()->sectionSize(k));
+        }
+        if (!widths.isEmpty()) {
+            settings.write(key, NumbersText(widths));
+        }
+    }
+}
+
+void Form1::restoreLayout() {
+    SettingsStore& settings = m_platform.settings;
+    const std::optional<QRect> place = ParseRect(settings.read(kWindowPlaceKey, {}));
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        screens.append(screen->availableGeometry());
+    }
+    // A place on a screen that is no longer there is forgotten: the window opens as new.
+    if (place && ReachableOnScreens(*place, screens)) {
+        setGeometry(*place);
+    }
+    m_fileColumnWidths = ParseNumbers(settings.read(kFileColumnsKey, {}));
+    m_resultColumnWidths = ParseNumbers(settings.read(kResultColumnsKey, {}));
+}
+
+void Form1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_dividersRestored) {
+        return;
+    }
+    // Divider positions only hold once the window has its size.
+    m_dividersRestored = true;
+    for (const auto& [split, key] :
+         {std::pair{m_topSplit, kTopDividerKey}, std::pair{m_mainSplit, kMainDividerKey}}) {
+        const QList<int> sizes = ParseNumbers(m_platform.settings.read(key, {}));
+        if (sizes.size() == split->count()) {
+            split->setSizes(sizes);
+        }
+    }
 }
 
 void Form1::ApplySkin() {
@@ -332,6 +390,7 @@ void Form1::MaybeOpenWebsite() {
 
 void Form1::Form_QueryUnload() {
     ErrorTrap trap(m_platform.errors, u"Form1.Form_QueryUnload"_s);
+    trap.step(98, [&] { saveLayout(); });
     trap.step(100, [&] { AppClosing = true; });
     trap.step(102, [&] { QCoreApplication::processEvents(); });
     trap.step(104, [&] { QCoreApplication::processEvents(); });

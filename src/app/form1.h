@@ -24,9 +24,16 @@ class QMenu;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QSplitter;
 class QVBoxLayout;
 
 namespace tallowin {
+
+inline const QString kWindowPlaceKey = QStringLiteral("WindowPlace");
+inline const QString kTopDividerKey = QStringLiteral("TopDivider");
+inline const QString kMainDividerKey = QStringLiteral("MainDivider");
+inline const QString kFileColumnsKey = QStringLiteral("FileColumnWidths");
+inline const QString kResultColumnsKey = QStringLiteral("ResultColumnWidths");
 
 // The status line's texts: "38,229 results", and "1,204 rows removed, 37,025 results".
 QString ResultCountText(qsizetype results);
@@ -129,9 +136,14 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildWindow();
+    // The window's size and place, the dividers and the column widths, kept in the settings
+    // when the program closes and taken back at the next start.
+    void saveLayout();
+    void restoreLayout();
     // A push button named and captioned as given, whose click runs `handler`.
     QPushButton* makeButton(const QString& name, const QString& caption, void (Form1::*handler)());
     void connectHandlers();
@@ -155,6 +167,12 @@ private:
     // The bar tells how far a stopped operation got, until the next one begins.
     bool m_showsStopped = false;
 
+    QSplitter* m_topSplit = nullptr;   // file list | options and commands
+    QSplitter* m_mainSplit = nullptr;  // all that | results
+    bool m_dividersRestored = false;
+    // Widths (pixels) the user gave the columns before the last, kept between runs.
+    QList<int> m_fileColumnWidths;
+    QList<int> m_resultColumnWidths;
     // Where each group's controls are placed.
     QGridLayout* m_fileButtons = nullptr;
     QGridLayout* m_commandGrid = nullptr;

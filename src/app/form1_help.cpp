@@ -1,7 +1,9 @@
 #include <QGridLayout>
 #include <QPushButton>
+#include <QScreen>
 
 #include "app/form1.h"
+#include "app/windowlayout.h"
 #include "core/errortrap.h"
 #include "extract/helptexts.h"
 
@@ -12,6 +14,13 @@ namespace tallowin {
 namespace {
 
 // Brings a modeless window to the front, as it was when it was hidden.
+// A tool window's first showing: whole on the main window's screen, beside it.
+void PlaceBesideMain(QWidget* window, const QWidget* main) {
+    const QRect screen = main->screen()->availableGeometry();
+    const QRect place = PlaceBeside(main->frameGeometry(), window->frameGeometry().size(), screen);
+    window->move(place.topLeft());
+}
+
 void ShowModeless(QWidget* window) {
     window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
@@ -41,22 +50,32 @@ void Form1::buildHelpAndWindowButtons() {
 void Form1::PushButton4_Click() {
     ErrorTrap trap(m_platform.errors, u"Form1.PushButton4_Click"_s);
     trap.step(100, [&] {
-        if (!m_form2) {
+        const bool first = !m_form2;
+        if (first) {
             m_form2 = std::make_unique<Form2>(*this, m_platform);
             m_form2->Form_Load();
         }
         ShowModeless(m_form2.get());
+        // Placed once shown, when its frame is known; later it opens where it was left.
+        if (first) {
+            PlaceBesideMain(m_form2.get(), this);
+        }
     });
 }
 
 void Form1::PushButton15_Click() {
     ErrorTrap trap(m_platform.errors, u"Form1.PushButton15_Click"_s);
     trap.step(100, [&] {
-        if (!m_form3) {
+        const bool first = !m_form3;
+        if (first) {
             m_form3 = std::make_unique<Form3>(*this, m_platform);
             m_form3->Form_Load();
         }
         ShowModeless(m_form3.get());
+        // Placed once shown, when its frame is known; later it opens where it was left.
+        if (first) {
+            PlaceBesideMain(m_form3.get(), this);
+        }
     });
 }
 

@@ -20,13 +20,20 @@ QString DisplayText(const QString& text) {
     return shown;
 }
 
+// Over the window the user works in (a tool window's messages over the tool window), else over
+// the main window.
+QWidget* QtDialogs::dialogParent() const {
+    QWidget* active = QApplication::activeWindow();
+    return active != nullptr && active->isVisible() ? active : m_parent.data();
+}
+
 MessageAnswer QtDialogs::message(const QString& text, const QString& caption, MessageIcon icon,
                                  MessageButtons buttons) {
     QMessageBox box(
         icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon, caption,
         DisplayText(text),
         buttons == MessageButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
-        m_parent);
+        dialogParent());
     box.setTextFormat(Qt::PlainText);
     const int answer = box.exec();
     if (buttons == MessageButtons::Ok) {
@@ -37,13 +44,13 @@ MessageAnswer QtDialogs::message(const QString& text, const QString& caption, Me
 
 QString QtDialogs::input(const QString& prompt, const QString& caption, const QString& preset) {
     bool accepted = false;
-    const QString answer = QInputDialog::getText(m_parent, caption, DisplayText(prompt),
+    const QString answer = QInputDialog::getText(dialogParent(), caption, DisplayText(prompt),
                                                  QLineEdit::Normal, preset, &accepted);
     return accepted ? answer : QString();
 }
 
 QStringList QtDialogs::openFiles(const QString& title, const QStringList& filters) {
-    return QFileDialog::getOpenFileNames(m_parent, title, QString(), filters.join(u";;"_s));
+    return QFileDialog::getOpenFileNames(dialogParent(), title, QString(), filters.join(u";;"_s));
 }
 
 QString QtDialogs::saveFile(const QString& title, const QStringList& filters) {
@@ -60,7 +67,7 @@ QString QtDialogs::saveFile(const QString& title, const QStringList& filters) {
 }
 
 QString QtDialogs::browseFolder(const QString& title, const QString& startFolder) {
-    return QFileDialog::getExistingDirectory(m_parent, title, startFolder,
+    return QFileDialog::getExistingDirectory(dialogParent(), title, startFolder,
                                              QFileDialog::ShowDirsOnly);
 }
 
@@ -104,7 +111,7 @@ int SystemRandom::percent() {
 bool QtDialogs::messageWithCheckBox(const QString& text, const QString& caption, MessageIcon icon,
                                     const QString& checkBoxText) {
     QMessageBox box(icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon,
-                    caption, DisplayText(text), QMessageBox::Ok, m_parent);
+                    caption, DisplayText(text), QMessageBox::Ok, dialogParent());
     box.setTextFormat(Qt::PlainText);
     auto* check = new QCheckBox(checkBoxText);
     box.setCheckBox(check);
@@ -115,7 +122,7 @@ bool QtDialogs::messageWithCheckBox(const QString& text, const QString& caption,
 void QtDialogs::messageWithDetails(const QString& text, const QString& caption, MessageIcon icon,
                                    const QString& details) {
     QMessageBox box(icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon,
-                    caption, DisplayText(text), QMessageBox::Ok, m_parent);
+                    caption, DisplayText(text), QMessageBox::Ok, dialogParent());
     box.setTextFormat(Qt::PlainText);
     box.setDetailedText(details);
     box.exec();

@@ -28,6 +28,8 @@ public:
                             const QString& details) override;
 
 private:
+    QWidget* dialogParent() const;
+
     QPointer<QWidget> m_parent;
 };
 
