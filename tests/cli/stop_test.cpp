@@ -177,7 +177,8 @@ TEST_P(StoppedSave, LeavesTheTargetAsItWas) {
     EXPECT_EQ(outcome.status, stopCase.status);
     EXPECT_EQ(outcome.out, QByteArray());
     EXPECT_EQ(outcome.err, "tallowin-cli: all: File not found: gone.csv\n" + kStopped);
-    EXPECT_EQ(ReadAll(target), kOldTarget);
+    // Compared by its start, so that a replaced target of hundreds of MB is not printed whole.
+    EXPECT_EQ(ReadAll(target).left(kOldTarget.size() + 64), kOldTarget);
     EXPECT_EQ(Entries(outFolder), QStringList{u"target"_s});
     EXPECT_EQ(Entries(scratch), QStringList());
     EXPECT_EQ(ReadAll(folder.filePath(u"problems.txt"_s)),
