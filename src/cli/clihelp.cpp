@@ -32,6 +32,7 @@ Options:
   --source                 "Show source filename next to extracted text"
   --save-text F            write F exactly as "Save Results As Text File" writes it (all rows checked)
   --save-xlsx F            write F as "Save Results As Excel File" fills its sheet
+  --problems-file F        write the problem lines of standard error to F as well
   --clipboard-format       print the results in the text layout of "Copy Results To Clipboard"
   -0, --null               end each printed result with NUL instead of LF
   -q, --quiet              no progress; otherwise progress goes to stderr when stderr is a terminal
@@ -81,6 +82,16 @@ Files written:
 Standard error:
   One line per problem, naming the command and the file or the piece of LIST; progress
   only when standard error is a terminal and --quiet is not given.
+  --problems-file F: the problem lines (unreadable inputs, outputs not written; no notes,
+  refusals or progress) exactly as on standard error, UTF-8, LF after each. F is replaced
+  at the end of every run that is not a usage error: empty when there was no problem, the
+  problems so far when the run was stopped.
+
+Stopping:
+  SIGINT (Ctrl+C), SIGTERM and SIGHUP end the run at once, even inside a large file or
+  while waiting for a slow reader of standard output. Results already written stay;
+  --save-text and --save-xlsx leave F exactly as it was and no temporary file behind.
+  The last line on standard error is "tallowin-cli: stopped".
 
 Exit status:
   0  every input was read (a LIST piece that does not convert is reported, and its
@@ -89,7 +100,8 @@ Exit status:
      output could not be written; every other input is processed and every output written
   2  wrong usage, or a refusal of the window: an empty TEXT, LIST or marker, a text set
      without items, no input file gathered ("No files added."); no input file is read and
-     nothing is written
+     nothing but the --problems-file is written
+  128 + the signal's number: stopped (130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP)
 
 Examples:
   tallowin-cli all a.csv b.csv > everything.txt

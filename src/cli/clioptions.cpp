@@ -36,6 +36,7 @@ enum class OptionId {
     Source,
     SaveText,
     SaveXlsx,
+    ProblemsFile,
     ClipboardFormat,
     Null,
     Quiet,
@@ -61,6 +62,7 @@ const std::vector<OptionShape>& Options() {
         {u"source"_s, {}, OptionId::Source, false},
         {u"save-text"_s, {}, OptionId::SaveText, true},
         {u"save-xlsx"_s, {}, OptionId::SaveXlsx, true},
+        {u"problems-file"_s, {}, OptionId::ProblemsFile, true},
         {u"clipboard-format"_s, {}, OptionId::ClipboardFormat, false},
         {u"null"_s, u'0', OptionId::Null, false},
         {u"quiet"_s, u'q', OptionId::Quiet, false},
@@ -189,6 +191,9 @@ private:
                 break;
             case OptionId::SaveXlsx:
                 o.saveXlsx = value;
+                break;
+            case OptionId::ProblemsFile:
+                o.problemsFile = value;
                 break;
             case OptionId::ClipboardFormat:
                 o.clipboardFormat = true;

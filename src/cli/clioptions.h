@@ -31,6 +31,7 @@ struct CliOptions {
     bool quiet = false;
     QString saveText;  // empty when not asked for
     QString saveXlsx;
+    QString problemsFile;  // where the problem lines of standard error are kept, if anywhere
 
     // Standard output carries the results unless only files were asked for.
     bool printsResults() const {

@@ -33,7 +33,7 @@ QString CliDialogs::browseFolder(const QString&, const QString&) {
 
 void CliErrorReporter::report(const QString& description, const QString&, int) {
     ++m_count;
-    m_diagnostics.message(m_commandName + u": "_s + m_context + description);
+    m_diagnostics.problem(m_commandName + u": "_s + m_context + description);
     if (onReport) {
         onReport();
     }

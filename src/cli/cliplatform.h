@@ -25,8 +25,8 @@ public:
     QString browseFolder(const QString& title, const QString& startFolder) override;
 };
 
-// One plain line on standard error per problem, naming the command; counts the problems so
-// the run can choose its exit status.
+// One plain line on standard error per problem, naming the command, kept for the problems
+// file; counts the problems so the run can choose its exit status.
 class CliErrorReporter final : public ErrorReporter {
 public:
     CliErrorReporter(DiagnosticOutput& diagnostics, QString commandName)

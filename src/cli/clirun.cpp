@@ -8,6 +8,7 @@
 #include "cli/clisink.h"
 #include "cli/cliwindows.h"
 #include "cli/diagnosticoutput.h"
+#include "cli/stopsignals.h"
 #include "cli/utf8output.h"
 #include "cli/workbookoutput.h"
 #include "core/failure.h"
@@ -17,6 +18,7 @@
 #include "extract/linesbynumber.h"
 #include "filelist/filelistloader.h"
 #include "filelist/folderscan.h"
+#include "results/replacingfile.h"
 #include "results/resultoperations.h"
 #include "results/spreadsheetexport.h"
 #include "results/textexport.h"
@@ -35,16 +37,29 @@ public:
           m_diagnostics(streams.err, streams.errIsTerminal && !options.quiet),
           m_services(m_diagnostics, options.commandName),
           m_host(options.dedupe, options.source, m_diagnostics),
-          m_out(streams.out) {}
+          m_out(streams.out, &m_services.operations()) {}
 
     int run() {
+        InstallStopSignals(m_services.operations());
         m_services.errors().onReport = [this] { m_problem = true; };
         gatherInputs();
         gatherItems();
-        if (!runCommand()) {
+        bool refused = false;
+        if (!halted()) {
+            refused = !runCommand();
+            if (!refused) {
+                writeOutputs();
+            }
+        }
+        writeProblems();
+        if (const int signal = StopSignal(); signal != 0) {
+            m_diagnostics.endProgress();
+            m_diagnostics.message(u"stopped"_s);
+            return 128 + signal;
+        }
+        if (refused) {
             return kExitUsage;
         }
-        writeOutputs();
         return m_problem ? kExitInputProblem : kExitSuccess;
     }
 
@@ -57,10 +72,14 @@ private:
             files.appendRow(file);
         }
         for (const QString& listFile : m_options.lists) {
-            gatherList(listFile);
+            if (!halted()) {
+                gatherList(listFile);
+            }
         }
         for (const QString& folder : m_options.folders) {
-            gatherFolder(folder);
+            if (!halted()) {
+                gatherFolder(folder);
+            }
         }
     }
 
@@ -69,6 +88,9 @@ private:
     void gatherItems() {
         MemoryTextSetList& items = m_textSetWindow.items();
         for (const TextSetItemSource& source : m_options.itemSources) {
+            if (halted()) {
+                return;
+            }
             if (!source.fromFile) {
                 if (!source.value.isEmpty()) {
                     items.appendItem(source.value);
@@ -92,7 +114,11 @@ private:
             inputProblem(u"--list: "_s + text + u": "_s + listFile);
         };
         try {
-            LoadFileListFromTextFile(m_services.platform(), m_host.inputFileList(), listFile);
+            LongOperation operation(m_services.operations());
+            LoadFileListFromTextFile(m_services.platform(), m_host.inputFileList(), listFile,
+                                     &operation);
+        } catch (const OperationStopped&) {
+            // The paths read so far stay; nothing else is gathered.
         } catch (const std::exception& error) {
             inputProblem(u"--list: "_s + DescribeException(error));
         }
@@ -110,8 +136,14 @@ private:
         }
         ListViewModel scanned;
         m_services.errors().setContext(u"--folder: "_s);
-        AddFilesInFolderTree(scanned, folder, u"*."_s + m_options.extension,
-                             m_services.platform().events, m_services.errors());
+        try {
+            LongOperation operation(m_services.operations());
+            AddFilesInFolderTree(scanned, folder, u"*."_s + m_options.extension,
+                                 m_services.platform().events, m_services.errors(), &operation);
+        } catch (const OperationStopped&) {
+            m_services.errors().setContext({});
+            return;
+        }
         m_services.errors().setContext({});
         const QString scannedFolder = NormalizePath(folder + u'/');
         QString typedFolder = folder;
@@ -130,9 +162,13 @@ private:
 
     // An input that could not be read, or an output that could not be written.
     void inputProblem(const QString& text) {
-        m_diagnostics.message(m_options.commandName + u": "_s + text);
+        m_diagnostics.problem(m_options.commandName + u": "_s + text);
         m_problem = true;
     }
+
+    // A stop signal came: whatever has not begun is skipped, and what runs ends at its next
+    // check.
+    bool halted() { return m_services.operations().halted(); }
 
     // Runs the command; false when it refused to run, as the window would with a message.
     bool runCommand() {
@@ -193,23 +229,51 @@ private:
     }
 
     // Every row is checked, as every row of a run starts; so both files hold every result.
+    // A stop leaves each file as it was.
     void writeOutputs() {
-        if (!m_options.saveText.isEmpty()) {
+        if (!m_options.saveText.isEmpty() && !halted()) {
+            LongOperation operation(m_services.operations());
             m_services.errors().setContext(u"--save-text: "_s);
             SaveListviewProperlySpaced(m_host.resultTable(), m_options.saveText, nullptr,
-                                       m_services.errors(), m_services.platform().events);
+                                       m_services.errors(), m_services.platform().events,
+                                       &operation);
             m_services.errors().setContext({});
         }
-        if (!m_options.saveXlsx.isEmpty()) {
+        if (!m_options.saveXlsx.isEmpty() && !halted()) {
             saveWorkbook();
         }
-        if (m_options.printsResults() && m_options.clipboardFormat) {
-            m_out.write(ListviewClipboardText(m_host.resultTable(), m_services.platform().events));
+        if (m_options.printsResults() && m_options.clipboardFormat && !halted()) {
+            try {
+                LongOperation operation(m_services.operations());
+                m_out.write(ListviewClipboardText(m_host.resultTable(),
+                                                  m_services.platform().events, &operation));
+            } catch (const OperationStopped&) {
+                // Nothing of the layout is printed.
+            }
         }
         // A reader that went away wanted no more: that ends the run quietly, as line tools do.
-        if (!m_out.flush() && m_out.error() != EPIPE) {
-            m_diagnostics.message(u"standard output: "_s +
+        // After a stop signal nothing more is written, which is no failure either.
+        if (!m_out.flush() && m_out.error() != EPIPE && !halted()) {
+            m_diagnostics.problem(u"standard output: "_s +
                                   QString::fromLocal8Bit(std::strerror(m_out.error())));
+            m_problem = true;
+        }
+    }
+
+    // Written after every run, one without problems too, so that an older file never stands
+    // for this run; after a stop it holds the problems met so far.
+    void writeProblems() {
+        if (m_options.problemsFile.isEmpty()) {
+            return;
+        }
+        try {
+            ReplacingFile file(m_options.problemsFile);
+            file.open();
+            file.write(m_diagnostics.problems());
+            file.commit();
+        } catch (const std::exception& error) {
+            m_diagnostics.message(m_options.commandName + u": --problems-file: "_s +
+                                  DescribeException(error));
             m_problem = true;
         }
     }
@@ -217,8 +281,9 @@ private:
     void saveWorkbook() {
         const QString context = u"--save-xlsx: "_s;
         try {
+            LongOperation operation(m_services.operations());
             const WorkbookSummary summary = SaveResultsWorkbook(
-                m_host.resultTable(), m_options.saveXlsx, m_services.platform().events);
+                m_host.resultTable(), m_options.saveXlsx, m_services.platform().events, &operation);
             if (summary.rowsLeftOut > 0) {
                 m_diagnostics.message(m_options.commandName + u": "_s + context +
                                       RowsLeftOutMessage(summary.rowsLeftOut, kSheetRowLimit));
@@ -227,6 +292,8 @@ private:
                 m_diagnostics.message(m_options.commandName + u": "_s + context +
                                       CellsShortenedMessage(summary.cellsShortened));
             }
+        } catch (const OperationStopped&) {
+            // The target is as it was.
         } catch (const std::exception& error) {
             inputProblem(context + DescribeException(error));
         }

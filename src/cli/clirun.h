@@ -17,8 +17,10 @@ struct CliStreams {
 };
 
 // Gathers the inputs, runs the command with the window's own logic and writes the outputs;
-// answers the exit status.
-// Runs the command; the caller ends the program right after (see main).
+// answers the exit status. SIGINT, SIGTERM and SIGHUP stop the run (see stopsignals.h): the
+// outputs not yet complete are left as they were, "stopped" is the last line on standard
+// error, and the status is 128 + the signal's number. The caller ends the program right
+// after (see main).
 int RunCli(const CliOptions& options, const CliStreams& streams);
 
 }  // namespace tallowin

@@ -8,10 +8,17 @@ namespace {
 
 constexpr qint64 kRedrawIntervalMs = 100;
 
-void Write(std::FILE* stream, const QString& text) {
-    const QByteArray bytes = text.toUtf8();
+void Write(std::FILE* stream, const QByteArray& bytes) {
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
     std::fflush(stream);
+}
+
+void Write(std::FILE* stream, const QString& text) {
+    Write(stream, text.toUtf8());
+}
+
+QByteArray MessageLine(const QString& text) {
+    return (kProgramName + u": "_s + OneLine(text) + u'\n').toUtf8();
 }
 
 }  // namespace
@@ -33,7 +40,14 @@ DiagnosticOutput::~DiagnosticOutput() {
 
 void DiagnosticOutput::message(const QString& text) {
     wipeProgress();
-    Write(m_stream, kProgramName + u": "_s + OneLine(text) + u'\n');
+    Write(m_stream, MessageLine(text));
+}
+
+void DiagnosticOutput::problem(const QString& text) {
+    const QByteArray bytes = MessageLine(text);
+    m_problems += bytes;
+    wipeProgress();
+    Write(m_stream, bytes);
 }
 
 void DiagnosticOutput::progress(const QString& text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QString>
 #include <cstdio>
@@ -17,6 +18,10 @@ public:
 
     // Writes "tallowin-cli: " and the text as one line; line breaks inside become blanks.
     void message(const QString& text);
+    // A message about something that could not be read or written; the line is also kept.
+    void problem(const QString& text);
+    // The lines of every problem so far, in UTF-8, each ending in LF.
+    const QByteArray& problems() const { return m_problems; }
 
     // Shows the progress line. Redrawing is limited to a few times a second.
     void progress(const QString& text);
@@ -29,6 +34,7 @@ private:
     bool m_showProgress;
     bool m_progressShown = false;
     QElapsedTimer m_sinceDrawn;
+    QByteArray m_problems;
 };
 
 // A text as one line: CR, LF and CR LF become single blanks.

@@ -5,6 +5,7 @@
 #include "cli/clihelp.h"
 #include "cli/clioptions.h"
 #include "cli/clirun.h"
+#include "cli/stopsignals.h"
 #include "core/memorytuning.h"
 
 #ifdef _WIN32
@@ -34,6 +35,9 @@ int main(int argc, char* argv[]) {
     // Results are written byte for byte: no LF becomes CR LF on the way out.
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
+    // Until the run installs its handlers, a stop signal waits, and no thread started
+    // meanwhile ever takes one.
+    BlockStopSignals();
     tallowin::KeepLargeBuffersForReuse();
     QCoreApplication app(argc, argv);
     QStringList arguments = QCoreApplication::arguments();

@@ -3,10 +3,17 @@
 #include <cerrno>
 #include <cstring>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace tallowin {
 
-Utf8Output::Utf8Output(std::FILE* stream, size_t bufferSize)
+Utf8Output::Utf8Output(std::FILE* stream, const LongOperations* operations, size_t bufferSize)
     : m_stream(stream),
+      m_operations(operations),
       m_buffer(bufferSize),
       m_encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless) {}
 
@@ -61,10 +68,43 @@ void Utf8Output::writeBytes(const char* bytes, size_t count) {
     if (m_error != 0 || count == 0) {
         return;
     }
+    if (halted()) {
+        m_error = EINTR;
+        return;
+    }
+#ifdef _WIN32
     errno = 0;
     if (std::fwrite(bytes, 1, count, m_stream) != count) {
         m_error = errno != 0 ? errno : EIO;
     }
+#else
+    // The stream's own buffer is bypassed: stdio would go on with a write a signal cut short,
+    // and block again on a pipe nobody reads.
+    if (std::fflush(m_stream) != 0) {
+        m_error = errno != 0 ? errno : EIO;
+        return;
+    }
+    const int descriptor = fileno(m_stream);
+    while (count > 0) {
+        const ssize_t written = ::write(descriptor, bytes, count);
+        if (written < 0 && errno != EINTR) {
+            m_error = errno;
+            return;
+        }
+        if (written == 0) {
+            m_error = EIO;
+            return;
+        }
+        if (written > 0) {
+            bytes += written;
+            count -= size_t(written);
+        }
+        if (count > 0 && halted()) {
+            m_error = EINTR;
+            return;
+        }
+    }
+#endif
 }
 
 }  // namespace tallowin

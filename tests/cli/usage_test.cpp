@@ -73,6 +73,16 @@ INSTANTIATE_TEST_SUITE_P(
                 {u"all"_s, u"a.csv"_s, u"--save-text="_s},
                 {},
                 UsageError("option '--save-text' needs a non-empty argument")},
+        CliCase{"EmptyProblemsFileName",
+                {},
+                {u"all"_s, u"a.csv"_s, u"--problems-file="_s},
+                {},
+                UsageError("option '--problems-file' needs a non-empty argument")},
+        CliCase{"NoProblemsFileAfterAUsageError",
+                {},
+                {u"all"_s, u"--problems-file"_s, u"out.txt"_s, u"--frob"_s},
+                {},
+                UsageError("unknown option '--frob'")},
         CliCase{"EmptyExtension",
                 {},
                 {u"all"_s, u"--ext"_s, u""_s, u"--folder"_s, u"."_s},
@@ -156,8 +166,8 @@ TEST_P(HelpRequests, PrintTheWholeHelpAndExitZero) {
     for (const QString& option :
          {u"--list F"_s, u"--folder DIR"_s, u"--ext EXT"_s, u"--item TEXT"_s, u"--items-file F"_s,
           u"--dedupe"_s, u"--source"_s, u"--save-text F"_s, u"--save-xlsx F"_s,
-          u"--clipboard-format"_s, u"-0, --null"_s, u"-q, --quiet"_s, u"-h, --help"_s,
-          u"--version"_s}) {
+          u"--problems-file F"_s, u"--clipboard-format"_s, u"-0, --null"_s, u"-q, --quiet"_s,
+          u"-h, --help"_s, u"--version"_s}) {
         EXPECT_TRUE(help.contains(u"\n  "_s + option + u' ')) << option.toStdString();
     }
     for (const QString& status : {u"\n  0  "_s, u"\n  1  "_s, u"\n  2  "_s}) {
