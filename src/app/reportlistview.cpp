@@ -40,7 +40,7 @@ QString FirstLines(const QString& text, qsizetype lines, qsizetype length) {
     return Beginning(text, qMin(end, length));
 }
 
-QString OneLine(const QString& text) {
+QString ShownOnOneLine(const QString& text) {
     QString shown = Beginning(text, kShownCharacters);
     shown.replace(u"\r\n"_s, QString(kLineBreakMark));
     shown.replace(u'\r', kLineBreakMark);
@@ -54,7 +54,7 @@ QString ReportItemDelegate::displayText(const QVariant& value, const QLocale& lo
     if (value.typeId() != QMetaType::QString) {
         return QStyledItemDelegate::displayText(value, locale);
     }
-    return OneLine(value.toString());
+    return ShownOnOneLine(value.toString());
 }
 
 bool ReportItemDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,

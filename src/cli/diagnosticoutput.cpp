@@ -1,5 +1,7 @@
 #include "cli/diagnosticoutput.h"
 
+#include "platform/problemreports.h"
+
 using namespace Qt::StringLiterals;
 
 namespace tallowin {
@@ -22,14 +24,6 @@ QByteArray MessageLine(const QString& text) {
 }
 
 }  // namespace
-
-QString OneLine(const QString& text) {
-    QString line = text;
-    line.replace(u"\r\n"_s, u" "_s);
-    line.replace(u'\r', u' ');
-    line.replace(u'\n', u' ');
-    return line;
-}
 
 DiagnosticOutput::DiagnosticOutput(std::FILE* stream, bool showProgress)
     : m_stream(stream), m_showProgress(showProgress) {}

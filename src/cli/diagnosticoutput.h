@@ -37,9 +37,6 @@ private:
     QByteArray m_problems;
 };
 
-// A text as one line: CR, LF and CR LF become single blanks.
-QString OneLine(const QString& text);
-
 inline const QString kProgramName = QStringLiteral("tallowin-cli");
 
 }  // namespace tallowin

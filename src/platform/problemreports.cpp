@@ -20,7 +20,7 @@ void ProblemReports::report(const QString& description, const QString& location,
         return;
     }
     if (m_hiding) {
-        m_heldBack.append(ProblemLine(description));
+        m_heldBack.append(OneLine(description));
         return;
     }
     m_hiding = m_dialogs.messageWithCheckBox(text, kErrorReportCaption, MessageIcon::Warning,
@@ -43,8 +43,8 @@ QString ProblemsNotShownText(qsizetype count) {
                       : QString::number(count) + u" problems were not shown."_s;
 }
 
-QString ProblemLine(const QString& description) {
-    QString line = description;
+QString OneLine(const QString& text) {
+    QString line = text;
     line.replace(u"\r\n"_s, u" "_s);
     line.replace(u'\r', u' ');
     line.replace(u'\n', u' ');

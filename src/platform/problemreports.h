@@ -42,8 +42,8 @@ private:
 // "N problems were not shown."
 QString ProblemsNotShownText(qsizetype count);
 
-// One problem as one line of the summary's details: its description, with line breaks made
-// blanks.
-QString ProblemLine(const QString& description);
+// A text as one line (a problem in the summary's details, a message on standard error): CR,
+// LF and CR LF become single blanks.
+QString OneLine(const QString& text);
 
 }  // namespace tallowin
