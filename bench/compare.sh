@@ -141,6 +141,16 @@ for name in "${corpora[@]}"; do
     measure_window "$results/$name.stop-containing" --stop-after 100 --containing pineapple \
       "$dir/${files[0]}"
     measure_window "$results/$name.stop-all" --stop-after 300 "$dir/${files[0]}"
+    # The command line stopped by SIGINT in the same file: from the signal to the exit.
+    "$cli" all -q -- "$dir/${files[0]}" > /dev/null 2>"$results/$name.stop-cli.err" &
+    pid=$!
+    sleep 0.3
+    sent=$(date +%s%N)
+    kill -INT "$pid"
+    status=0
+    wait "$pid" || status=$?
+    printf 'stop_latency_ms %s\nstopped %s\nstatus %s\n' $(( ($(date +%s%N) - sent) / 1000000 )) \
+      "$([ "$status" = 130 ] && echo 1 || echo 0)" "$status" > "$results/$name.stop-cli"
   fi
   cd "$root"
 done

@@ -235,7 +235,8 @@ def stop_report(results):
     """Time from a Stop click to the end of a run inside the 2 GB file, per command."""
     rows = []
     for name, label in (("huge.stop-containing", "window, containing pineapple"),
-                        ("huge.stop-all", "window, Extract All Lines")):
+                        ("huge.stop-all", "window, Extract All Lines"),
+                        ("huge.stop-cli", "tallowin-cli all, SIGINT (status 130)")):
         w = pairs(results / name)
         if not w:
             continue
