@@ -182,6 +182,7 @@ private:
 public:
     bool ListView2_KeyDown(QKeyEvent* event);  // true when the key was handled
     void ListView2_ContextMenu(const QPoint& at);
+    void ListView2_ColumnClick(int column);
     // The context menu, built for the table as it is now (the caller shows and frees it).
     QMenu* resultsContextMenu();
     void changeResultChecks(ListViewModel::CheckChange change, bool selectedOnly);
@@ -197,6 +198,9 @@ protected:
 private:
     void setUpResultsTable();
     void updateStatusLine();
+    void showSortState(int column, int step);
+    int m_sortColumn = -1;
+    int m_sortStep = 0;  // 1 ascending, 2 descending, 0 as found
 
     // Marker and text-set windows, help.
 public:

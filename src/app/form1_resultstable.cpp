@@ -1,6 +1,7 @@
 // The results table's comforts: the status line, its keys, its context menu, and Enter in the
 // command boxes.
 #include <QAbstractItemView>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,10 +37,42 @@ void Form1::setUpResultsTable() {
     connect(&m_results, &ListViewModel::modelReset, this, update);
     updateStatusLine();
 
+    ListView2->header()->setSectionsClickable(true);
+    connect(ListView2->header(), &QHeaderView::sectionClicked, this,
+            [this](int column) { ListView2_ColumnClick(column); });
+    connect(&m_results, &ListViewModel::modelReset, this, [this] { showSortState(-1, 0); });
+
     // Enter in a command's box runs that command.
     connect(Text1, &QLineEdit::returnPressed, this, [this] { PushButton2->click(); });
     connect(Text2, &QLineEdit::returnPressed, this, [this] { PushButton8->click(); });
     connect(Text5, &QLineEdit::returnPressed, this, [this] { PushButton7->click(); });
+}
+
+// A click on a column sorts by it, A to Z; a second click Z to A; a third puts the rows back in
+// the order they were found. Not while a command runs: it reads the rows by position.
+void Form1::ListView2_ColumnClick(int column) {
+    if (m_busyPointer || column < 0 || column >= m_results.columnTotal()) {
+        return;
+    }
+    const int step = column == m_sortColumn ? m_sortStep % 3 + 1 : 1;
+    if (step == 3) {
+        m_results.restoreAppendOrder();
+        showSortState(-1, 0);
+        return;
+    }
+    const Qt::SortOrder order = step == 1 ? Qt::AscendingOrder : Qt::DescendingOrder;
+    m_results.sortByColumn(column, order);
+    showSortState(column, step);
+}
+
+void Form1::showSortState(int column, int step) {
+    m_sortColumn = column;
+    m_sortStep = step;
+    QHeaderView* header = ListView2->header();
+    header->setSortIndicatorShown(column >= 0);
+    if (column >= 0) {
+        header->setSortIndicator(column, step == 1 ? Qt::AscendingOrder : Qt::DescendingOrder);
+    }
 }
 
 void Form1::updateStatusLine() {

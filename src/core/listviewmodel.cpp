@@ -1,5 +1,8 @@
 #include "core/listviewmodel.h"
 
+#include <algorithm>
+#include <numeric>
+
 #include <QCoreApplication>
 #include <QMetaObject>
 
@@ -119,6 +122,10 @@ void ListViewModel::removeRowsAt(const std::vector<qsizetype>& ascending) {
         for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) {
             beginRemoveRows({}, int(it->first), int(it->second));
             m_store.removeRange(it->first, it->second - it->first + 1);
+            if (!m_appendOrder.empty()) {
+                m_appendOrder.erase(m_appendOrder.begin() + it->first,
+                                    m_appendOrder.begin() + it->second + 1);
+            }
             m_published = size();
             endRemoveRows();
         }
@@ -129,12 +136,78 @@ void ListViewModel::removeRowsAt(const std::vector<qsizetype>& ascending) {
     m_store.removeRows(ascending);
     m_store.releaseUnusedBytes();
     m_published = size();
+    forgetAppendOrderOf(ascending);
     endResetModel();
+}
+
+void ListViewModel::forgetAppendOrderOf(const std::vector<qsizetype>& ascending) {
+    if (m_appendOrder.empty()) {
+        return;
+    }
+    qsizetype kept = 0;
+    size_t next = 0;
+    for (qsizetype i = 0; i < qsizetype(m_appendOrder.size()); ++i) {
+        if (next < ascending.size() && ascending[next] == i) {
+            ++next;
+            continue;
+        }
+        m_appendOrder[size_t(kept++)] = m_appendOrder[size_t(i)];
+    }
+    m_appendOrder.resize(size_t(kept));
+}
+
+void ListViewModel::sortByColumn(int column, Qt::SortOrder order) {
+    publishPendingRows();
+    if (m_appendOrder.empty()) {
+        m_appendOrder.resize(size_t(size()));
+        for (qsizetype i = 0; i < size(); ++i) {
+            m_appendOrder[size_t(i)] = quint64(i);
+        }
+        m_nextSequence = quint64(size());
+    }
+    const auto count = static_cast<size_t>(size());
+    std::vector<QString> keys(count);
+    for (qsizetype i = 0; i < size(); ++i) {
+        keys[size_t(i)] = cellText(i, column).toCaseFolded();
+    }
+    std::vector<qsizetype> positions(count);
+    std::iota(positions.begin(), positions.end(), qsizetype(0));
+    std::stable_sort(positions.begin(), positions.end(), [&](qsizetype a, qsizetype b) {
+        const int compared = keys[size_t(a)].compare(keys[size_t(b)]);
+        return order == Qt::AscendingOrder ? compared < 0 : compared > 0;
+    });
+    reorder(std::move(positions));
+}
+
+void ListViewModel::restoreAppendOrder() {
+    if (m_appendOrder.empty()) {
+        return;
+    }
+    publishPendingRows();
+    std::vector<qsizetype> positions(static_cast<size_t>(size()));
+    std::iota(positions.begin(), positions.end(), qsizetype(0));
+    std::sort(positions.begin(), positions.end(), [&](qsizetype a, qsizetype b) {
+        return m_appendOrder[size_t(a)] < m_appendOrder[size_t(b)];
+    });
+    reorder(std::move(positions));
+    m_appendOrder.clear();
+}
+
+void ListViewModel::reorder(std::vector<qsizetype> order) {
+    Q_EMIT layoutAboutToBeChanged();
+    m_store.permute(order);
+    std::vector<quint64> sequence(order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        sequence[i] = m_appendOrder[size_t(order[i])];
+    }
+    m_appendOrder.swap(sequence);
+    Q_EMIT layoutChanged();
 }
 
 void ListViewModel::clearRows() {
     beginResetModel();
     m_store.clear();
+    m_appendOrder = {};
     m_published = 0;
     endResetModel();
 }
@@ -168,6 +241,10 @@ void ListViewModel::clearColumns() {
 }
 
 void ListViewModel::schedulePublish() {
+    // Only sorted rows carry their append order; until a sort it is their position.
+    if (!m_appendOrder.empty()) {
+        m_appendOrder.push_back(m_nextSequence++);
+    }
     if (m_publishScheduled || QCoreApplication::instance() == nullptr) {
         return;
     }

@@ -97,6 +97,12 @@ public:
     // QString::fromUtf8 reads them); a text is a duplicate of the same text given either way.
     bool appendResultUtf8(QByteArrayView validUtf8, const QString* path, bool unique);
 
+    // Sorts the rows by the text of `column`, case ignored; rows with equal texts keep their
+    // order. The extraction order (the order rows were appended in) is kept aside.
+    void sortByColumn(int column, Qt::SortOrder order);
+    // Puts the rows back in the order they were appended in.
+    void restoreAppendOrder();
+
     // Shows rows with check boxes (the results table).
     void setCheckable(bool checkable) { m_checkable = checkable; }
 
@@ -116,7 +122,13 @@ Q_SIGNALS:
 private:
     void schedulePublish();
 
+    void reorder(std::vector<qsizetype> order);
+    void forgetAppendOrderOf(const std::vector<qsizetype>& ascending);
+
     RowStore m_store;
+    // The sequence number each row was appended with, by position.
+    std::vector<quint64> m_appendOrder;
+    quint64 m_nextSequence = 0;
     std::vector<ListColumn> m_columns;
     qsizetype m_published = 0;
     bool m_publishScheduled = false;

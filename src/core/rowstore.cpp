@@ -356,6 +356,19 @@ void RowStore::removeRows(const std::vector<qsizetype>& ascending) {
     dropIndexes();
 }
 
+void RowStore::permute(const std::vector<qsizetype>& order) {
+    std::vector<Record> records;
+    records.reserve(order.size());
+    for (const qsizetype from : order) {
+        records.push_back(record(from));
+    }
+    for (qsizetype row = 0; row < qsizetype(records.size()); ++row) {
+        record(row) = records[size_t(row)];
+    }
+    // The texts stay where they are; only positions changed, which the indexes may hold.
+    dropIndexes();
+}
+
 void RowStore::releaseUnusedBytes() {
     if (m_size == 0) {
         clear();

@@ -45,6 +45,9 @@ public:
     // keep their order, texts and check marks. Call releaseUnusedBytes() afterwards.
     void removeRange(qsizetype first, qsizetype count);
     void removeRows(const std::vector<qsizetype>& ascending);
+    // Puts the rows in a new order: row i becomes the row that was at order[i]. `order` holds
+    // every position once.
+    void permute(const std::vector<qsizetype>& order);
     // Packs the texts again once removals have left enough of them unused.
     void releaseUnusedBytes();
     // Forgets every row and gives the memory back.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -235,6 +236,55 @@ INSTANTIATE_TEST_SUITE_P(
                       EnterCase{"NotContaining", &Form1::Text2, u"p"_s, {}},
                       EnterCase{"ByNumber", &Form1::Text5, u"3,1"_s, {u"plum"_s, u"apple"_s}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tallowin
+
+namespace tallowin {
+namespace {
+
+TEST_F(ResultsTable, AHeaderClickSortsCaseIgnoredAndStableAndTheThirdRestoresTheOrder) {
+    FillList(form.resultTable(), {u"Source Filename"_s, u"Extraction Results"_s},
+             {{u"/b"_s, u"pear"_s},
+              {u"/a"_s, u"Apple"_s},
+              {u"/b"_s, u"apple"_s},
+              {u"/c"_s, u"banana"_s}});
+    form.resultTable().publishPendingRows();
+    form.resultTable().setChecked(3, false);
+    const auto texts = [&] {
+        QStringList list;
+        for (qsizetype i = 0; i < form.resultTable().size(); ++i) {
+            list.append(form.resultTable().cellText(i, 0) + u'|' +
+                        form.resultTable().cellText(i, 1) +
+                        (form.resultTable().isChecked(i) ? u""_s : u" -"_s));
+        }
+        return list;
+    };
+    form.ListView2->header()->sectionClicked(1);
+    // "Apple" and "apple" are equal with case ignored: they keep their order.
+    EXPECT_EQ(texts(), (QStringList{u"/a|Apple"_s, u"/b|apple"_s, u"/c|banana -"_s, u"/b|pear"_s}));
+    form.ListView2->header()->sectionClicked(1);
+    EXPECT_EQ(texts(), (QStringList{u"/b|pear"_s, u"/c|banana -"_s, u"/a|Apple"_s, u"/b|apple"_s}));
+    form.resultTable().removeRowAt(1);  // rows removed while sorted stay removed
+    form.ListView2->header()->sectionClicked(1);
+    EXPECT_EQ(texts(), (QStringList{u"/b|pear"_s, u"/a|Apple"_s, u"/b|apple"_s}));
+    EXPECT_FALSE(form.ListView2->header()->isSortIndicatorShown());
+
+    form.ListView2->header()->sectionClicked(0);
+    EXPECT_EQ(texts(), (QStringList{u"/a|Apple"_s, u"/b|pear"_s, u"/b|apple"_s}));
+    EXPECT_TRUE(form.resultTable().containsResultText(u"pear"_s));  // the index follows
+}
+
+TEST_F(ResultsTable, NoSortWhileACommandRuns) {
+    fill(3);
+    form.resultTable().setChecked(0, false);
+    form.setBusyPointer(true);
+    form.ListView2->header()->sectionClicked(0);
+    form.setBusyPointer(false);
+    form.ListView2->header()->sectionClicked(0);
+    form.ListView2->header()->sectionClicked(0);  // descending
+    EXPECT_EQ(rows(), (QStringList{u"r2"_s, u"r1"_s, u"-r0"_s}));
+}
 
 }  // namespace
 }  // namespace tallowin
