@@ -9,7 +9,6 @@
 #include "cli/cliwindows.h"
 #include "cli/diagnosticoutput.h"
 #include "cli/utf8output.h"
-#include "cli/workbookoutput.h"
 #include "core/failure.h"
 #include "core/paths.h"
 #include "extract/extractionrun.h"
