@@ -47,7 +47,12 @@ QStringList QtDialogs::openFiles(const QString& title, const QStringList& filter
 }
 
 QString QtDialogs::saveFile(const QString& title, const QStringList& filters) {
-    // The command asks about an existing file itself and uses a typed name as it stands.
+    return chooseSaveFile(title, filters).path;
+}
+
+SaveChoice QtDialogs::chooseSaveFile(const QString& title, const QStringList& filters) {
+    // The command asks about an existing file itself and adds the selected filter's extension
+    // itself, so that the question names the file that will be written.
     QFileDialog dialog(m_parent, title, QString(), filters.join(u";;"_s));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -56,7 +61,7 @@ QString QtDialogs::saveFile(const QString& title, const QStringList& filters) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return {};
     }
-    return dialog.selectedFiles().constFirst();
+    return {dialog.selectedFiles().constFirst(), dialog.selectedNameFilter()};
 }
 
 QString QtDialogs::browseFolder(const QString& title, const QString& startFolder) {
