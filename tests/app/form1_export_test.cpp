@@ -345,6 +345,25 @@ TEST_P(Form1WorkbookFallback, SavesTheWorkbookWhereTheUserSays) {
     EXPECT_EQ(form.progressText(), u"Progress Bar"_s);
 }
 
+TEST_F(Form1ExportTest, AWorkbookFileThatCannotBeWrittenIsReportedOnceAndNotCalledDone) {
+    spreadsheet.installed = false;
+    fillResults();
+    const QString typed = folder.filePath(u"no such folder/book"_s);
+    fake.dialogs.answers.enqueue(MessageAnswer::Yes);
+    fake.dialogs.saveFileAnswers.enqueue(typed);
+    form.PushButton12_Click();
+    ASSERT_EQ(fake.errors.reports.size(), 1u);
+    EXPECT_EQ(fake.errors.reports[0].location, u"Form1.PushButton12_Click"_s);
+    EXPECT_TRUE(fake.errors.reports[0].description.contains(typed + u".xlsx"_s))
+        << fake.errors.reports[0].description.toStdString();
+    EXPECT_EQ(fake.dialogs.messageTexts(),
+              QStringList({kProbeMessage, kCommandMessage + u"\r\r"_s + kOfferWorkbook}));
+    EXPECT_TRUE(QDir(folder.path()).isEmpty());
+    EXPECT_FALSE(form.isBusyPointer());
+    EXPECT_EQ(form.progressValue(), 0);
+    EXPECT_EQ(form.progressText(), u"Progress Bar"_s);
+}
+
 const QStringList kTwoColumns = {u"Source Filename"_s, u"Extraction Results"_s};
 
 INSTANTIATE_TEST_SUITE_P(
