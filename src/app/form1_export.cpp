@@ -24,6 +24,9 @@ const QString kExcelMissingForProbe =
     u"Excel is not installed on this computer. You need to have it installed to use this software without error."_s;
 const QString kExcelMissingForCommand =
     u"Excel is not installed on this computer. You need to have it installed to use this feature."_s;
+const QString kSaveWorkbookInstead =
+    u"Save the results as an Excel workbook file (.xlsx) instead?"_s;
+const QStringList kWorkbookFilters = {u"Excel Workbook (*.xlsx)"_s};
 
 // The main window's progress bar, as the text export drives it.
 class FormProgress final : public ExportProgress {
@@ -35,6 +38,78 @@ public:
 private:
     ExtractionHost& m_host;
 };
+
+// Asks where to save: the save dialog, whose selected filter gives its extension to a name
+// typed without one, then, for a file that exists, whether to replace it. Empty when the
+// user cancelled either. The statements are numbered from `line`.
+QString AskSavePath(Platform& platform, ErrorTrap& trap, int line, const QStringList& filters) {
+    QString path;
+    trap.step(line, [&] {
+        const SaveChoice choice = platform.dialogs.chooseSaveFile(kSaveTitle, filters);
+        path = PathWithFilterSuffix(choice.path, choice.filter);
+    });
+    if (trap.test(line + 2, [&] { return path.isEmpty(); })) {
+        return {};
+    }
+    if (trap.test(line + 4, [&] { return FileExists(path); })) {
+        bool replace = false;
+        trap.step(line + 6, [&] {
+            replace = AskYesNo(platform, u"Are you sure you wish to overwrite "_s + path + u" ?"_s);
+        });
+        if (!replace) {
+            return {};
+        }
+    }
+    return path;
+}
+
+QString NotSavedSummary(const QString& path) {
+    return u"Stopped: "_s + GetFilenameFromPath(path) + u" was not saved."_s;
+}
+
+// Without a spreadsheet program to open them, the results can still be saved as a workbook
+// file of the user's choosing, written as the spreadsheet export writes it.
+void SaveWorkbookInstead(ExtractionHost& host, Platform& platform, const ListViewModel& results,
+                         ErrorTrap& trap) {
+    if (results.isEmpty()) {
+        trap.step(102, [&] { ShowMessage(platform, kExcelMissingForCommand); });
+        return;
+    }
+    bool wanted = false;
+    trap.step(102, [&] {
+        wanted = AskYesNo(platform, kExcelMissingForCommand + u"\r\r"_s + kSaveWorkbookInstead);
+    });
+    const QString path = wanted ? AskSavePath(platform, trap, 120, kWorkbookFilters) : QString();
+    if (path.isEmpty()) {
+        return;
+    }
+    LongOperation operation(platform.operations);
+    trap.step(128, [&] { host.setBusyPointer(true); });
+    WorkbookSummary summary;
+    bool saved = false;
+    try {
+        saved = trap.step(130, [&] {
+            FormProgress progress(host);
+            summary = SaveResultsWorkbook(results, path, platform.events, &operation, &progress);
+        });
+    } catch (const OperationStopped&) {
+        operation.endStopped(NotSavedSummary(path));
+    }
+    trap.step(132, [&] { host.setBusyPointer(false); });
+    if (!saved) {
+        return;
+    }
+    if (summary.rowsLeftOut > 0) {
+        trap.step(134, [&] {
+            ShowMessage(platform, RowsLeftOutMessage(summary.rowsLeftOut, kSheetRowLimit));
+        });
+    }
+    if (summary.cellsShortened > 0) {
+        trap.step(136,
+                  [&] { ShowMessage(platform, CellsShortenedMessage(summary.cellsShortened)); });
+    }
+    trap.step(138, [&] { ShowMessage(platform, kDoneMessage); });
+}
 
 }  // namespace
 
@@ -49,20 +124,9 @@ void Form1::setUpExports() {
 
 void Form1::PushButton6_Click() {
     ErrorTrap trap(m_platform.errors, u"Form1.PushButton6_Click"_s);
-    QString path;
-    trap.step(100, [&] { path = m_platform.dialogs.saveFile(kSaveTitle, kSaveFilters); });
-    if (trap.test(102, [&] { return path.isEmpty(); })) {
+    const QString path = AskSavePath(m_platform, trap, 100, kSaveFilters);
+    if (path.isEmpty()) {
         return;
-    }
-    if (trap.test(104, [&] { return FileExists(path); })) {
-        bool replace = false;
-        trap.step(106, [&] {
-            replace =
-                AskYesNo(m_platform, u"Are you sure you wish to overwrite "_s + path + u" ?"_s);
-        });
-        if (!replace) {
-            return;
-        }
     }
     LongOperation operation(m_platform.operations);
     trap.step(108, [&] { setBusyPointer(true); });
@@ -74,7 +138,7 @@ void Form1::PushButton6_Click() {
     });
     trap.step(112, [&] { setBusyPointer(false); });
     if (!saved && operation.stopRequested()) {
-        operation.endStopped(u"Stopped: "_s + GetFilenameFromPath(path) + u" was not saved."_s);
+        operation.endStopped(NotSavedSummary(path));
         return;
     }
     // A failed export has been reported already; "Done." would claim the file is there.
@@ -100,7 +164,7 @@ bool Form1::SaveResultsAsExcelFileIsExcelInstalled() {
 void Form1::PushButton12_Click() {
     ErrorTrap trap(m_platform.errors, u"Form1.PushButton12_Click"_s);
     if (trap.test(100, [&] { return !SaveResultsAsExcelFileIsExcelInstalled(); })) {
-        trap.step(102, [&] { ShowMessage(m_platform, kExcelMissingForCommand); });
+        SaveWorkbookInstead(*this, m_platform, m_results, trap);
         return;
     }
     trap.step(104, [&] { setBusyPointer(true); });

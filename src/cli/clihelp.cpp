@@ -57,7 +57,7 @@ Files and folders:
   --ext '*' takes every file, with or without an extension. Names starting with "~" are
   skipped; names starting with "." are taken.
   --list takes every line of F as one path, as it stands; lines end at CR, CR LF or LF,
-  and a final bare LF gives one more, empty, path (reported as not found).
+  and an empty line names no file (a line of blanks is still a path).
   --items-file takes every line of F that is not blank, as it stands; --item "" adds nothing.
   Items are taken in the order their options are given.
 
@@ -75,7 +75,7 @@ Files written:
   to its column's widest text and followed by a TAB; CR LF after every line; UTF-8 without
   a byte-order mark. With no results, the caption line alone.
   --save-xlsx F: the captions in row 1, then one row per result; every cell is a text,
-  never a formula, and "=" is removed from the second column. A sheet holds at most
+  never a formula, kept as it is. A sheet holds at most
   1,048,576 rows: the results beyond are left out, and standard error says how many.
   Both replace F only once it is complete; F may be a symbolic link or a device.
 

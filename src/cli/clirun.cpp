@@ -10,7 +10,6 @@
 #include "cli/diagnosticoutput.h"
 #include "cli/stopsignals.h"
 #include "cli/utf8output.h"
-#include "cli/workbookoutput.h"
 #include "core/failure.h"
 #include "core/paths.h"
 #include "extract/extractionrun.h"

@@ -66,8 +66,8 @@ QString BetweenMarkersHelpText() {
         {},
         kThen,
         {},
-        u"ai"_s,
-        u"lai"_s,
+        u"pai"_s,
+        u"plai"_s,
         {},
         kWillBeExtracted,
         {},
@@ -81,7 +81,7 @@ QString BetweenMarkersHelpText() {
         {},
         kThen,
         {},
-        SampleEmailAddress(),
+        u"remove="_s + SampleEmailAddress() + u'"',
         {},
         kWillBeExtracted,
     });
@@ -117,7 +117,7 @@ QString TextSetHelpText() {
     return JoinLines({
         u"A text set is a set of words or characters."_s,
         {},
-        u"Add what you want to search for into the set by selecting \"Add Text\""_s,
+        u"Add what you want to search for into the set by selecting \"Add Item\""_s,
         {},
         u"Sample Execution:"_s,
         {},
@@ -143,12 +143,19 @@ QString TextSetHelpText() {
         {},
         u"Results:"_s,
         {},
-        // The help has always shown this word misspelt in its results.
-        u"And silver spilled along the shore;"_s,
-        u"The tide ran out the width of night,"_s,
-        u"A suddent wind came off the bay,"_s,
-        u"It shook the lantern's little flame;"_s,
-        u"And misery forgot my name."_s,
+        // The matching lines of the sample as the run gives them, with their leading blanks,
+        // a line once for each item it holds.
+        verse[1],
+        verse[2],
+        verse[2],
+        verse[4],
+        verse[5],
+        verse[7],
+        verse[7],
+        SampleVerseAttribution(),
+        {},
+        u"A line that holds several items comes once for each of them; tick "_s
+        u"\"Remove duplicate results\" to have it once."_s,
     });
 }
 

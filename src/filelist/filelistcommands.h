@@ -12,7 +12,7 @@ namespace tallowin {
 inline const QString kAddFilesTitle =
     QStringLiteral("Add File(s) - Hold Ctrl to select multiple files");
 inline const QString kListFileFormatMessage =
-    QStringLiteral("File should look like:\rC:\\test\\1.txt\rC:\\test\\2.txt\retc.");
+    QStringLiteral("File should look like:\r/home/user/lists/1.txt\r/home/user/lists/2.txt\retc.");
 inline const QString kExtensionPrompt = QStringLiteral(
     "Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all doc "
     "files, etc.)");

@@ -8,15 +8,22 @@ namespace tallowin {
 
 namespace {
 
+// An empty line names no file: editors end a file with a line end, and nothing follows it.
+void AppendPath(QStringList& paths, QStringView line) {
+    if (!line.isEmpty()) {
+        paths.append(line.toString());
+    }
+}
+
 void AppendPiecesOfLine(QStringList& paths, QStringView line) {
     qsizetype start = 0;
     for (;;) {
         const qsizetype feed = line.indexOf(u'\n', start);
         if (feed < 0) {
-            paths.append(line.sliced(start).toString());
+            AppendPath(paths, line.sliced(start));
             return;
         }
-        paths.append(line.sliced(start, feed - start).toString());
+        AppendPath(paths, line.sliced(start, feed - start));
         start = feed + 1;
     }
 }

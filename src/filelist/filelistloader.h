@@ -13,8 +13,8 @@ inline const QString kFileNotFoundMessage = QStringLiteral("File not found");
 
 // The paths a list-of-files text names, one per line. Lines end at CR or CR LF, and a bare
 // LF inside a line splits it too, so a file with bare LF line ends still gives one path per
-// line (followed by an empty one for the text after its final LF). Nothing is trimmed,
-// checked or de-duplicated; an empty text names nothing.
+// line. An empty line names nothing and is skipped; a line of blanks is a path, since a file
+// name may be blanks. Nothing is trimmed, checked or de-duplicated.
 QStringList ParseFileListText(QStringView text);
 
 // Appends one row per path the list file names. The file is decoded by its own byte-order

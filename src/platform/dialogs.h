@@ -9,6 +9,18 @@ enum class MessageIcon { None, Warning };
 enum class MessageButtons { Ok, YesNo };
 enum class MessageAnswer { Ok, Yes, No };
 
+// What the user chose in a save dialog: the path as typed or picked, and the filter that was
+// selected when the dialog closed (empty when the dialog cannot tell).
+struct SaveChoice {
+    QString path;
+    QString filter;
+};
+
+// The path with the extension of `filter` ("Text Files (*.txt)" gives ".txt") added when the
+// file name has no extension of its own. A filter that matches any name ("*" or "*.*") or
+// several extensions adds nothing, and neither does an empty path.
+QString PathWithFilterSuffix(const QString& path, const QString& filter);
+
 // Message boxes, input boxes and the file dialogs. Cancel gives the empty text or list.
 class Dialogs {
 public:
@@ -19,6 +31,11 @@ public:
     // Filters are in Qt's form, e.g. "CSV Files (*.csv)"; full paths come back.
     virtual QStringList openFiles(const QString& title, const QStringList& filters) = 0;
     virtual QString saveFile(const QString& title, const QStringList& filters) = 0;
+    // The same dialog, telling also which filter was selected. Without a way to tell, the
+    // path alone.
+    virtual SaveChoice chooseSaveFile(const QString& title, const QStringList& filters) {
+        return {saveFile(title, filters), QString()};
+    }
     virtual QString browseFolder(const QString& title, const QString& startFolder) = 0;
 
     // A message with an OK button and a check box under its text; answers whether the box was

@@ -108,13 +108,16 @@ bool ClipboardSetTextWithRetry(Clipboard& clipboard, const QString& text) {
 }
 
 QString ClipboardCopy::message() const {
+    if (nothingToCopy) {
+        return kNoResultsToCopyMessage;
+    }
     return copied ? kClipboardCopiedMessage : kClipboardFailedMessage + u"\r\r"_s + failureReason;
 }
 
 ClipboardCopy CopyListviewToClipboard(const ListViewModel& list, Platform& platform,
                                       const LongOperation* operation) {
     if (list.isEmpty()) {
-        return {};
+        return {false, {}, false, true};
     }
     QString text;
     try {

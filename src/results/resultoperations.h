@@ -15,6 +15,7 @@ inline const QString kClipboardCopiedMessage = QStringLiteral(
     "press Ctrl+V to paste the clipboard.");
 inline const QString kClipboardFailedMessage =
     QStringLiteral("The results could not be copied to the clipboard.");
+inline const QString kNoResultsToCopyMessage = QStringLiteral("There are no results to copy.");
 
 // The aligned text of the list's checked rows: every column but the last padded with spaces
 // to the widest cell of that column over all rows (checked or not), a TAB between columns,
@@ -33,12 +34,13 @@ QString ClipboardTextOfRows(const ListViewModel& list, const std::vector<qsizety
 bool ClipboardClearWithRetry(Clipboard& clipboard);
 bool ClipboardSetTextWithRetry(Clipboard& clipboard, const QString& text);
 
-// What became of a copy: done (a list without rows leaves the clipboard as it was), stopped
-// (the clipboard is left as it was), or why not.
+// What became of a copy: done, nothing to copy (a list without rows leaves the clipboard as
+// it was), stopped (the clipboard is left as it was), or why not.
 struct ClipboardCopy {
     bool copied = true;
     QString failureReason;
     bool stopped = false;
+    bool nothingToCopy = false;
 
     // The message that closes the copy command.
     QString message() const;

@@ -5,10 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <vector>
 
 #include "core/failure.h"
+#include "core/paths.h"
+#include "results/replacingfile.h"
 #include "results/tablechangewatch.h"
 
 using namespace Qt::StringLiterals;
@@ -18,6 +21,7 @@ namespace tallowin {
 namespace {
 
 constexpr double kMaxColumnWidth = 255;
+constexpr qsizetype kRowsPerProgressStep = 1000;
 
 QString LibraryError(const QString& what, lxw_error error) {
     return what + u": "_s + QString::fromUtf8(lxw_strerror(error));
@@ -190,6 +194,23 @@ private:
     std::vector<qsizetype> m_widths;
 };
 
+// Puts the bar back at rest when a save ends, however it ends.
+class ProgressAtRest final {
+public:
+    explicit ProgressAtRest(ExportProgress* progress) : m_progress(progress) {}
+    ~ProgressAtRest() {
+        if (m_progress != nullptr) {
+            m_progress->setValue(0);
+            m_progress->setCaption(kBarAtRestCaption);
+        }
+    }
+    ProgressAtRest(const ProgressAtRest&) = delete;
+    ProgressAtRest& operator=(const ProgressAtRest&) = delete;
+
+private:
+    ExportProgress* m_progress;
+};
+
 QString NewWorkbookPath(const QString& folder) {
     QTemporaryFile reserved((folder.isEmpty() ? QDir::tempPath() : folder) +
                             u"/Tallowin Results XXXXXX.xlsx"_s);
@@ -205,7 +226,7 @@ QString NewWorkbookPath(const QString& folder) {
 
 WorkbookSummary WriteResultsWorkbook(const ListViewModel& list, const QString& path,
                                      EventYield& events, qsizetype sheetRowLimit,
-                                     const LongOperation* operation) {
+                                     const LongOperation* operation, const RowsWritten& onRows) {
     const TableChangeWatch watch(list);
     // Another command may change the table while this one yields; the workbook would then
     // mix two tables, and a row read after it was removed does not exist.
@@ -231,42 +252,32 @@ WorkbookSummary WriteResultsWorkbook(const ListViewModel& list, const QString& p
         summary.cellsShortened += shortened ? 1 : 0;
     };
 
-    QByteArray cellBytes;  // reused for every cell
+    QByteArray cellBytes;  // reused for every cell; the library needs a NUL at the end
     for (int k = 0; k < columns; ++k) {
         yieldAndCheck(-1);
         write(0, k, list.column(k).caption);
     }
     for (qsizetype i = 0; i < rowsThatFit; ++i) {
         yieldAndCheck(i);
+        if (onRows && i > 0 && i % kRowsPerProgressStep == 0) {
+            onRows(i, rows);
+        }
         if (!list.isChecked(i)) {
             continue;
         }
         for (int k = 0; k < columns; ++k) {
             yieldAndCheck(i);
-            // Most cells go to the sheet as the bytes they are kept as. '=' is one byte in
-            // UTF-8 and one unit in UTF-16, so it is dropped from the bytes alike.
+            // Most cells go to the sheet as the bytes they are kept as.
             const QByteArrayView utf8 = list.cellUtf8(i, k);
-            cellBytes.resize(0);
-            if (k > 0 && utf8.contains('=')) {
-                for (const char c : utf8) {
-                    if (c != '=') {
-                        cellBytes.append(c);
-                    }
-                }
-            } else {
+            const qsizetype length = list.cellLength(i, k);
+            if (length <= kCellCharacterLimit && !utf8.contains("_x")) {
+                cellBytes.resize(0);
                 cellBytes.append(utf8);
-            }
-            const qsizetype length = list.cellLength(i, k) - (utf8.size() - cellBytes.size());
-            if (length <= kCellCharacterLimit && !cellBytes.contains("_x")) {
                 workbook.writeUtf8(i + 1, k, cellBytes);
-                fitter.fitUtf8(k, cellBytes, length);
+                fitter.fitUtf8(k, utf8, length);
                 continue;
             }
-            QString text = list.cellText(i, k);
-            if (k > 0) {
-                text.remove(u'=');
-            }
-            write(i + 1, k, text);
+            write(i + 1, k, list.cellText(i, k));
         }
     }
     for (qsizetype i = rowsThatFit; i < rows; ++i) {
@@ -274,6 +285,58 @@ WorkbookSummary WriteResultsWorkbook(const ListViewModel& list, const QString& p
     }
     fitter.apply(workbook);
     workbook.close();
+    return summary;
+}
+
+WorkbookSummary SaveResultsWorkbook(const ListViewModel& list, const QString& path,
+                                    EventYield& events, const LongOperation* operation,
+                                    ExportProgress* progress) {
+    const QString caption = kWritingFileCaption + GetFilenameFromPath(path);
+    auto show = [&](double percent, const QString& text) {
+        if (progress != nullptr) {
+            progress->setValue(percent);
+            progress->setCaption(text);
+        }
+    };
+    const ProgressAtRest atRest(progress);
+    // The workbook library writes to a path of its own choosing only; it is built in a
+    // private folder and then copied into place.
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) {
+        throw Failure(u"Cannot create a temporary folder: "_s + scratch.errorString());
+    }
+    const QString built = scratch.filePath(u"results.xlsx"_s);
+    show(1, caption);
+    const WorkbookSummary summary = WriteResultsWorkbook(
+        list, built, events, kSheetRowLimit, operation, [&](qsizetype done, qsizetype total) {
+            show(1 + double(done) / double(total) * 98,
+                 caption + u" ("_s + QString::number(done) + u')');
+        });
+    show(99, caption);
+
+    QFile source(built);
+    if (!source.open(QIODevice::ReadOnly)) {
+        throw Failure(u"Cannot read the workbook just written: "_s + source.errorString());
+    }
+    // Left without commit, the target discards its temporary file and stays as it was.
+    ReplacingFile target(path);
+    target.open();
+    constexpr qint64 kPiece = qint64(1) << 20;
+    while (!source.atEnd()) {
+        if (operation != nullptr) {
+            operation->checkStop();
+        }
+        const QByteArray piece = source.read(kPiece);
+        if (piece.isEmpty() && source.error() != QFileDevice::NoError) {
+            throw Failure(u"Cannot read the workbook just written: "_s + source.errorString());
+        }
+        target.write(piece);
+    }
+    if (operation != nullptr) {
+        operation->checkStop();
+    }
+    target.commit();
+    show(100, kDoneCaption);
     return summary;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 #include "core/listviewmodel.h"
 #include "platform/platform.h"
 #include "platform/spreadsheetapplication.h"
+#include "results/textexport.h"
 
 namespace tallowin {
 
@@ -24,13 +26,27 @@ struct WorkbookSummary {
 };
 
 // Writes the list to a new workbook at `path`: the column captions in row 1, list row r in
-// sheet row r + 1 (a row whose check mark is off leaves its sheet row empty), every "=" of
-// the second and later columns removed, every cell a text (never a formula), columns as
-// wide as their content. Rows are streamed to the file, so memory use stays flat. Fails
-// with a Failure. A stop of `operation` after any yield throws OperationStopped.
+// sheet row r + 1 (a row whose check mark is off leaves its sheet row empty), every cell a
+// text kept as it is (never a formula, so "=" stays), columns as wide as their content. Rows are
+// streamed to the file, so memory use stays flat. Fails with a Failure. A stop of `operation` after
+// any yield throws OperationStopped. `onRows(done, total)` hears every so many rows how many of the
+// list's rows are written.
+using RowsWritten = std::function<void(qsizetype done, qsizetype total)>;
 WorkbookSummary WriteResultsWorkbook(const ListViewModel& list, const QString& path,
                                      EventYield& events, qsizetype sheetRowLimit = kSheetRowLimit,
-                                     const LongOperation* operation = nullptr);
+                                     const LongOperation* operation = nullptr,
+                                     const RowsWritten& onRows = {});
+
+// Fills a workbook from the results as WriteResultsWorkbook does, and puts it at `path` the way
+// every export is put in place: the target is replaced only once the workbook is complete, a
+// symbolic link keeps pointing to the replaced file, and a device is written directly. Fails
+// with a Failure naming the path and the reason. A stop of `operation` throws
+// OperationStopped and leaves the target as it was. `progress`, when given, shows
+// "Writing file: NAME" and how far the rows are, then "Done." once the file is in place, and
+// is back at rest when the save ends, however it ends.
+WorkbookSummary SaveResultsWorkbook(const ListViewModel& list, const QString& path,
+                                    EventYield& events, const LongOperation* operation = nullptr,
+                                    ExportProgress* progress = nullptr);
 
 // Writes the list into a new workbook file and opens it with the spreadsheet program; then
 // says, in one message each, how many results did not fit on the sheet and how many cells

@@ -14,7 +14,6 @@ namespace tallowin {
 
 namespace {
 
-const QString kBarAtRestCaption = u"Progress Bar"_s;
 const QString kTableChanged = u"The results changed while they were being saved"_s;
 
 // The width of each column: its caption or its longest cell, over every row whatever the

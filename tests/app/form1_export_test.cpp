@@ -11,6 +11,7 @@
 #include "support/fakespreadsheet.h"
 #include "support/resulttable.h"
 #include "support/testfiles.h"
+#include "support/workbookreader.h"
 
 using namespace Qt::StringLiterals;
 
@@ -25,6 +26,7 @@ const QString kProbeMessage =
     u"Excel is not installed on this computer. You need to have it installed to use this software without error."_s;
 const QString kCommandMessage =
     u"Excel is not installed on this computer. You need to have it installed to use this feature."_s;
+const QString kOfferWorkbook = u"Save the results as an Excel workbook file (.xlsx) instead?"_s;
 
 // Points the user's temporary folder at a folder of the test while it lives.
 class TemporaryFolderOverride {
@@ -111,6 +113,7 @@ struct SaveCase {
     std::optional<MessageAnswer> answer;  // to the overwrite question
     QByteArray expected;                  // the file's bytes after it
     QStringList messages;                 // every message shown, in order
+    int filter = 0;                       // selected in the save dialog: 0 text, 1 all files
 };
 
 TEST_F(Form1ExportTest, SavingAsksBeforeReplacingAndSaysDone) {
@@ -121,12 +124,13 @@ TEST_F(Form1ExportTest, SavingAsksBeforeReplacingAndSaysDone) {
     };
     const SaveCase cases[] = {
         {"a new file", u"new.txt"_s, std::nullopt, std::nullopt, aligned, {u"Done."_s}},
-        {"a name without an extension is used as typed",
+        {"a name without an extension is used as typed under All Files",
          u"results"_s,
          std::nullopt,
          std::nullopt,
          aligned,
-         {u"Done."_s}},
+         {u"Done."_s},
+         1},
         {"an existing file, Yes",
          u"old-yes.txt"_s,
          old,
@@ -151,6 +155,7 @@ TEST_F(Form1ExportTest, SavingAsksBeforeReplacingAndSaysDone) {
             fake.dialogs.answers.enqueue(*c.answer);
         }
         fake.dialogs.saveFileAnswers.enqueue(folder.filePath(c.fileName));
+        fake.dialogs.saveFilterAnswers.enqueue(c.filter);
         form.PushButton6_Click();
 
         EXPECT_EQ(fake.dialogs.messageTexts(), c.messages);
@@ -171,6 +176,48 @@ TEST_F(Form1ExportTest, SavingAsksBeforeReplacingAndSaysDone) {
     EXPECT_TRUE(fake.errors.reports.empty());
 }
 
+// A name typed without an extension under "Text Files" is saved with ".txt", and the
+// overwrite question names the file that will be written.
+TEST_F(Form1ExportTest, TheTextFilterGivesItsExtensionToABareName) {
+    struct Case {
+        const char* name;
+        QString typed;
+        int filter;
+        QString written;
+        bool exists;  // the written name exists before, and the question is answered Yes
+    };
+    const Case cases[] = {
+        {"a bare name gets .txt", u"bare"_s, 0, u"bare.txt"_s, false},
+        {"a name with an extension keeps it", u"data.csv"_s, 0, u"data.csv"_s, false},
+        {"All Files keeps the bare name", u"plain"_s, 1, u"plain"_s, false},
+        {"the question names the final file", u"kept"_s, 0, u"kept.txt"_s, true},
+    };
+    fillResults();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.dialogs.shown.clear();
+        if (c.exists) {
+            folder.write(c.written, "old\r\n");
+            fake.dialogs.answers.enqueue(MessageAnswer::Yes);
+        }
+        fake.dialogs.saveFileAnswers.enqueue(folder.filePath(c.typed));
+        fake.dialogs.saveFilterAnswers.enqueue(c.filter);
+        form.PushButton6_Click();
+
+        QStringList expected = {u"Done."_s};
+        if (c.exists) {
+            expected.prepend(u"Are you sure you wish to overwrite "_s + folder.filePath(c.written) +
+                             u" ?"_s);
+        }
+        EXPECT_EQ(fake.dialogs.messageTexts(), expected);
+        EXPECT_TRUE(testing::ReadAll(folder.filePath(c.written)).startsWith("Results"));
+        if (c.typed != c.written) {
+            EXPECT_FALSE(QFileInfo::exists(folder.filePath(c.typed)));
+        }
+    }
+    EXPECT_TRUE(fake.errors.reports.empty());
+}
+
 TEST_F(Form1ExportTest, AnUnwritableTargetIsReportedOnceAndNotCalledDone) {
     fillResults();
     const QString path = folder.filePath(u"no such folder/out.txt"_s);
@@ -186,25 +233,179 @@ TEST_F(Form1ExportTest, AnUnwritableTargetIsReportedOnceAndNotCalledDone) {
     EXPECT_EQ(form.progressText(), u"Progress Bar"_s);
 }
 
+// Without a spreadsheet program the probe speaks, then the command offers a workbook file;
+// No ends it. An empty table has nothing to offer.
 TEST_F(Form1ExportTest, WithoutASpreadsheetProgramTheProbeSpeaksFirstThenTheCommand) {
-    fillResults();
     Form1 bare(fake.platform);  // no spreadsheet program given at all
     bare.Form_Load();
+    FillList(bare.resultTable(), {u"Results"_s}, {{u"ab"_s}});
     spreadsheet.installed = false;
-    for (Form1* window : {&form, &bare}) {
-        fake.dialogs.shown.clear();
-        window->PushButton12_Click();
-        EXPECT_EQ(fake.dialogs.messageTexts(), QStringList({kProbeMessage, kCommandMessage}));
-        for (const ShownDialog& shown : fake.dialogs.shown) {
-            EXPECT_EQ(shown.caption, u"Tallowin"_s);
-            EXPECT_EQ(shown.buttons, MessageButtons::Ok);
+    for (bool filled : {false, true}) {
+        if (filled) {
+            fillResults();
         }
-        EXPECT_FALSE(window->isBusyPointer());
+        for (Form1* window : {&form, &bare}) {
+            fake.dialogs.shown.clear();
+            window->PushButton12_Click();
+            ASSERT_EQ(fake.dialogs.shown.size(), 2u);
+            EXPECT_EQ(fake.dialogs.shown[0].text, kProbeMessage);
+            EXPECT_EQ(fake.dialogs.shown[0].buttons, MessageButtons::Ok);
+            if (window == &form && !filled) {
+                EXPECT_EQ(fake.dialogs.shown[1].text, kCommandMessage);
+                EXPECT_EQ(fake.dialogs.shown[1].buttons, MessageButtons::Ok);
+            } else {
+                EXPECT_EQ(fake.dialogs.shown[1].text, kCommandMessage + u"\r\r"_s + kOfferWorkbook);
+                EXPECT_EQ(fake.dialogs.shown[1].buttons, MessageButtons::YesNo);
+            }
+            for (const ShownDialog& shown : fake.dialogs.shown) {
+                EXPECT_EQ(shown.caption, u"Tallowin"_s);
+            }
+            EXPECT_FALSE(window->isBusyPointer());
+        }
     }
     EXPECT_TRUE(spreadsheet.opened.isEmpty());
     EXPECT_TRUE(QDir(folder.path()).isEmpty());
     EXPECT_TRUE(fake.errors.reports.empty());
 }
+
+struct WorkbookSaveCase {
+    const char* name;
+    QStringList captions;
+    std::vector<testing::TableRow> rows;
+    QString typed;    // the name given in the save dialog; empty for Cancel
+    QString written;  // the file that holds the workbook afterwards; empty for none
+    std::optional<MessageAnswer> replace;  // the answer to the overwrite question, if asked
+    QStringList sheet;                     // the rows read back from the workbook
+};
+
+class Form1WorkbookFallback : public Form1ExportTest,
+                              public ::testing::WithParamInterface<WorkbookSaveCase> {};
+
+void PrintTo(const WorkbookSaveCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Yes to the offer opens a save dialog for a workbook; the workbook is written there as the
+// spreadsheet export writes it (every "=" kept), through the safe replace, with progress.
+TEST_P(Form1WorkbookFallback, SavesTheWorkbookWhereTheUserSays) {
+    const WorkbookSaveCase& c = GetParam();
+    spreadsheet.installed = false;
+    FillList(form.resultTable(), c.captions, c.rows);
+    const QByteArray old = "an old file";
+    if (c.replace) {
+        folder.write(c.written, old);
+    }
+    fake.dialogs.answers.enqueue(MessageAnswer::Yes);
+    if (c.replace) {
+        fake.dialogs.answers.enqueue(*c.replace);
+    }
+    if (!c.typed.isEmpty()) {
+        fake.dialogs.saveFileAnswers.enqueue(folder.filePath(c.typed));
+    }
+    QStringList captions;
+    bool busy = false;
+    fake.events.onYield = [&](int) {
+        if (captions.isEmpty() || captions.back() != form.progressText()) {
+            captions.append(form.progressText());
+        }
+        busy = busy || form.isBusyPointer();
+    };
+
+    form.PushButton12_Click();
+
+    ASSERT_GE(fake.dialogs.shown.size(), 3u);
+    const ShownDialog& dialog = fake.dialogs.shown[2];
+    EXPECT_EQ(dialog.kind, ShownDialog::Kind::SaveFile);
+    EXPECT_EQ(dialog.text, u"Save"_s);
+    EXPECT_EQ(dialog.filters, QStringList{u"Excel Workbook (*.xlsx)"_s});
+    QStringList messages = {kProbeMessage, kCommandMessage + u"\r\r"_s + kOfferWorkbook};
+    if (c.replace) {
+        messages.append(u"Are you sure you wish to overwrite "_s + folder.filePath(c.written) +
+                        u" ?"_s);
+    }
+    const bool saved =
+        !c.typed.isEmpty() && c.replace.value_or(MessageAnswer::Yes) == MessageAnswer::Yes;
+    if (saved) {
+        messages.append(u"Done."_s);
+        EXPECT_EQ(testing::ReadWorkbookRows(folder.filePath(c.written)), c.sheet);
+        EXPECT_TRUE(busy);
+        EXPECT_TRUE(captions.contains(u"Writing file: "_s + c.written))
+            << captions.join(u", "_s).toStdString();
+    } else if (c.replace) {
+        EXPECT_EQ(testing::ReadAll(folder.filePath(c.written)), old);
+    }
+    EXPECT_EQ(fake.dialogs.messageTexts(), messages);
+    const QStringList expectedFiles = c.written.isEmpty() ? QStringList() : QStringList{c.written};
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+              expectedFiles);
+    EXPECT_TRUE(spreadsheet.opened.isEmpty());
+    EXPECT_TRUE(fake.errors.reports.empty());
+    EXPECT_FALSE(form.isBusyPointer());
+    EXPECT_EQ(form.progressValue(), 0);
+    EXPECT_EQ(form.progressText(), u"Progress Bar"_s);
+}
+
+TEST_F(Form1ExportTest, AWorkbookFileThatCannotBeWrittenIsReportedOnceAndNotCalledDone) {
+    spreadsheet.installed = false;
+    fillResults();
+    const QString typed = folder.filePath(u"no such folder/book"_s);
+    fake.dialogs.answers.enqueue(MessageAnswer::Yes);
+    fake.dialogs.saveFileAnswers.enqueue(typed);
+    form.PushButton12_Click();
+    ASSERT_EQ(fake.errors.reports.size(), 1u);
+    EXPECT_EQ(fake.errors.reports[0].location, u"Form1.PushButton12_Click"_s);
+    EXPECT_TRUE(fake.errors.reports[0].description.contains(typed + u".xlsx"_s))
+        << fake.errors.reports[0].description.toStdString();
+    EXPECT_EQ(fake.dialogs.messageTexts(),
+              QStringList({kProbeMessage, kCommandMessage + u"\r\r"_s + kOfferWorkbook}));
+    EXPECT_TRUE(QDir(folder.path()).isEmpty());
+    EXPECT_FALSE(form.isBusyPointer());
+    EXPECT_EQ(form.progressValue(), 0);
+    EXPECT_EQ(form.progressText(), u"Progress Bar"_s);
+}
+
+const QStringList kTwoColumns = {u"Source Filename"_s, u"Extraction Results"_s};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Form1WorkbookFallback,
+    ::testing::Values(
+        WorkbookSaveCase{"OneColumnBareNameGetsXlsx",
+                         {u"Results"_s},
+                         {{u"=1+1"_s}, {u"href=\"x\""_s}, {u"skipped"_s, std::nullopt, false}},
+                         u"book"_s,
+                         u"book.xlsx"_s,
+                         std::nullopt,
+                         {u"Results"_s, u"=1+1"_s, u"href=\"x\""_s}},
+        WorkbookSaveCase{"TwoColumnsKeepEveryEquals",
+                         kTwoColumns,
+                         {{u"/d/a=b.csv"_s, u"href=\"x\""_s}, {u"/d/c.csv"_s, u"=SUM(1)"_s}},
+                         u"two.xlsx"_s,
+                         u"two.xlsx"_s,
+                         std::nullopt,
+                         {u"Source Filename|Extraction Results"_s, u"/d/a=b.csv|href=\"x\""_s,
+                          u"/d/c.csv|=SUM(1)"_s}},
+        WorkbookSaveCase{"AnExistingFileIsReplacedOnYes",
+                         {u"Results"_s},
+                         {{u"new"_s}},
+                         u"old"_s,
+                         u"old.xlsx"_s,
+                         MessageAnswer::Yes,
+                         {u"Results"_s, u"new"_s}},
+        WorkbookSaveCase{"AnExistingFileStaysOnNo",
+                         {u"Results"_s},
+                         {{u"new"_s}},
+                         u"kept.xlsx"_s,
+                         u"kept.xlsx"_s,
+                         MessageAnswer::No,
+                         {}},
+        WorkbookSaveCase{"CancelWritesNothing",
+                         {u"Results"_s},
+                         {{u"new"_s}},
+                         QString(),
+                         QString(),
+                         std::nullopt,
+                         {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Form1ExportTest, TheProbeAloneAnswersAndShowsItsOwnMessage) {
     EXPECT_TRUE(form.SaveResultsAsExcelFileIsExcelInstalled());

@@ -120,6 +120,42 @@ TEST_F(Form1FilesTest, ClickingAddCsvFilesAppendsTheChosenFiles) {
     EXPECT_EQ(Rows(form->inputFileList()), (QStringList{u"/data/a.csv"_s, u"/data/b.csv"_s}));
 }
 
+// A list file ends with a line end when an editor or "ls > list.txt" wrote it; the empty
+// line after it names no file, so no run reports a missing one.
+TEST_F(Form1FilesTest, EmptyLinesOfAListFileAddNoRows) {
+    struct Case {
+        const char* name;
+        QByteArray separator;
+        QByteArray ending;
+    };
+    const Case cases[] = {
+        {"LF", "\n", "\n"},
+        {"CR LF", "\r\n", "\r\n"},
+        {"blank lines between and after", "\n\n\r\n", "\r\n\r\n\n"},
+    };
+    TempFolder data;
+    const QString a = data.write(u"a.csv"_s, "alpha\n");
+    const QString b = data.write(u"b.csv"_s, "beta\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->inputFileList().clearRows();
+        form->resultTable().clearRows();
+        fake.dialogs.shown.clear();
+        const QString list = data.write(
+            u"list.txt"_s, QFile::encodeName(a) + c.separator + QFile::encodeName(b) + c.ending);
+        fake.dialogs.openFileAnswers.enqueue({list});
+        form->PushButton21->click();
+        EXPECT_EQ(Rows(form->inputFileList()), (QStringList{a, b}));
+
+        fake.dialogs.shown.clear();
+        form->PushButton13->click();
+        EXPECT_EQ(Rows(form->resultTable()), (QStringList{u"alpha"_s, u"beta"_s}));
+        EXPECT_TRUE(fake.dialogs.shown.empty())
+            << fake.dialogs.messageTexts().join(u' ').toStdString();
+        EXPECT_TRUE(fake.errors.reports.empty());
+    }
+}
+
 TEST_F(Form1FilesTest, FirstStartRecordsTheSamplesOnceAndTheButtonLoadsThem) {
     program.write(u"Samples/one.csv"_s, "1");
     program.write(u"Samples/two.txt"_s, "2");

@@ -217,20 +217,21 @@ TEST_F(LineCommandsWindow, MouseDoubleClickOnAResultRemovesIt) {
     EXPECT_EQ(Rows(*form), (QStringList{u"xABCx"_s, u"ABC"_s}));
 }
 
+const QString kCopied =
+    u"Results have been copied to the clipboard.\r\rClick a text area where you normally type and "
+    u"press Ctrl+V to paste the clipboard."_s;
+
 struct CopyCase {
     const char* name;
     bool twoColumns;
     std::vector<Result> rows;
     std::vector<int> unchecked;
     QString clipboard;
+    QString message = kCopied;
 };
 
 class Form1CopyResults : public LineCommandsWindow,
                          public ::testing::WithParamInterface<CopyCase> {};
-
-const QString kCopied =
-    u"Results have been copied to the clipboard.\r\rClick a text area where you normally type and "
-    u"press Ctrl+V to paste the clipboard."_s;
 
 TEST_P(Form1CopyResults, PutsTheAlignedTextOnTheClipboard) {
     const CopyCase& c = GetParam();
@@ -249,7 +250,7 @@ TEST_P(Form1CopyResults, PutsTheAlignedTextOnTheClipboard) {
     form->PushButton18->click();
 
     EXPECT_EQ(fake.clipboard.text, c.clipboard);
-    EXPECT_EQ(fake.dialogs.messageTexts(), QStringList{kCopied});
+    EXPECT_EQ(fake.dialogs.messageTexts(), QStringList{c.message});
     EXPECT_EQ(fake.dialogs.shown.back().caption, u"Tallowin"_s);
     EXPECT_EQ(captionDuringMessage, u"Copying text to clipboard.. please wait.."_s);
     EXPECT_TRUE(busyDuringMessage);
@@ -275,7 +276,12 @@ INSTANTIATE_TEST_SUITE_P(
                                {{u"f1.csv"_s, u"x"_s}, {u"long.csv"_s, u"yy"_s}},
                                {1},
                                u"f1.csv  \tx\r\n"_s},
-                      CopyCase{"EmptyListLeavesTheClipboard", false, {}, {}, u"before"_s}),
+                      CopyCase{"EmptyListLeavesTheClipboardAndSaysSo",
+                               false,
+                               {},
+                               {},
+                               u"before"_s,
+                               u"There are no results to copy."_s}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A clipboard held by another program is reported instead of claiming success.

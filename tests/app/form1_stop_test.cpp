@@ -302,6 +302,31 @@ TEST_F(StopExport, AStoppedSpreadsheetExportOpensNothingAndLeavesNoFile) {
     EXPECT_TRUE(fake.errors.reports.empty());
 }
 
+// Without a spreadsheet program the workbook goes to a file of the user's choosing; a stop
+// while it is written leaves that file as it was.
+TEST_F(StopExport, AStoppedWorkbookSaveLeavesTheTargetAsItWasAndNoTemporaryFile) {
+    fillResults();
+    spreadsheet.installed = false;
+    const QString target = scratch.path() + u"/old.xlsx"_s;
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the old workbook");
+    }
+    fake.dialogs.answers.enqueue(MessageAnswer::Yes);  // save a workbook file instead
+    fake.dialogs.saveFileAnswers.enqueue(scratch.path() + u"/old"_s);
+    fake.dialogs.answers.enqueue(MessageAnswer::Yes);  // replace old.xlsx
+    stopAtYield(300);                                  // in the rows
+    form.PushButton12->click();
+    EXPECT_EQ(ReadAll(target), QByteArray("the old workbook"));
+    EXPECT_EQ(scratchFiles(), QStringList{u"old.xlsx"_s});
+    EXPECT_EQ(QDir(scratch.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{});
+    EXPECT_FALSE(fake.dialogs.messageTexts().contains(u"Done."_s));
+    EXPECT_TRUE(spreadsheet.opened.isEmpty());
+    expectStoppedAtRest(u"Stopped: old.xlsx was not saved."_s);
+    EXPECT_TRUE(fake.errors.reports.empty());
+}
+
 TEST_F(StopExport, AStoppedCopyLeavesTheClipboardAsItWas) {
     fillResults();
     fake.clipboard.text = u"what was there"_s;

@@ -69,7 +69,7 @@ TEST_F(FileListCommandsTest, AddCsvFilesCancelledAddsNothing) {
 TEST_F(FileListCommandsTest, LoadListOfFilesShowsTheFormatThenReadsEachListFile) {
     TempFolder folder;
     const QString first = folder.write(u"first.txt"_s, "/x/1.csv\r\n/x/2.csv\r\n");
-    const QString second = folder.write(u"second.txt"_s, "/y/3.csv\n/y/4.csv");
+    const QString second = folder.write(u"second.txt"_s, "/y/3.csv\n/y/4.csv\n");
     fake.dialogs.openFileAnswers.enqueue(
         {first, folder.filePath(u"missing.txt"_s), folder.path() + u"//second.txt"_s});
     auto ctx = context();
@@ -80,7 +80,7 @@ TEST_F(FileListCommandsTest, LoadListOfFilesShowsTheFormatThenReadsEachListFile)
               (QStringList{u"/x/1.csv"_s, u"/x/2.csv"_s, u"/y/3.csv"_s, u"/y/4.csv"_s}));
     ASSERT_EQ(fake.dialogs.shown.size(), 3u);
     EXPECT_EQ(fake.dialogs.shown[0].text,
-              u"File should look like:\rC:\\test\\1.txt\rC:\\test\\2.txt\retc."_s);
+              u"File should look like:\r/home/user/lists/1.txt\r/home/user/lists/2.txt\retc."_s);
     EXPECT_EQ(fake.dialogs.shown[0].caption, fake.platform.shortTitle);
     EXPECT_EQ(fake.dialogs.shown[1].text, u"Add File(s) - Hold Ctrl to select multiple files"_s);
     EXPECT_EQ(fake.dialogs.shown[1].filters, QStringList{u"All Files (*)"_s});

@@ -151,7 +151,8 @@ TEST(CopyListviewToClipboard, LeavesTheClipboardAloneForAnEmptyList) {
     ListViewModel list;
     Fill(list, {}, 1);
     const ClipboardCopy copy = CopyListviewToClipboard(list, fake.platform);
-    EXPECT_TRUE(copy.copied);
+    EXPECT_FALSE(copy.copied);
+    EXPECT_EQ(copy.message(), u"There are no results to copy."_s);
     EXPECT_EQ(fake.clipboard.text, u"before"_s);
     EXPECT_EQ(fake.clipboard.clearAttempts + fake.clipboard.setAttempts, 0);
 }

@@ -124,12 +124,17 @@ struct SheetCase {
 TEST_F(SpreadsheetExportTest, WritesCaptionsAndCheckedRowsAsText) {
     const QString kHyperlink = u"=HYPERLINK(\"http://example.com\",\"x\")"_s;
     const SheetCase cases[] = {
-        {"two columns lose their \"=\" after the first",
+        {"two columns keep every \"=\" in both columns",
          kTwoColumns,
-         {{u"a.csv"_s, u"=SUM(1)"_s}, {u"b.csv"_s, u"x=y"_s}},
+         {{u"a=b.csv"_s, u"=SUM(1)"_s},
+          {u"b.csv"_s, u"x=y"_s},
+          {u"c.csv"_s, u"<a href=\"x\">"_s},
+          {u"=d.csv"_s, u"=="_s}},
          {{u"Source Filename"_s, u"Extraction Results"_s},
-          {u"a.csv"_s, u"SUM(1)"_s},
-          {u"b.csv"_s, u"xy"_s}}},
+          {u"a=b.csv"_s, u"=SUM(1)"_s},
+          {u"b.csv"_s, u"x=y"_s},
+          {u"c.csv"_s, u"<a href=\"x\">"_s},
+          {u"=d.csv"_s, u"=="_s}}},
         {"one column keeps a formula-looking text as text",
          kOneColumn,
          {{u"=1+1"_s}, {kHyperlink}, {u"+1"_s}, {u"-2"_s}, {u"007"_s}, {u"1e5"_s}},
@@ -145,12 +150,12 @@ TEST_F(SpreadsheetExportTest, WritesCaptionsAndCheckedRowsAsText) {
          {{u"Source Filename"_s, u"Extraction Results"_s},
           {u"_x0041_ stays"_s, u"tab\there \u0001 bell"_s},
           {u"Gr\u00FC\u00DFe \U0001F600"_s, u"\u65E5\u672C"_s}}},
-        {"an \"=\" dropped from the second column can leave an encoded-looking text",
+        {"an \"=\" beside other scripts and encoded-looking texts stays",
          kTwoColumns,
-         {{u"a.csv"_s, u"_=x0041_"_s}, {u"\u00E9.csv"_s, u"=\u65E5=\U0001F600="_s}},
+         {{u"a.csv"_s, u"_=x0041_ _x0041_="_s}, {u"\u00E9.csv"_s, u"=\u65E5=\U0001F600="_s}},
          {{u"Source Filename"_s, u"Extraction Results"_s},
-          {u"a.csv"_s, u"_x0041_"_s},
-          {u"\u00E9.csv"_s, u"\u65E5\U0001F600"_s}}},
+          {u"a.csv"_s, u"_=x0041_ _x0041_="_s},
+          {u"\u00E9.csv"_s, u"=\u65E5=\U0001F600="_s}}},
         {"an empty cell stays empty",
          kTwoColumns,
          {{u"a.csv"_s, u""_s}, {u""_s, u"x"_s}},
@@ -218,6 +223,7 @@ TEST_F(SpreadsheetExportTest, ACellLongerThanASheetCellHoldsIsShortenedAndCounte
          QString(limit - 1, u'y') + u"\U0001F600tail"_s, limit - 1},
         // "_x0041_" is stored as "_x005F_x0041_", which must fit in the cell as well.
         {"an encoded-looking text at the end", QString(limit - 7, u'w') + u"_x0041_"_s, limit - 6},
+        {"every \"=\" of a long text stays", u"a"_s + QString(limit + 4, u'='), limit},
     };
     std::vector<TableRow> rows;
     for (const LongCase& c : cases) {
@@ -225,7 +231,7 @@ TEST_F(SpreadsheetExportTest, ACellLongerThanASheetCellHoldsIsShortenedAndCounte
     }
     FillList(list, kTwoColumns, rows);
     const WorkbookSummary summary = WriteResultsWorkbook(list, path(), events);
-    EXPECT_EQ(summary.cellsShortened, 3);
+    EXPECT_EQ(summary.cellsShortened, 4);
     const SheetTexts texts = ReadWorkbook(path()).texts();
     ASSERT_EQ(texts.size(), std::size(cases) + 1);
     for (size_t i = 0; i < std::size(cases); ++i) {

@@ -68,6 +68,12 @@ QString FakeDialogs::saveFile(const QString& title, const QStringList& filters) 
     return saveFileAnswers.isEmpty() ? QString() : saveFileAnswers.dequeue();
 }
 
+SaveChoice FakeDialogs::chooseSaveFile(const QString& title, const QStringList& filters) {
+    const QString path = saveFile(title, filters);
+    const int filter = saveFilterAnswers.isEmpty() ? 0 : saveFilterAnswers.dequeue();
+    return {path, filters.value(filter)};
+}
+
 QString FakeDialogs::browseFolder(const QString& title, const QString& startFolder) {
     record({ShownDialog::Kind::BrowseFolder,
             title,

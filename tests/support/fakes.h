@@ -38,6 +38,7 @@ public:
     QString input(const QString& prompt, const QString& caption, const QString& preset) override;
     QStringList openFiles(const QString& title, const QStringList& filters) override;
     QString saveFile(const QString& title, const QStringList& filters) override;
+    SaveChoice chooseSaveFile(const QString& title, const QStringList& filters) override;
     QString browseFolder(const QString& title, const QString& startFolder) override;
     bool messageWithCheckBox(const QString& text, const QString& caption, MessageIcon icon,
                              const QString& checkBoxText) override;
@@ -50,6 +51,9 @@ public:
     QQueue<QString> inputs;
     QQueue<QStringList> openFileAnswers;
     QQueue<QString> saveFileAnswers;
+    // The filter selected when the next save dialog closes, as an index into its filters; the
+    // first one, where a save dialog starts, when none is queued.
+    QQueue<int> saveFilterAnswers;
     QQueue<QString> folderAnswers;
     std::vector<ShownDialog> shown;
     // Run when a message box is shown, e.g. to act in the middle of a command.

@@ -54,8 +54,13 @@ QStringList QtDialogs::openFiles(const QString& title, const QStringList& filter
 }
 
 QString QtDialogs::saveFile(const QString& title, const QStringList& filters) {
-    // The command asks about an existing file itself and uses a typed name as it stands.
-    QFileDialog dialog(m_parent, title, QString(), filters.join(u";;"_s));
+    return chooseSaveFile(title, filters).path;
+}
+
+SaveChoice QtDialogs::chooseSaveFile(const QString& title, const QStringList& filters) {
+    // The command asks about an existing file itself and adds the selected filter's extension
+    // itself, so that the question names the file that will be written.
+    QFileDialog dialog(dialogParent(), title, QString(), filters.join(u";;"_s));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
@@ -63,7 +68,7 @@ QString QtDialogs::saveFile(const QString& title, const QStringList& filters) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return {};
     }
-    return dialog.selectedFiles().constFirst();
+    return {dialog.selectedFiles().constFirst(), dialog.selectedNameFilter()};
 }
 
 QString QtDialogs::browseFolder(const QString& title, const QString& startFolder) {

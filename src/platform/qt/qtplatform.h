@@ -21,6 +21,7 @@ public:
     QString input(const QString& prompt, const QString& caption, const QString& preset) override;
     QStringList openFiles(const QString& title, const QStringList& filters) override;
     QString saveFile(const QString& title, const QStringList& filters) override;
+    SaveChoice chooseSaveFile(const QString& title, const QStringList& filters) override;
     QString browseFolder(const QString& title, const QString& startFolder) override;
     bool messageWithCheckBox(const QString& text, const QString& caption, MessageIcon icon,
                              const QString& checkBoxText) override;

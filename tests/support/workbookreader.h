@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tallowin::testing {
+
+// The rows of a workbook's first sheet as an independent reader (openpyxl under
+// /usr/bin/python3) sees them: each row as its cells joined by "|", an empty cell as "-".
+// A cell that is not a text (a formula, a number) is a test failure.
+QStringList ReadWorkbookRows(const QString& path);
+
+}  // namespace tallowin::testing
