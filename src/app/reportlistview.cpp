@@ -2,6 +2,7 @@
 
 #include <QHelpEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QToolTip>
 
 using namespace Qt::StringLiterals;
@@ -12,7 +13,7 @@ namespace {
 
 // More than a wide screen shows, far less than it takes to lay out for a stutter.
 constexpr qsizetype kShownCharacters = 4000;
-constexpr qsizetype kToolTipCharacters = 2000;
+constexpr qsizetype kToolTipCharacters = 1000;
 constexpr qsizetype kToolTipLines = 30;
 constexpr QChar kCutMark = u'\u2026';
 constexpr QChar kLineBreakMark = u'\u21B5';
@@ -39,6 +40,41 @@ QString FirstLines(const QString& text, qsizetype lines, qsizetype length) {
     }
     return Beginning(text, qMin(end, length));
 }
+
+}  // namespace
+
+QString WrapLines(const QString& text, qsizetype width) {
+    if (width < 1) {
+        return text;
+    }
+    QString wrapped;
+    wrapped.reserve(text.size() + text.size() / width + 1);
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype end = text.indexOf(u'\n', i);
+        const qsizetype lineEnd = end < 0 ? text.size() : end;
+        while (lineEnd - lineStart > width) {
+            // Break after the last blank that fits, or hard at the width.
+            qsizetype cut = text.lastIndexOf(u' ', lineStart + width);
+            cut = cut > lineStart ? cut + 1 : lineStart + width;
+            if (text.at(cut - 1).isHighSurrogate()) {
+                --cut;
+            }
+            wrapped += QStringView(text).sliced(lineStart, cut - lineStart);
+            wrapped += u'\n';
+            lineStart = cut;
+        }
+        wrapped += QStringView(text).sliced(lineStart, lineEnd - lineStart);
+        if (end < 0) {
+            break;
+        }
+        wrapped += u'\n';
+        i = lineStart = end + 1;
+    }
+    return wrapped;
+}
+
+namespace {
 
 QString ShownOnOneLine(const QString& text) {
     QString shown = Beginning(text, kShownCharacters);
@@ -68,7 +104,12 @@ bool ReportItemDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
     }
     const QRect cell = view->visualRect(index);
     const QRect cellOnScreen(view->viewport()->mapToGlobal(cell.topLeft()), cell.size());
-    QToolTip::showText(event->globalPos(), FirstLines(tip, kToolTipLines, kToolTipCharacters), view,
+    // Wrapped to the screen: a long line would run off it.
+    const int screenWidth = view->screen()->availableGeometry().width();
+    const qsizetype perLine =
+        qMax(20, screenWidth * 4 / 5 / qMax(1, view->fontMetrics().averageCharWidth()));
+    QToolTip::showText(event->globalPos(),
+                       WrapLines(FirstLines(tip, kToolTipLines, kToolTipCharacters), perLine), view,
                        cellOnScreen);
     return true;
 }

@@ -6,6 +6,10 @@
 
 namespace tallowin {
 
+// The text with a line break put after the last blank that fits wherever a line is longer
+// than `width` characters (or at the width, in a word longer than that).
+QString WrapLines(const QString& text, qsizetype width);
+
 // Draws every cell of a report list on one line and within bounds. A result can hold line
 // breaks (a marker stretch) or be a whole file; laying out megabytes of text at every
 // repaint, or for a tooltip, would hold the window for seconds. Only the drawing is

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QHelpEvent>
+#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTest>
 #include <QToolTip>
@@ -115,16 +116,40 @@ TEST_F(ReportListDisplay, TheToolTipOfAHugeCellIsItsBeginning) {
 
     EXPECT_EQ(ToolTipOver(form.ListView2, 0), u"short result"_s);
 
+    // At most 1,000 characters, wrapped to lines the screen shows whole.
     const QString hugeTip = ToolTipOver(form.ListView2, 1);
-    EXPECT_LE(hugeTip.size(), kMostCharactersWorthShowing);
+    QString unwrapped = hugeTip;
+    unwrapped.remove(u'\n');
+    EXPECT_LE(unwrapped.size(), 1001);
     EXPECT_TRUE(hugeTip.endsWith(u'\u2026'));
-    EXPECT_TRUE(huge.startsWith(hugeTip.chopped(1)));
+    EXPECT_TRUE(huge.startsWith(unwrapped.chopped(1)));
+    const int screenWidth = form.screen()->availableGeometry().width();
+    for (const QString& line : hugeTip.split(u'\n')) {
+        EXPECT_LE(form.fontMetrics().horizontalAdvance(line), screenWidth);
+    }
 
     const QString linesTip = ToolTipOver(form.ListView2, 2);
     EXPECT_LE(linesTip.count(u'\n'), 50);
     EXPECT_TRUE(linesTip.startsWith(u"line\nline\n"_s));
     EXPECT_TRUE(linesTip.endsWith(u'\u2026'));
     QToolTip::hideText();
+}
+
+TEST(WrapLines, BreaksAfterTheLastBlankThatFitsAndKeepsTheTextsOwnBreaks) {
+    const struct {
+        QString text;
+        qsizetype width;
+        QString wrapped;
+    } cases[] = {
+        {u"short"_s, 10, u"short"_s},
+        {u"one two three four"_s, 9, u"one two \nthree \nfour"_s},
+        {u"abcdefghijkl"_s, 5, u"abcde\nfghij\nkl"_s},
+        {u"ab cd\nefgh ij"_s, 5, u"ab cd\nefgh \nij"_s},
+        {u""_s, 5, u""_s},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WrapLines(c.text, c.width), c.wrapped) << c.text.toStdString();
+    }
 }
 
 // How many pixels of the list's middle band differ from its background.
