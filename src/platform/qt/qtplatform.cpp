@@ -5,9 +5,12 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QRandomGenerator>
+#include <QTreeView>
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +30,40 @@ QWidget* QtDialogs::dialogParent() const {
     return active != nullptr && active->isVisible() ? active : m_parent.data();
 }
 
+namespace {
+
+// Room for the Name, Size, Type and Date Modified columns of a file dialog.
+constexpr QSize kFileDialogSize(900, 560);
+
+// A message box as wide as its caption needs: the window system cuts a caption wider than
+// the box.
+void FitCaption(QMessageBox& box, const QString& caption) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid == nullptr) {
+        return;
+    }
+    const int width = box.fontMetrics().horizontalAdvance(caption) + 120;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+// A file dialog of Qt's own (the same on every desktop) at a readable size.
+void SizeFileDialog(QFileDialog& dialog) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.resize(kFileDialogSize);
+    if (auto* details = dialog.findChild<QTreeView*>(u"treeView"_s)) {
+        // Name, Size, Type, Date Modified: the date whole, the name with the rest.
+        const QFontMetrics metrics = details->fontMetrics();
+        QHeaderView* header = details->header();
+        header->resizeSection(0, metrics.averageCharWidth() * 40);
+        header->resizeSection(1, metrics.horizontalAdvance(u"1023.9 KiB"_s) + 24);
+        header->resizeSection(2, metrics.horizontalAdvance(u"Folder  csv File"_s) + 24);
+        header->resizeSection(3, metrics.horizontalAdvance(u"31/12/2026 23:59:59 PM"_s) + 24);
+    }
+}
+
+}  // namespace
+
 MessageAnswer QtDialogs::message(const QString& text, const QString& caption, MessageIcon icon,
                                  MessageButtons buttons) {
     QMessageBox box(
@@ -35,6 +72,7 @@ MessageAnswer QtDialogs::message(const QString& text, const QString& caption, Me
         buttons == MessageButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
         dialogParent());
     box.setTextFormat(Qt::PlainText);
+    FitCaption(box, caption);
     const int answer = box.exec();
     if (buttons == MessageButtons::Ok) {
         return MessageAnswer::Ok;
@@ -50,7 +88,10 @@ QString QtDialogs::input(const QString& prompt, const QString& caption, const QS
 }
 
 QStringList QtDialogs::openFiles(const QString& title, const QStringList& filters) {
-    return QFileDialog::getOpenFileNames(dialogParent(), title, QString(), filters.join(u";;"_s));
+    QFileDialog dialog(dialogParent(), title, QString(), filters.join(u";;"_s));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    SizeFileDialog(dialog);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
 }
 
 QString QtDialogs::saveFile(const QString& title, const QStringList& filters) {
@@ -65,6 +106,7 @@ SaveChoice QtDialogs::chooseSaveFile(const QString& title, const QStringList& fi
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setDefaultSuffix(QString());
+    SizeFileDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return {};
     }
@@ -72,8 +114,13 @@ SaveChoice QtDialogs::chooseSaveFile(const QString& title, const QStringList& fi
 }
 
 QString QtDialogs::browseFolder(const QString& title, const QString& startFolder) {
-    return QFileDialog::getExistingDirectory(dialogParent(), title, startFolder,
-                                             QFileDialog::ShowDirsOnly);
+    QFileDialog dialog(dialogParent(), title, startFolder);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    SizeFileDialog(dialog);
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+               ? dialog.selectedFiles().constFirst()
+               : QString();
 }
 
 QtSettingsStore::QtSettingsStore() : m_settings(u"Quenby"_s) {}
@@ -118,6 +165,7 @@ bool QtDialogs::messageWithCheckBox(const QString& text, const QString& caption,
     QMessageBox box(icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon,
                     caption, DisplayText(text), QMessageBox::Ok, dialogParent());
     box.setTextFormat(Qt::PlainText);
+    FitCaption(box, caption);
     auto* check = new QCheckBox(checkBoxText);
     box.setCheckBox(check);
     box.exec();
@@ -129,6 +177,7 @@ void QtDialogs::messageWithDetails(const QString& text, const QString& caption, 
     QMessageBox box(icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon,
                     caption, DisplayText(text), QMessageBox::Ok, dialogParent());
     box.setTextFormat(Qt::PlainText);
+    FitCaption(box, caption);
     box.setDetailedText(details);
     box.exec();
 }
