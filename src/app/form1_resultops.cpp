@@ -1,6 +1,7 @@
 #include <QAbstractItemView>
 #include <QGridLayout>
 #include <QItemSelectionModel>
+#include <QProgressBar>
 #include <QPushButton>
 
 #include "app/form1.h"
@@ -19,6 +20,11 @@ public:
     ListViewModel& resultTable() override { return m_form.resultTable(); }
     void setBusyPointer(bool busy) override { m_form.setBusyPointer(busy); }
     void setProgressText(const QString& text) override { m_form.setProgressText(text); }
+    void showProgressNow(double percent, const QString& text) override {
+        m_form.setProgressValue(percent);
+        m_form.setProgressText(text);
+        m_form.ProgressBar1->repaint();
+    }
 
 private:
     Form1& m_form;

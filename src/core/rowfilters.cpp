@@ -13,7 +13,7 @@ enum class Column { First, Second };
 // Positions are gathered first and removed together, so removing never disturbs the
 // positions still to be tested.
 void RemoveRowsWhere(ListViewModel& list, QStringView filterText, Column column,
-                     bool removeWhenFound) {
+                     bool removeWhenFound, const FilterProgress& progress) {
     const FoldedNeedle needle(filterText);
     const RowStore& rows = list.store();
     const qsizetype count = rows.size();
@@ -21,6 +21,9 @@ void RemoveRowsWhere(ListViewModel& list, QStringView filterText, Column column,
     std::vector<qsizetype> positions;
     QString buffer;  // one decoding buffer for every row
     for (qsizetype i = 0; i < count; ++i) {
+        if (progress && i > 0 && i % kFilterProgressRows == 0) {
+            progress(i, count);
+        }
         const QStringView cell = rows.cellTextInto(i, cellColumn, buffer);
         if (needle.occursIn(cell) == removeWhenFound) {
             positions.push_back(i);
@@ -31,20 +34,24 @@ void RemoveRowsWhere(ListViewModel& list, QStringView filterText, Column column,
 
 }  // namespace
 
-void RemoveRowsContaining(ListViewModel& list, QStringView filterText) {
-    RemoveRowsWhere(list, filterText, Column::First, true);
+void RemoveRowsContaining(ListViewModel& list, QStringView filterText,
+                          const FilterProgress& progress) {
+    RemoveRowsWhere(list, filterText, Column::First, true, progress);
 }
 
-void RemoveRowsNotContaining(ListViewModel& list, QStringView filterText) {
-    RemoveRowsWhere(list, filterText, Column::First, false);
+void RemoveRowsNotContaining(ListViewModel& list, QStringView filterText,
+                             const FilterProgress& progress) {
+    RemoveRowsWhere(list, filterText, Column::First, false, progress);
 }
 
-void RemoveRowsContainingInSecondColumn(ListViewModel& list, QStringView filterText) {
-    RemoveRowsWhere(list, filterText, Column::Second, true);
+void RemoveRowsContainingInSecondColumn(ListViewModel& list, QStringView filterText,
+                                        const FilterProgress& progress) {
+    RemoveRowsWhere(list, filterText, Column::Second, true, progress);
 }
 
-void RemoveRowsNotContainingInSecondColumn(ListViewModel& list, QStringView filterText) {
-    RemoveRowsWhere(list, filterText, Column::Second, false);
+void RemoveRowsNotContainingInSecondColumn(ListViewModel& list, QStringView filterText,
+                                           const FilterProgress& progress) {
+    RemoveRowsWhere(list, filterText, Column::Second, false, progress);
 }
 
 }  // namespace tallowin

@@ -2,6 +2,7 @@
 
 #include "core/errortrap.h"
 #include "core/rowfilters.h"
+#include "platform/longoperation.h"
 #include "results/resultoperations.h"
 
 namespace tallowin {
@@ -24,13 +25,24 @@ void RemoveResultsByText(ResultWindow& window, Platform& platform, const QString
         return;
     }
     trap.step(104, [&] { window.setBusyPointer(true); });
+    // Millions of rows take a while: the bar shows how many have been tested.
+    bool progressShown = false;
+    const FilterProgress progress = [&](qsizetype tested, qsizetype total) {
+        progressShown = true;
+        window.showProgressNow(
+            double(tested) / double(total) * 100.0,
+            kRemovingResultsCaption + GroupedNumber(tested) + u" of "_s + GroupedNumber(total));
+    };
     if (trap.test(106, [&] { return !table.isEmpty(); })) {
         int subItems = -1;
         trap.step(108, [&] { subItems = table.subItemCount(0); });
         if (trap.test(110, [&] { return subItems == 0; })) {
-            trap.step(112, [&] { filters.oneColumn(table, text); });
+            trap.step(112, [&] { filters.oneColumn(table, text, progress); });
         } else if (trap.test(114, [&] { return subItems == 1; })) {
-            trap.step(116, [&] { filters.twoColumns(table, text); });
+            trap.step(116, [&] { filters.twoColumns(table, text, progress); });
+        }
+        if (progressShown) {
+            window.showProgressNow(0, kProgressBarCaption);
         }
     } else {
         trap.step(118, [&] { ShowMessage(platform, kNoResultsToRemoveMessage); });

@@ -4,6 +4,7 @@
 #include <QStringView>
 
 #include "core/listviewmodel.h"
+#include "core/rowfilters.h"
 #include "platform/platform.h"
 
 namespace tallowin {
@@ -23,9 +24,17 @@ public:
     virtual ListViewModel& resultTable() = 0;
     virtual void setBusyPointer(bool busy) = 0;
     virtual void setProgressText(const QString& text) = 0;
+    // Shows the bar at once, without running the window's events (a filter never yields).
+    virtual void showProgressNow(double percent, const QString& text) {
+        (void)percent;
+        (void)text;
+    }
 };
 
-using RowFilter = void (*)(ListViewModel& list, QStringView filterText);
+inline const QString kRemovingResultsCaption = QStringLiteral("Removing results: ");
+
+using RowFilter = void (*)(ListViewModel& list, QStringView filterText,
+                           const FilterProgress& progress);
 
 // The filter for each layout of the results table: one column, or source path and result.
 struct ResultRowFilters {

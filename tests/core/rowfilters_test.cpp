@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 namespace tallowin {
 namespace {
 
-using Filter = void (*)(ListViewModel&, QStringView);
+using Filter = void (*)(ListViewModel&, QStringView, const FilterProgress&);
 
 struct Row {
     QString text;
@@ -59,7 +59,7 @@ TEST_P(RowFilterTest, LeavesTheExpectedRowsInOrder) {
     const FilterCase& c = GetParam();
     ListViewModel list;
     Fill(list, c.rows);
-    c.filter(list, c.filterText);
+    c.filter(list, c.filterText, {});
     EXPECT_EQ(Remaining(list), c.remaining);
 }
 

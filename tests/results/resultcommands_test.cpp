@@ -19,12 +19,17 @@ public:
     void setBusyPointer(bool busy) override { pointer.push_back(busy); }
     void setProgressText(const QString& text) override { progress.append(text); }
 
+    void showProgressNow(double percent, const QString& text) override {
+        shown.emplace_back(percent, text);
+    }
+
     ListViewModel table;
     std::vector<bool> pointer;
     QStringList progress;
+    std::vector<std::pair<double, QString>> shown;
 };
 
-void FailingFilter(ListViewModel&, QStringView) {
+void FailingFilter(ListViewModel&, QStringView, const FilterProgress&) {
     throw Failure(u"Object variable not set"_s);
 }
 
@@ -82,6 +87,25 @@ TEST(RemoveResultsFailureReport, ReadsAsTheWorkedExample) {
               u"Object variable not set\r\nin Vellumark2021/08/31.Form1.PushButton19_Click at "
               u"line 116\r\rPlease email screenshot of this message to support@quenby.example"_s);
     EXPECT_EQ(window.pointer.back(), false);
+}
+
+// A filter over many rows shows how far it got at once (it never yields), and the bar goes
+// back to rest after it.
+TEST(RemoveResultsProgress, ShowsHowManyRowsWereTested) {
+    FakePlatform fake;
+    fake.dialogs.inputs.enqueue(u"odd"_s);
+    RecordingResultWindow window;
+    const qsizetype rows = 2 * kFilterProgressRows + 10;
+    for (qsizetype i = 0; i < rows; ++i) {
+        window.table.appendRow(i % 2 == 0 ? u"even"_s : u"odd"_s);
+    }
+    RemoveResultsByText(window, fake.platform, u"Form1.PushButton19_Click"_s,
+                        kRemoveContainingPrompt, {&RemoveRowsContaining, &RemoveRowsContaining});
+    EXPECT_EQ(window.table.size(), kFilterProgressRows + 5);
+    ASSERT_EQ(window.shown.size(), 3u);
+    EXPECT_EQ(window.shown[0].second, u"Removing results: 65,536 of 131,082"_s);
+    EXPECT_NEAR(window.shown[1].first, 100.0 * 131072 / 131082, 1e-9);
+    EXPECT_EQ(window.shown[2], (std::pair<double, QString>{0, u"Progress Bar"_s}));
 }
 
 }  // namespace
