@@ -20,7 +20,6 @@ class LongOperations final : public QObject {
 
 public:
     bool anyRunning() const { return m_running > 0; }
-    int running() const { return m_running; }
 
     // Asks every operation running now to end at its next check.
     void requestStop();

@@ -40,6 +40,10 @@ CliOutcome RunTallowinCli(const QStringList& arguments, const CliLaunch& launch)
     }
     process.start();
     process.closeWriteChannel();
+    return FinishTallowinCli(process);
+}
+
+CliOutcome FinishTallowinCli(QProcess& process) {
     CliOutcome outcome;
     if (!process.waitForFinished(120000)) {
         ADD_FAILURE() << "tallowin-cli did not finish: " << process.errorString().toStdString();

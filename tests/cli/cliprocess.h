@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,10 @@ struct CliLaunch {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     QString standardOutputFile = {};  // standard output goes to this file when set
 };
+
+// Waits for a started tallowin-cli and takes what it wrote and its status (-1 when it did
+// not end normally); a run that does not end is killed and is a test failure.
+CliOutcome FinishTallowinCli(QProcess& process);
 
 // Runs the built tallowin-cli and waits for it.
 CliOutcome RunTallowinCli(const QStringList& arguments, const CliLaunch& launch);

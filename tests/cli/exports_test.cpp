@@ -2,10 +2,10 @@
 
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QProcess>
 
 #include "cli/cliprocess.h"
+#include "support/workbookreader.h"
 
 using namespace Qt::StringLiterals;
 
@@ -103,21 +103,6 @@ TEST(CliSaveText, LinkKeptAndItsFileReplaced) {
     EXPECT_EQ(ReadAll(folder.filePath(u"real.txt"_s)), QByteArray("Results\t\r\nab     \t\r\n"));
 }
 
-// Every cell of the first sheet as [text, type] pairs, read by an independent reader.
-QJsonArray ReadSheet(const QString& path) {
-    QProcess reader;
-    reader.start(u"/usr/bin/python3"_s,
-                 {u"-c"_s,
-                  u"import json, sys, openpyxl\n"
-                  "sheet = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
-                  "print(json.dumps([[[c.value, c.data_type] for c in row]\n"
-                  "                  for row in sheet.iter_rows()]))\n"_s,
-                  path});
-    EXPECT_TRUE(reader.waitForFinished(60000));
-    EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
-    return QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
-}
-
 // Rows of the sheet as "cell|cell" texts; an empty cell is shown as "-".
 QStringList SheetRows(const QJsonArray& sheet) {
     QStringList rows;
@@ -151,7 +136,7 @@ TEST_P(SaveXlsx, FillsTheSheet) {
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.out, QByteArray());
     EXPECT_EQ(outcome.err, GetParam().err);
-    const QJsonArray sheet = ReadSheet(folder.filePath(u"out.xlsx"_s));
+    const QJsonArray sheet = ReadWorkbookCells(folder.filePath(u"out.xlsx"_s));
     EXPECT_EQ(SheetRows(sheet), GetParam().rows);
     for (const QJsonValue& row : sheet) {
         for (const QJsonValue& cell : row.toArray()) {
@@ -198,7 +183,7 @@ TEST(CliSaveXlsx, BothFilesAndNothingOnStdout) {
         {folder.path()});
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.out, QByteArray());
-    EXPECT_EQ(SheetRows(ReadSheet(folder.filePath(u"out.xlsx"_s))),
+    EXPECT_EQ(SheetRows(ReadWorkbookCells(folder.filePath(u"out.xlsx"_s))),
               QStringList({u"Results"_s, u"ab"_s}));
     EXPECT_EQ(ReadAll(folder.filePath(u"out.txt"_s)), QByteArray("Results\t\r\nab     \t\r\n"));
 }

@@ -98,20 +98,6 @@ QStringList Entries(const QString& folder) {
                                   QDir::System);
 }
 
-CliOutcome Finish(QProcess& process) {
-    CliOutcome outcome;
-    if (!process.waitForFinished(120000)) {
-        ADD_FAILURE() << "tallowin-cli did not finish";
-        process.kill();
-        process.waitForFinished();
-        return outcome;
-    }
-    outcome.out = process.readAllStandardOutput();
-    outcome.err = process.readAllStandardError();
-    outcome.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return outcome;
-}
-
 // When the signal comes: while the input is read, or while the output file is written.
 enum class During { Reading, Saving };
 
@@ -171,7 +157,7 @@ TEST_P(StoppedSave, LeavesTheTargetAsItWas) {
         // of its own in the temporary folder first.
         return HasOpenBelow(pid, outFolder) || !Entries(scratch).isEmpty();
     });
-    const CliOutcome outcome = Finish(process);
+    const CliOutcome outcome = FinishTallowinCli(process);
     ASSERT_TRUE(signalled) << "the run ended before it could be stopped";
 
     EXPECT_EQ(outcome.status, stopCase.status);
@@ -225,7 +211,7 @@ TEST(CliStop, PrintingIntoAFullPipeEndsKeepingWhatWasPrinted) {
         ASSERT_FALSE(process.waitForFinished(1)) << "the run ended before the pipe was full";
     }
     ::kill(process.processId(), SIGINT);
-    const CliOutcome outcome = Finish(process);
+    const CliOutcome outcome = FinishTallowinCli(process);
     QByteArray printed;
     char buffer[65536];
     for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) > 0;) {

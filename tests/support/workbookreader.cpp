@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace tallowin::testing {
 
-QStringList ReadWorkbookRows(const QString& path) {
+QJsonArray ReadWorkbookCells(const QString& path) {
     QProcess reader;
     reader.start(u"/usr/bin/python3"_s,
                  {u"-c"_s,
@@ -24,8 +24,12 @@ QStringList ReadWorkbookRows(const QString& path) {
                       << reader.readAllStandardError().toStdString();
         return {};
     }
+    return QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+}
+
+QStringList ReadWorkbookRows(const QString& path) {
     QStringList rows;
-    for (const QJsonValue& row : QJsonDocument::fromJson(reader.readAllStandardOutput()).array()) {
+    for (const QJsonValue& row : ReadWorkbookCells(path)) {
         QStringList cells;
         for (const QJsonValue& cell : row.toArray()) {
             const QJsonArray pair = cell.toArray();
