@@ -2,6 +2,8 @@
 
 #include <csignal>
 
+#include "platform/stopsignalset.h"
+
 namespace tallowin {
 
 namespace {
@@ -30,21 +32,8 @@ void InstallStopSignals(LongOperations& operations) {
 
 #else
 
-namespace {
-
-sigset_t StopSignals() {
-    sigset_t stops;
-    sigemptyset(&stops);
-    sigaddset(&stops, SIGINT);
-    sigaddset(&stops, SIGTERM);
-    sigaddset(&stops, SIGHUP);
-    return stops;
-}
-
-}  // namespace
-
 void BlockStopSignals() {
-    const sigset_t stops = StopSignals();
+    const sigset_t stops = StopSignalSet();
     pthread_sigmask(SIG_BLOCK, &stops, nullptr);
 }
 
@@ -52,13 +41,13 @@ void InstallStopSignals(LongOperations& operations) {
     g_operations = &operations;
     struct sigaction action = {};
     action.sa_handler = OnStopSignal;
-    action.sa_mask = StopSignals();
+    action.sa_mask = StopSignalSet();
     // No SA_RESTART: a blocking write returns EINTR, and its caller sees the halt.
     action.sa_flags = 0;
     for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
         sigaction(number, &action, nullptr);
     }
-    const sigset_t stops = StopSignals();
+    const sigset_t stops = StopSignalSet();
     pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
 }
 

@@ -122,13 +122,10 @@ void ListViewModel::removeRowsAt(const std::vector<qsizetype>& ascending) {
         for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) {
             beginRemoveRows({}, int(it->first), int(it->second));
             m_store.removeRange(it->first, it->second - it->first + 1);
-            if (!m_appendOrder.empty()) {
-                m_appendOrder.erase(m_appendOrder.begin() + it->first,
-                                    m_appendOrder.begin() + it->second + 1);
-            }
             m_published = size();
             endRemoveRows();
         }
+        forgetAppendOrderOf(ascending);
         m_store.releaseUnusedBytes();
         return;
     }
@@ -160,9 +157,7 @@ void ListViewModel::sortByColumn(int column, Qt::SortOrder order) {
     publishPendingRows();
     if (m_appendOrder.empty()) {
         m_appendOrder.resize(size_t(size()));
-        for (qsizetype i = 0; i < size(); ++i) {
-            m_appendOrder[size_t(i)] = quint64(i);
-        }
+        std::iota(m_appendOrder.begin(), m_appendOrder.end(), quint64(0));
         m_nextSequence = quint64(size());
     }
     const auto count = static_cast<size_t>(size());

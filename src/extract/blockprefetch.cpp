@@ -2,46 +2,10 @@
 
 #include <chrono>
 
-#ifndef _WIN32
-#include <csignal>
-#endif
-
 #include "core/failure.h"
+#include "platform/stopsignalset.h"
 
 namespace tallowin {
-
-namespace {
-
-// While it lives, the stop signals (SIGINT, SIGTERM, SIGHUP) are held back on this thread, so
-// a thread created meanwhile never takes them: they land on the thread that runs the command,
-// where they interrupt a blocking write and the run sees the halt at its next check.
-class StopSignalsHeldBack final {
-public:
-    StopSignalsHeldBack() {
-#ifndef _WIN32
-        sigset_t stops;
-        sigemptyset(&stops);
-        sigaddset(&stops, SIGINT);
-        sigaddset(&stops, SIGTERM);
-        sigaddset(&stops, SIGHUP);
-        pthread_sigmask(SIG_BLOCK, &stops, &m_previous);
-#endif
-    }
-    ~StopSignalsHeldBack() {
-#ifndef _WIN32
-        pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
-#endif
-    }
-    StopSignalsHeldBack(const StopSignalsHeldBack&) = delete;
-    StopSignalsHeldBack& operator=(const StopSignalsHeldBack&) = delete;
-
-private:
-#ifndef _WIN32
-    sigset_t m_previous;
-#endif
-};
-
-}  // namespace
 
 BlockPrefetch::BlockPrefetch(bool decodeBytes, qsizetype blockBytes)
     : m_decodeBytes(decodeBytes), m_blockBytes(blockBytes) {
