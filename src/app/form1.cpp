@@ -226,6 +226,9 @@ void Form1::followLongOperations() {
     StopButton->setEnabled(operations.anyRunning());
     connect(&operations, &LongOperations::runningChanged, this, [this](bool running) {
         StopButton->setEnabled(running);
+        if (!running && m_showsResultsBusy) {
+            updateStatusLine();
+        }
         if (running && m_showsStopped) {
             setProgressValue(0);
             setProgressText(kProgressRestCaption);
@@ -435,6 +438,9 @@ void Form1::Text5_Change() {
 }
 
 void Form1::PushButton13_Click() {
+    if (refusedWhileResultsInUse()) {
+        return;
+    }
     ExtractionContext context = extractionContext();
     ExtractAllLines(context, u"Form1.PushButton13_Click"_s);
 }

@@ -38,6 +38,9 @@ inline const QString kResultColumnsKey = QStringLiteral("ResultColumnWidths");
 // The status line's texts: "38,229 results", and "1,204 rows removed, 37,025 results".
 QString ResultCountText(qsizetype results);
 QString RowsRemovedText(qsizetype removed, qsizetype results);
+// Said instead when a command was refused because an operation holds the results.
+inline const QString kResultsBusyText =
+    QStringLiteral("Busy: the results are in use until the running operation ends (Esc stops it).");
 
 // The main window. It holds the whole working state of the program: the input file list,
 // the results table, the options, the input texts and the progress bar. Controls and
@@ -191,6 +194,11 @@ public:
     void copySelectedResults();
     std::vector<qsizetype> selectedResultRows() const;
     void showRowsRemoved(qsizetype removed);
+    // While an operation reads or fills the results, a command that would change the rows (or,
+    // while they are read, their check marks) or read them itself is refused: these answer
+    // true then, and the status line says why until the operation ends.
+    bool refusedWhileResultsInUse();
+    bool refusedWhileResultsRead();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -201,6 +209,8 @@ private:
     void showSortState(int column, int step);
     int m_sortColumn = -1;
     int m_sortStep = 0;  // 1 ascending, 2 descending, 0 as found
+    bool m_showsResultsBusy = false;
+    void showResultsBusy();
 
     // Marker and text-set windows, help.
 public:

@@ -123,6 +123,9 @@ void Form1::setUpExports() {
 }
 
 void Form1::PushButton6_Click() {
+    if (refusedWhileResultsInUse()) {
+        return;
+    }
     ErrorTrap trap(m_platform.errors, u"Form1.PushButton6_Click"_s);
     const QString path = AskSavePath(m_platform, trap, 100, kSaveFilters);
     if (path.isEmpty()) {
@@ -162,6 +165,9 @@ bool Form1::SaveResultsAsExcelFileIsExcelInstalled() {
 }
 
 void Form1::PushButton12_Click() {
+    if (refusedWhileResultsInUse()) {
+        return;
+    }
     ErrorTrap trap(m_platform.errors, u"Form1.PushButton12_Click"_s);
     if (trap.test(100, [&] { return !SaveResultsAsExcelFileIsExcelInstalled(); })) {
         SaveWorkbookInstead(*this, m_platform, m_results, trap);

@@ -28,17 +28,26 @@ void Form1::addLineCommandButtons() {
 }
 
 void Form1::PushButton2_Click() {
+    if (refusedWhileResultsInUse()) {
+        return;
+    }
     ExtractionContext context = extractionContext();
     ExtractLinesContaining(context, u"Form1.PushButton2_Click"_s, [this] { return Text1->text(); });
 }
 
 void Form1::PushButton8_Click() {
+    if (refusedWhileResultsInUse()) {
+        return;
+    }
     ExtractionContext context = extractionContext();
     ExtractLinesNotContaining(context, u"Form1.PushButton8_Click"_s,
                               [this] { return Text2->text(); });
 }
 
 void Form1::PushButton7_Click() {
+    if (refusedWhileResultsInUse()) {
+        return;
+    }
     ExtractionContext context = extractionContext();
     ExtractLinesByNumber(context, u"Form1.PushButton7_Click"_s, Text5->text());
 }

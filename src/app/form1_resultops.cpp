@@ -48,6 +48,9 @@ void Form1::addResultOperationButtons() {
 }
 
 void Form1::PushButton19_Click() {
+    if (refusedWhileResultsInUse()) {
+        return;
+    }
     Form1ResultWindow window(*this);
     const qsizetype before = m_results.size();
     RemoveResultsContaining(window, m_platform, u"Form1.PushButton19_Click"_s);
@@ -57,6 +60,9 @@ void Form1::PushButton19_Click() {
 }
 
 void Form1::PushButton20_Click() {
+    if (refusedWhileResultsInUse()) {
+        return;
+    }
     Form1ResultWindow window(*this);
     const qsizetype before = m_results.size();
     RemoveResultsNotContaining(window, m_platform, u"Form1.PushButton20_Click"_s);
@@ -66,11 +72,17 @@ void Form1::PushButton20_Click() {
 }
 
 void Form1::PushButton9_Click() {
+    if (refusedWhileResultsInUse()) {
+        return;
+    }
     ErrorTrap trap(m_platform.errors, u"Form1.PushButton9_Click"_s);
     trap.step(100, [&] { m_results.clearRows(); });
 }
 
 void Form1::PushButton18_Click() {
+    if (refusedWhileResultsInUse()) {
+        return;
+    }
     Form1ResultWindow window(*this);
     CopyResultsToClipboard(window, m_platform, u"Form1.PushButton18_Click"_s);
 }
@@ -78,7 +90,7 @@ void Form1::PushButton18_Click() {
 void Form1::ListView2_DblClick() {
     // Without an error trap of its own, a failure here removes nothing and is not shown.
     try {
-        if (m_busyPointer || m_results.isEmpty()) {
+        if (m_results.isEmpty() || refusedWhileResultsInUse() || m_busyPointer) {
             return;
         }
         const QModelIndexList selected = ListView2->selectionModel()->selectedRows();

@@ -51,7 +51,8 @@ void Form1::setUpResultsTable() {
 // A click on a column sorts by it, A to Z; a second click Z to A; a third puts the rows back in
 // the order they were found. Not while a command runs: it reads the rows by position.
 void Form1::ListView2_ColumnClick(int column) {
-    if (m_busyPointer || column < 0 || column >= m_results.columnTotal()) {
+    if (column < 0 || column >= m_results.columnTotal() || refusedWhileResultsInUse() ||
+        m_busyPointer) {
         return;
     }
     const int step = column == m_sortColumn ? m_sortStep % 3 + 1 : 1;
@@ -76,11 +77,34 @@ void Form1::showSortState(int column, int step) {
 }
 
 void Form1::updateStatusLine() {
+    m_showsResultsBusy = false;
     StatusLine->setText(ResultCountText(m_results.size()));
 }
 
 void Form1::showRowsRemoved(qsizetype removed) {
+    m_showsResultsBusy = false;
     StatusLine->setText(RowsRemovedText(removed, m_results.size()));
+}
+
+void Form1::showResultsBusy() {
+    m_showsResultsBusy = true;
+    StatusLine->setText(kResultsBusyText);
+}
+
+bool Form1::refusedWhileResultsInUse() {
+    if (!m_results.inUse()) {
+        return false;
+    }
+    showResultsBusy();
+    return true;
+}
+
+bool Form1::refusedWhileResultsRead() {
+    if (!m_results.isBeingRead()) {
+        return false;
+    }
+    showResultsBusy();
+    return true;
 }
 
 std::vector<qsizetype> Form1::selectedResultRows() const {
@@ -130,6 +154,9 @@ bool Form1::ListView2_KeyDown(QKeyEvent* event) {
 }
 
 void Form1::changeResultChecks(ListViewModel::CheckChange change, bool selectedOnly) {
+    if (refusedWhileResultsRead()) {
+        return;
+    }
     if (!selectedOnly) {
         m_results.changeChecks(change);
         return;
@@ -140,7 +167,7 @@ void Form1::changeResultChecks(ListViewModel::CheckChange change, bool selectedO
 
 void Form1::removeSelectedResults() {
     // Rows are not removed while a command that reads them by position runs.
-    if (m_busyPointer) {
+    if (refusedWhileResultsInUse() || m_busyPointer) {
         return;
     }
     const std::vector<qsizetype> rows = selectedResultRows();
@@ -152,7 +179,7 @@ void Form1::removeSelectedResults() {
 }
 
 void Form1::removeUncheckedResults() {
-    if (m_busyPointer) {
+    if (refusedWhileResultsInUse() || m_busyPointer) {
         return;
     }
     std::vector<qsizetype> rows;
@@ -178,20 +205,26 @@ QMenu* Form1::resultsContextMenu() {
     using Change = ListViewModel::CheckChange;
     const bool any = !m_results.isEmpty();
     const bool selected = any && ListView2->selectionModel()->hasSelection();
+    const bool checksFree = !m_results.isBeingRead();
+    const bool rowsFree = !m_busyPointer && !m_results.inUse();
     const auto add = [&](const QString& text, bool enabled, auto&& action) {
         QAction* item = menu->addAction(text);
         item->setEnabled(enabled);
         connect(item, &QAction::triggered, this, action);
     };
-    add(u"Check All"_s, any, [this] { changeResultChecks(Change::Check, false); });
-    add(u"Uncheck All"_s, any, [this] { changeResultChecks(Change::Uncheck, false); });
-    add(u"Invert Checks"_s, any, [this] { changeResultChecks(Change::Invert, false); });
+    add(u"Check All"_s, any && checksFree, [this] { changeResultChecks(Change::Check, false); });
+    add(u"Uncheck All"_s, any && checksFree,
+        [this] { changeResultChecks(Change::Uncheck, false); });
+    add(u"Invert Checks"_s, any && checksFree,
+        [this] { changeResultChecks(Change::Invert, false); });
     menu->addSeparator();
-    add(u"Check Selected"_s, selected, [this] { changeResultChecks(Change::Check, true); });
-    add(u"Uncheck Selected"_s, selected, [this] { changeResultChecks(Change::Uncheck, true); });
+    add(u"Check Selected"_s, selected && checksFree,
+        [this] { changeResultChecks(Change::Check, true); });
+    add(u"Uncheck Selected"_s, selected && checksFree,
+        [this] { changeResultChecks(Change::Uncheck, true); });
     menu->addSeparator();
-    add(u"Remove Selected"_s, selected && !m_busyPointer, [this] { removeSelectedResults(); });
-    add(u"Remove Unchecked"_s, any && !m_busyPointer, [this] { removeUncheckedResults(); });
+    add(u"Remove Selected"_s, selected && rowsFree, [this] { removeSelectedResults(); });
+    add(u"Remove Unchecked"_s, any && rowsFree, [this] { removeUncheckedResults(); });
     menu->addSeparator();
     add(u"Copy Selected"_s, selected, [this] { copySelectedResults(); });
     return menu;

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QTimer>
 
 #include "app/form1.h"
 #include "core/memorytuning.h"
@@ -31,5 +32,9 @@ int main(int argc, char* argv[]) {
     dialogs.setParentWindow(&form);
     form.Form_Load();
     form.show();
+    if (!settings.problem().isEmpty()) {
+        // Said once, over the window, when the window is up.
+        QTimer::singleShot(0, &form, [&] { tallowin::ShowMessage(platform, settings.problem()); });
+    }
     return QApplication::exec();
 }

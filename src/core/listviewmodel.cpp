@@ -17,6 +17,14 @@ constexpr size_t kMaxRemovalRanges = 64;
 
 ListViewModel::ListViewModel(QObject* parent) : QAbstractTableModel(parent) {}
 
+ListViewModel::Hold::Hold(const ListViewModel& list, Use use) : m_list(list), m_use(use) {
+    ++(use == Use::Reading ? m_list.m_readers : m_list.m_fillers);
+}
+
+ListViewModel::Hold::~Hold() {
+    --(m_use == Use::Reading ? m_list.m_readers : m_list.m_fillers);
+}
+
 ListRow ListViewModel::row(qsizetype index) const {
     const bool two = m_store.hasSubItem(index);
     return ListRow{m_store.cellText(index, 0), two ? m_store.cellText(index, 1) : QString(), two,
@@ -285,7 +293,9 @@ QVariant ListViewModel::data(const QModelIndex& index, int role) const {
 }
 
 bool ListViewModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!index.isValid() || role != Qt::CheckStateRole || !m_checkable || index.column() != 0) {
+    // A click on a check box while the rows are being read changes nothing.
+    if (!index.isValid() || role != Qt::CheckStateRole || !m_checkable || index.column() != 0 ||
+        isBeingRead()) {
         return false;
     }
     setChecked(index.row(), value.toInt() == Qt::Checked);

@@ -37,6 +37,25 @@ class ListViewModel final : public QAbstractTableModel {
 public:
     explicit ListViewModel(QObject* parent = nullptr);
 
+    // An operation that reads the rows, or fills them, across yields to the event loop holds
+    // the list for as long as it runs. The commands that would change the rows meanwhile ask
+    // inUse() and are refused; a click on a check box is refused while the rows are read.
+    enum class Use { Reading, Filling };
+    class Hold {
+    public:
+        Hold(const ListViewModel& list, Use use);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        const ListViewModel& m_list;
+        Use m_use;
+    };
+    bool inUse() const { return m_readers + m_fillers > 0; }
+    // Check marks may change while rows are being filled in, not while they are being read.
+    bool isBeingRead() const { return m_readers > 0; }
+
     // Rows: 0-based positions, all rows (published or not). Texts are made on request.
     qsizetype size() const { return m_store.size(); }
     bool isEmpty() const { return m_store.size() == 0; }
@@ -133,6 +152,8 @@ private:
     qsizetype m_published = 0;
     bool m_publishScheduled = false;
     bool m_checkable = false;
+    mutable int m_readers = 0;
+    mutable int m_fillers = 0;
 };
 
 }  // namespace tallowin

@@ -75,7 +75,7 @@ void RunBetweenMarkers(ExtractionContext& context, MarkerWindow& window, const Q
     SinkReporter reporter(*sink);
     ErrorTrap trap(reporter, location);
 
-    if (trap.test(100, [&] { return context.isBusy; })) {
+    if (trap.test(100, [&] { return context.isBusy || sink.refused(); })) {
         return;
     }
     context.isBusy = true;

@@ -178,7 +178,7 @@ void ExtractionRun(ExtractionContext& context, const LineCommand& command) {
     SinkReporter reporter(*sink);
     ErrorTrap trap(reporter, command.location);
 
-    if (trap.test(100, [&] { return context.isBusy; })) {
+    if (trap.test(100, [&] { return context.isBusy || sink.refused(); })) {
         return;
     }
     context.isBusy = true;

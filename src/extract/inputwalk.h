@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "core/blockreader.h"
 #include "core/errortrap.h"
@@ -38,21 +39,33 @@ struct FileWalk {
 };
 
 // The sink a run uses (the context's own, or the window's table), and the long operation the
-// run is, which Stop ends.
+// run is, which Stop ends. A run into the window's table holds the table while it runs; when
+// another operation already holds it (an export reading it, another window's run filling it),
+// the run is refused.
 class RunSink {
 public:
     explicit RunSink(ExtractionContext& context)
         : m_table(context.host, context.platform), m_operation(context.platform.operations) {
         m_sink = context.sink != nullptr ? context.sink : &m_table;
+        if (context.sink == nullptr) {
+            const ListViewModel& table = context.host.resultTable();
+            m_refused = table.inUse();
+            if (!m_refused) {
+                m_hold.emplace(table, ListViewModel::Use::Filling);
+            }
+        }
     }
     ResultSink& operator*() { return *m_sink; }
     ResultSink* operator->() { return m_sink; }
     LongOperation& operation() { return m_operation; }
+    bool refused() const { return m_refused; }
 
 private:
     TableSink m_table;
     ResultSink* m_sink;
     LongOperation m_operation;
+    std::optional<ListViewModel::Hold> m_hold;
+    bool m_refused = false;
 };
 
 // Walks the files of the input file list as it stands when the walk begins (rows removed

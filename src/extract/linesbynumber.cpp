@@ -157,7 +157,7 @@ void ExtractLinesByNumber(ExtractionContext& context, const QString& location,
     ResultTableGate table(host, reporter);
     ErrorTrap trap(table, location);
 
-    if (trap.test(100, [&] { return context.isBusy; })) {
+    if (trap.test(100, [&] { return context.isBusy || sink.refused(); })) {
         return;
     }
     context.isBusy = true;

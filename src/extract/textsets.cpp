@@ -113,7 +113,7 @@ private:
 };
 
 void TextSetRun::run() {
-    if (m_trap.test(100, [&] { return m_isBusy; })) {
+    if (m_trap.test(100, [&] { return m_isBusy || m_sink.refused(); })) {
         return;
     }
     m_isBusy = true;

@@ -56,6 +56,7 @@ void AppendRowLine(QString& text, const ListViewModel& list, qsizetype index,
 QString ListviewClipboardText(const ListViewModel& list, EventYield& events,
                               const LongOperation* operation) {
     StoppableYield yield(events, operation);
+    const ListViewModel::Hold hold(list, ListViewModel::Use::Reading);
     const int columns = list.columnTotal();
     const std::vector<qsizetype> widths = ColumnWidths(list, columns, yield);
     QString text;

@@ -227,6 +227,7 @@ QString NewWorkbookPath(const QString& folder) {
 WorkbookSummary WriteResultsWorkbook(const ListViewModel& list, const QString& path,
                                      EventYield& events, qsizetype sheetRowLimit,
                                      const LongOperation* operation, const RowsWritten& onRows) {
+    const ListViewModel::Hold hold(list, ListViewModel::Use::Reading);
     const TableChangeWatch watch(list);
     // Another command may change the table while this one yields; the workbook would then
     // mix two tables, and a row read after it was removed does not exist.

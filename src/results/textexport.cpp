@@ -84,6 +84,7 @@ bool SaveListviewProperlySpaced(const ListViewModel& list, const QString& path,
                                 ExportProgress* progress, ErrorReporter& errors, EventYield& events,
                                 const LongOperation* operation) {
     ErrorTrap trap(errors, u"Main.SaveListviewProperlySpaced"_s);
+    const ListViewModel::Hold hold(list, ListViewModel::Use::Reading);
     StoppableYield yield(events, operation);
     const QString caption = kWritingFileCaption + GetFilenameFromPath(path);
     // Progress yields do not look for a stop: the rows' yields do, and "Done." comes after

@@ -1,15 +1,18 @@
 #include "platform/qt/qtplatform.h"
 
+#include <sys/stat.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTreeView>
 
 using namespace Qt::StringLiterals;
@@ -123,15 +126,55 @@ QString QtDialogs::browseFolder(const QString& title, const QString& startFolder
                : QString();
 }
 
-QtSettingsStore::QtSettingsStore() : m_settings(u"Quenby"_s) {}
+QString QtSettingsStore::userSettingsPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           u"/Quenby.conf"_s;
+}
+
+QtSettingsStore::QtSettingsStore() : QtSettingsStore(userSettingsPath()) {}
+
+QtSettingsStore::QtSettingsStore(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        m_problem = u"The settings cannot be kept: "_s + path +
+                    u" is not a regular file. Tallowin starts with its default settings, and "
+                    u"changes to them last only until it ends."_s;
+        return;
+    }
+    m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+}
+
+QtSettingsStore::~QtSettingsStore() = default;
 
 QString QtSettingsStore::read(const QString& key, const QString& fallback) const {
-    return m_settings.value(u"Tallowin/"_s + key, fallback).toString();
+    if (m_settings == nullptr) {
+        return m_memory.value(key, fallback);
+    }
+    const QVariant value = m_settings->value(u"Tallowin/"_s + key);
+    // A value edited by hand may read as a list (an unquoted comma) or as a type no text
+    // comes from; the first is the text it was meant to be, the second is no value.
+    switch (value.typeId()) {
+        case QMetaType::QString:
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Bool:
+            return value.toString();
+        case QMetaType::QStringList:
+            return value.toStringList().join(u", "_s);
+        case QMetaType::QByteArray:
+            return QString::fromUtf8(value.toByteArray());
+        default:
+            return fallback;
+    }
 }
 
 void QtSettingsStore::write(const QString& key, const QString& value) {
-    m_settings.setValue(u"Tallowin/"_s + key, value);
-    m_settings.sync();
+    if (m_settings == nullptr) {
+        m_memory.insert(key, value);
+        return;
+    }
+    m_settings->setValue(u"Tallowin/"_s + key, value);
+    m_settings->sync();
 }
 
 bool QtClipboard::clear() {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QPointer>
 #include <QSettings>
 #include <QWidget>
+#include <memory>
 
 #include "core/errortrap.h"
 #include "platform/dialogs.h"
@@ -34,15 +36,26 @@ private:
     QPointer<QWidget> m_parent;
 };
 
-// QSettings("Quenby") in the native format, every key in the group "Tallowin".
+// The settings file of QSettings("Quenby") in the native format, every key in the group
+// "Tallowin". The file is opened only when it is a regular file or not there yet: a FIFO, a
+// device or a folder in its place would block the start or fail every write. Then the settings
+// live in memory for this run, and problem() says why they cannot be kept.
 class QtSettingsStore final : public SettingsStore {
 public:
     QtSettingsStore();
+    explicit QtSettingsStore(const QString& path);
+    ~QtSettingsStore() override;
     QString read(const QString& key, const QString& fallback) const override;
     void write(const QString& key, const QString& value) override;
+    const QString& problem() const { return m_problem; }
+
+    // Where QSettings keeps the organization's settings on this platform.
+    static QString userSettingsPath();
 
 private:
-    mutable QSettings m_settings;
+    std::unique_ptr<QSettings> m_settings;
+    QHash<QString, QString> m_memory;
+    QString m_problem;
 };
 
 class QtClipboard final : public Clipboard {
