@@ -223,6 +223,24 @@ private:
     ExportProgress* m_progress;
 };
 
+void CopyInto(const QString& built, ReplacingFile& target, const LongOperation* operation) {
+    QFile source(built);
+    if (!source.open(QIODevice::ReadOnly)) {
+        throw Failure(u"Cannot read the workbook just written: "_s + source.errorString());
+    }
+    constexpr qint64 kPiece = qint64(1) << 20;
+    while (!source.atEnd()) {
+        if (operation != nullptr) {
+            operation->checkStop();
+        }
+        const QByteArray piece = source.read(kPiece);
+        if (piece.isEmpty() && source.error() != QFileDevice::NoError) {
+            throw Failure(u"Cannot read the workbook just written: "_s + source.errorString());
+        }
+        target.write(piece);
+    }
+}
+
 QString NewWorkbookPath(const QString& folder) {
     QTemporaryFile reserved((folder.isEmpty() ? QDir::tempPath() : folder) +
                             u"/Tallowin Results XXXXXX.xlsx"_s);
@@ -311,38 +329,33 @@ WorkbookSummary SaveResultsWorkbook(const ListViewModel& list, const QString& pa
         }
     };
     const ProgressAtRest atRest(progress);
-    // The workbook library writes to a path of its own choosing only; it is built in a
-    // private folder and then copied into place.
-    QTemporaryDir scratch;
-    if (!scratch.isValid()) {
-        throw Failure(u"Cannot create a temporary folder: "_s + scratch.errorString());
-    }
-    const QString built = scratch.filePath(u"results.xlsx"_s);
-    show(1, caption);
-    const WorkbookSummary summary = WriteResultsWorkbook(
-        list, built, events, kSheetRowLimit, operation, [&](qsizetype done, qsizetype total) {
-            show(1 + double(done) / double(total) * 98,
-                 caption + u" ("_s + QString::number(done) + u')');
-        });
-    show(99, caption);
-
-    QFile source(built);
-    if (!source.open(QIODevice::ReadOnly)) {
-        throw Failure(u"Cannot read the workbook just written: "_s + source.errorString());
-    }
-    // Left without commit, the target discards its temporary file and stays as it was.
+    // Left without commit, the target discards its temporary file and stays as it was; opened
+    // first, a target that cannot be replaced is refused before any row is written.
     ReplacingFile target(path);
     target.open();
-    constexpr qint64 kPiece = qint64(1) << 20;
-    while (!source.atEnd()) {
-        if (operation != nullptr) {
-            operation->checkStop();
+    auto writeWorkbook = [&](const QString& built) {
+        show(1, caption);
+        const WorkbookSummary summary = WriteResultsWorkbook(
+            list, built, events, kSheetRowLimit, operation, [&](qsizetype done, qsizetype total) {
+                show(1 + double(done) / double(total) * 98,
+                     caption + u" ("_s + QString::number(done) + u')');
+            });
+        show(99, caption);
+        return summary;
+    };
+    WorkbookSummary summary;
+    if (const QString beside = target.temporaryPath(); !beside.isEmpty()) {
+        // The library fills the file that is then renamed over the target.
+        summary = writeWorkbook(beside);
+    } else {
+        // The library writes only to a path of its own choosing and seeks in it, so a device
+        // or a FIFO gets a copy of a workbook built in a private folder.
+        QTemporaryDir scratch;
+        if (!scratch.isValid()) {
+            throw Failure(u"Cannot create a temporary folder: "_s + scratch.errorString());
         }
-        const QByteArray piece = source.read(kPiece);
-        if (piece.isEmpty() && source.error() != QFileDevice::NoError) {
-            throw Failure(u"Cannot read the workbook just written: "_s + source.errorString());
-        }
-        target.write(piece);
+        summary = writeWorkbook(scratch.filePath(u"results.xlsx"_s));
+        CopyInto(scratch.filePath(u"results.xlsx"_s), target, operation);
     }
     if (operation != nullptr) {
         operation->checkStop();
