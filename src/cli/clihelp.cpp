@@ -78,10 +78,15 @@ Files written:
   never a formula, kept as it is. A sheet holds at most
   1,048,576 rows: the results beyond are left out, and standard error says how many.
   Both replace F only once it is complete; F may be a symbolic link or a device.
+  A replaced F keeps its owner, group and mode where the system allows; an F that
+  could not be written directly (no write permission, a link in a loop) is refused
+  with the system's reason and kept as it is.
 
 Standard error:
   One line per problem, naming the command and the file or the piece of LIST; progress
-  only when standard error is a terminal and --quiet is not given.
+  only when standard error is a terminal and --quiet is not given. A control character
+  in a message or the progress line (in a file name, say) is shown as \x and two hex
+  digits, ESC as \x1b, wherever standard error goes; standard output stays as it is.
   --problems-file F: the problem lines (unreadable inputs, outputs not written; no notes,
   refusals or progress) exactly as on standard error, UTF-8, LF after each. F is replaced
   at the end of every run that is not a usage error: empty when there was no problem, the
@@ -97,7 +102,8 @@ Exit status:
   0  every input was read (a LIST piece that does not convert is reported, and its
      leading number, if any, is used)
   1  one or more inputs (FILE, --list or --items-file files) could not be read, or an
-     output could not be written; every other input is processed and every output written
+     output could not be written (standard output and standard error too, for --help
+     and --version as well); every other input is processed and every output written
   2  wrong usage, or a refusal of the window: an empty TEXT, LIST or marker, a text set
      without items, no input file gathered ("No files added."); no input file is read and
      nothing but the --problems-file is written
@@ -118,7 +124,7 @@ QString VersionText() {
 }
 
 QString UsageErrorText(const QString& error) {
-    return kProgramName + u": "_s + error + u"\nTry '"_s + kProgramName +
+    return kProgramName + u": "_s + PrintableText(error) + u"\nTry '"_s + kProgramName +
            u" --help' for more information.\n"_s;
 }
 

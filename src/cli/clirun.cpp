@@ -59,7 +59,8 @@ public:
         if (refused) {
             return kExitUsage;
         }
-        return m_problem ? kExitInputProblem : kExitSuccess;
+        // A message that could not be written is an output not written.
+        return m_problem || m_diagnostics.failed() ? kExitInputProblem : kExitSuccess;
     }
 
 private:

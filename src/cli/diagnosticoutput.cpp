@@ -1,5 +1,7 @@
 #include "cli/diagnosticoutput.h"
 
+#include <algorithm>
+
 #include "platform/problemreports.h"
 
 using namespace Qt::StringLiterals;
@@ -10,20 +12,32 @@ namespace {
 
 constexpr qint64 kRedrawIntervalMs = 100;
 
-void Write(std::FILE* stream, const QByteArray& bytes) {
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
-}
-
-void Write(std::FILE* stream, const QString& text) {
-    Write(stream, text.toUtf8());
-}
-
 QByteArray MessageLine(const QString& text) {
-    return (kProgramName + u": "_s + OneLine(text) + u'\n').toUtf8();
+    return (kProgramName + u": "_s + PrintableText(OneLine(text)) + u'\n').toUtf8();
+}
+
+bool IsControlCharacter(char16_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
 }  // namespace
+
+QString PrintableText(const QString& text) {
+    if (std::none_of(text.begin(), text.end(),
+                     [](QChar c) { return IsControlCharacter(c.unicode()); })) {
+        return text;
+    }
+    QString shown;
+    shown.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        if (IsControlCharacter(c.unicode())) {
+            shown += u"\\x"_s + QString::number(c.unicode(), 16).rightJustified(2, u'0');
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
 
 DiagnosticOutput::DiagnosticOutput(std::FILE* stream, bool showProgress)
     : m_stream(stream), m_showProgress(showProgress) {}
@@ -32,16 +46,24 @@ DiagnosticOutput::~DiagnosticOutput() {
     endProgress();
 }
 
+void DiagnosticOutput::write(const QByteArray& bytes) {
+    const bool written =
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), m_stream) == size_t(bytes.size());
+    if (std::fflush(m_stream) != 0 || !written) {
+        m_failed = true;
+    }
+}
+
 void DiagnosticOutput::message(const QString& text) {
     wipeProgress();
-    Write(m_stream, MessageLine(text));
+    write(MessageLine(text));
 }
 
 void DiagnosticOutput::problem(const QString& text) {
     const QByteArray bytes = MessageLine(text);
     m_problems += bytes;
     wipeProgress();
-    Write(m_stream, bytes);
+    write(bytes);
 }
 
 void DiagnosticOutput::progress(const QString& text) {
@@ -52,7 +74,7 @@ void DiagnosticOutput::progress(const QString& text) {
         return;
     }
     // Carriage return, the text, then "erase to the end of the line" for a shorter text.
-    Write(m_stream, u"\r"_s + OneLine(text) + u"\x1b[K"_s);
+    write((u"\r"_s + PrintableText(OneLine(text)) + u"\x1b[K"_s).toUtf8());
     m_progressShown = true;
     m_sinceDrawn.start();
 }
@@ -63,7 +85,7 @@ void DiagnosticOutput::endProgress() {
 
 void DiagnosticOutput::wipeProgress() {
     if (m_progressShown) {
-        Write(m_stream, u"\r\x1b[K"_s);
+        write("\r\x1b[K");
         m_progressShown = false;
     }
 }

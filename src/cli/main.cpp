@@ -22,10 +22,15 @@ using namespace tallowin;
 
 namespace {
 
+// A write that failed makes what would have been a success status 1; a failure keeps its own.
 int Print(std::FILE* stream, const QString& text, int status) {
     const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    return std::fflush(stream) == 0 ? status : 1;
+    // A text larger than the stream's buffer is written as it is given, so the fwrite itself
+    // can fail and leave nothing for fflush to report.
+    const bool written =
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream) == size_t(bytes.size());
+    const bool flushed = std::fflush(stream) == 0;
+    return written && flushed ? status : (status == kExitSuccess ? kExitInputProblem : status);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <vector>
@@ -79,51 +78,64 @@ private:
     lxw_worksheet* m_sheet = nullptr;
 };
 
-qsizetype CodePointCount(QStringView text) {
-    qsizetype count = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            ++i;
-        }
-        ++count;
+bool IsHexDigit(QChar c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+}
+
+// True when `text` holds "_xHHHH_" (H a hexadecimal digit) at `at`.
+bool IsEncodedCharacterAt(QStringView text, qsizetype at) {
+    if (at < 0 || at + 7 > text.size() || text[at] != u'_' || text[at + 1] != u'x' ||
+        text[at + 6] != u'_') {
+        return false;
     }
-    return count;
+    return IsHexDigit(text[at + 2]) && IsHexDigit(text[at + 3]) && IsHexDigit(text[at + 4]) &&
+           IsHexDigit(text[at + 5]);
 }
 
 // Spreadsheet programs read "_x0041_" in a cell as the character it encodes; the leading
 // underscore of such a text is itself encoded so that the cell shows the text as it was.
-QString ProtectEncodedCharacters(const QString& text) {
-    if (!text.contains(u"_x"_s)) {
-        return text;
+QString ProtectEncodedCharacters(QStringView text) {
+    QString protectedText;
+    qsizetype copied = 0;
+    for (qsizetype at = text.indexOf(u"_x"); at >= 0; at = text.indexOf(u"_x", at + 1)) {
+        if (IsEncodedCharacterAt(text, at)) {
+            protectedText += text.sliced(copied, at - copied);
+            protectedText += u"_x005F"_s;
+            copied = at;  // the underscore itself follows as the encoding's end
+        }
     }
-    static const QRegularExpression encoded(u"_(?=x[0-9A-Fa-f]{4}_)"_s);
-    QString protectedText = text;
-    protectedText.replace(encoded, u"_x005F_"_s);
+    protectedText += text.sliced(copied);
     return protectedText;
 }
 
-// The text as the cell receives it, cut where needed so that it fits in one cell. The
-// limit counts UTF-16 units, as spreadsheet programs do; a character made of two units is
-// never cut in half.
-QString CellValue(const QString& text, bool& shortened) {
-    qsizetype keep = text.size();
-    auto cutTo = [&](qsizetype units) {
-        keep = units;
-        if (keep > 0 && keep < text.size() && text[keep - 1].isHighSurrogate()) {
-            --keep;
+// How many UTF-16 units of `text` reach the cell: the longest start of the text that holds
+// at most the cell limit in UTF-16 units, as spreadsheet programs count, and whose protected
+// form holds at most the limit in characters, as the writer counts. A character made of two
+// units is never cut in half.
+qsizetype CellLength(QStringView text) {
+    qsizetype stored = 0;  // characters of the protected start
+    qsizetype kept = 0;
+    while (kept < text.size()) {
+        qsizetype next = kept + 1;
+        if (text[kept].isHighSurrogate() && next < text.size() && text[next].isLowSurrogate()) {
+            ++next;
         }
-    };
-    if (keep > kCellCharacterLimit) {
-        cutTo(kCellCharacterLimit);
+        // An underscore that ends "_xHHHH_" makes the one that began it stored as "_x005F_".
+        const qsizetype added = IsEncodedCharacterAt(text, kept - 6) ? 7 : 1;
+        if (next > kCellCharacterLimit || stored + added > kCellCharacterLimit) {
+            break;
+        }
+        stored += added;
+        kept = next;
     }
-    QString value = ProtectEncodedCharacters(keep < text.size() ? text.first(keep) : text);
-    // The writer counts the characters of the protected text, which can be longer.
-    while (CodePointCount(value) > kCellCharacterLimit) {
-        cutTo(keep - (CodePointCount(value) - kCellCharacterLimit));
-        value = ProtectEncodedCharacters(text.first(keep));
-    }
-    shortened = keep < text.size();
-    return value;
+    return kept;
+}
+
+// The text as the cell receives it, cut where needed so that it fits in one cell.
+QString CellValue(const QString& text, bool& shortened) {
+    const qsizetype kept = CellLength(text);
+    shortened = kept < text.size();
+    return ProtectEncodedCharacters(QStringView(text).first(kept));
 }
 
 // East Asian wide characters take about two columns of a sheet.
@@ -210,6 +222,24 @@ public:
 private:
     ExportProgress* m_progress;
 };
+
+void CopyInto(const QString& built, ReplacingFile& target, const LongOperation* operation) {
+    QFile source(built);
+    if (!source.open(QIODevice::ReadOnly)) {
+        throw Failure(u"Cannot read the workbook just written: "_s + source.errorString());
+    }
+    constexpr qint64 kPiece = qint64(1) << 20;
+    while (!source.atEnd()) {
+        if (operation != nullptr) {
+            operation->checkStop();
+        }
+        const QByteArray piece = source.read(kPiece);
+        if (piece.isEmpty() && source.error() != QFileDevice::NoError) {
+            throw Failure(u"Cannot read the workbook just written: "_s + source.errorString());
+        }
+        target.write(piece);
+    }
+}
 
 QString NewWorkbookPath(const QString& folder) {
     QTemporaryFile reserved((folder.isEmpty() ? QDir::tempPath() : folder) +
@@ -300,38 +330,33 @@ WorkbookSummary SaveResultsWorkbook(const ListViewModel& list, const QString& pa
         }
     };
     const ProgressAtRest atRest(progress);
-    // The workbook library writes to a path of its own choosing only; it is built in a
-    // private folder and then copied into place.
-    QTemporaryDir scratch;
-    if (!scratch.isValid()) {
-        throw Failure(u"Cannot create a temporary folder: "_s + scratch.errorString());
-    }
-    const QString built = scratch.filePath(u"results.xlsx"_s);
-    show(1, caption);
-    const WorkbookSummary summary = WriteResultsWorkbook(
-        list, built, events, kSheetRowLimit, operation, [&](qsizetype done, qsizetype total) {
-            show(1 + double(done) / double(total) * 98,
-                 caption + u" ("_s + QString::number(done) + u')');
-        });
-    show(99, caption);
-
-    QFile source(built);
-    if (!source.open(QIODevice::ReadOnly)) {
-        throw Failure(u"Cannot read the workbook just written: "_s + source.errorString());
-    }
-    // Left without commit, the target discards its temporary file and stays as it was.
+    // Left without commit, the target discards its temporary file and stays as it was; opened
+    // first, a target that cannot be replaced is refused before any row is written.
     ReplacingFile target(path);
     target.open();
-    constexpr qint64 kPiece = qint64(1) << 20;
-    while (!source.atEnd()) {
-        if (operation != nullptr) {
-            operation->checkStop();
+    auto writeWorkbook = [&](const QString& built) {
+        show(1, caption);
+        const WorkbookSummary summary = WriteResultsWorkbook(
+            list, built, events, kSheetRowLimit, operation, [&](qsizetype done, qsizetype total) {
+                show(1 + double(done) / double(total) * 98,
+                     caption + u" ("_s + QString::number(done) + u')');
+            });
+        show(99, caption);
+        return summary;
+    };
+    WorkbookSummary summary;
+    if (const QString beside = target.temporaryPath(); !beside.isEmpty()) {
+        // The library fills the file that is then renamed over the target.
+        summary = writeWorkbook(beside);
+    } else {
+        // The library writes only to a path of its own choosing and seeks in it, so a device
+        // or a FIFO gets a copy of a workbook built in a private folder.
+        QTemporaryDir scratch;
+        if (!scratch.isValid()) {
+            throw Failure(u"Cannot create a temporary folder: "_s + scratch.errorString());
         }
-        const QByteArray piece = source.read(kPiece);
-        if (piece.isEmpty() && source.error() != QFileDevice::NoError) {
-            throw Failure(u"Cannot read the workbook just written: "_s + source.errorString());
-        }
-        target.write(piece);
+        summary = writeWorkbook(scratch.filePath(u"results.xlsx"_s));
+        CopyInto(scratch.filePath(u"results.xlsx"_s), target, operation);
     }
     if (operation != nullptr) {
         operation->checkStop();

@@ -38,6 +38,9 @@ CliOutcome RunTallowinCli(const QStringList& arguments, const CliLaunch& launch)
     if (!launch.standardOutputFile.isEmpty()) {
         process.setStandardOutputFile(launch.standardOutputFile);
     }
+    if (!launch.standardErrorFile.isEmpty()) {
+        process.setStandardErrorFile(launch.standardErrorFile);
+    }
     process.start();
     process.closeWriteChannel();
     return FinishTallowinCli(process);

@@ -37,6 +37,7 @@ struct CliLaunch {
     QString workingFolder = {};
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     QString standardOutputFile = {};  // standard output goes to this file when set
+    QString standardErrorFile = {};   // standard error goes to this file when set
 };
 
 // Waits for a started tallowin-cli and takes what it wrote and its status (-1 when it did

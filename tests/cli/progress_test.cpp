@@ -87,6 +87,24 @@ TEST(CliProgress, ShownOnATerminalAndWipedAtTheEnd) {
     EXPECT_FALSE(outcome.terminal.contains('\n'));
 }
 
+// A name that would clear the screen and ring the bell reaches the terminal escaped, in the
+// progress line and in messages; the only escape sequences are the program's own.
+TEST(CliProgress, ControlCharactersOfNamesAreShownEscaped) {
+    TempFolder folder;
+    folder.write(u"a\x1b[2J\a.csv"_s, "1\n");
+    const TerminalOutcome outcome = RunWithTerminalStderr(
+        {u"all"_s, u"a\x1b[2J\a.csv"_s, u"m\x1b]0;title\a.csv"_s}, folder.path());
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, QByteArray("1\n"));
+    EXPECT_TRUE(outcome.terminal.startsWith("\r[ 50%] Processing: a\\x1b[2J\\x07.csv\x1b[K"))
+        << outcome.terminal.toStdString();
+    EXPECT_TRUE(outcome.terminal.contains(
+        kWipe + "tallowin-cli: all: File not found: m\\x1b]0;title\\x07.csv\r\n"))
+        << outcome.terminal.toStdString();
+    EXPECT_FALSE(outcome.terminal.contains('\a'));
+    EXPECT_EQ(outcome.terminal.count('\x1b'), outcome.terminal.count("\x1b[K"));
+}
+
 TEST(CliProgress, MessagesWipeTheProgressLineFirst) {
     TempFolder folder;
     folder.write(u"a.csv"_s, "1\n");

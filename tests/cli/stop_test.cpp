@@ -98,8 +98,9 @@ QStringList Entries(const QString& folder) {
                                   QDir::System);
 }
 
-// When the signal comes: while the input is read, or while the output file is written.
-enum class During { Reading, Saving };
+// When the signal comes: while the input is read, while the output file is written, or
+// (for a workbook) once its file is being put together from the rows written.
+enum class During { Reading, Saving, PackingWorkbook };
 
 struct StopCase {
     const char* name;
@@ -153,6 +154,9 @@ TEST_P(StoppedSave, LeavesTheTargetAsItWas) {
         if (stopCase.during == During::Reading) {
             return OpenFiles(pid).contains(canonicalInput);
         }
+        if (stopCase.during == During::PackingWorkbook) {
+            return HasOpenBelow(pid, outFolder) || HasOpenBelow(pid, scratch);
+        }
         // The text is written to a file beside the target; the workbook is built in a folder
         // of its own in the temporary folder first.
         return HasOpenBelow(pid, outFolder) || !Entries(scratch).isEmpty();
@@ -179,8 +183,49 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"TerminateWhileReadingBeforeWorkbook", SIGTERM, 143, u"--save-xlsx"_s,
                  During::Reading},
         StopCase{"TerminateWhileWritingWorkbook", SIGTERM, 143, u"--save-xlsx"_s, During::Saving},
-        StopCase{"HangupWhileWritingText", SIGHUP, 129, u"--save-text"_s, During::Saving}),
+        StopCase{"HangupWhileWritingText", SIGHUP, 129, u"--save-text"_s, During::Saving},
+        StopCase{"InterruptWhilePackingWorkbook", SIGINT, 130, u"--save-xlsx"_s,
+                 During::PackingWorkbook},
+        StopCase{"HangupWhilePackingWorkbook", SIGHUP, 129, u"--save-xlsx"_s,
+                 During::PackingWorkbook}),
     CaseName());
+
+// A kill cannot be answered, yet it leaves nothing either: the file that would replace the
+// target has no name until it is complete, and nothing goes to the temporary folder.
+class KilledSave : public StoppedSave {};
+
+TEST_P(KilledSave, LeavesNothingTemporary) {
+    const StopCase& stopCase = GetParam();
+    TempFolder folder;
+    const QString target = folder.write(u"out/target"_s, kOldTarget);
+    const QString outFolder = folder.filePath(u"out"_s);
+    const QString scratch = folder.filePath(u"scratch"_s);
+    ASSERT_TRUE(QDir().mkpath(scratch));
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"TMPDIR"_s, scratch);
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(TALLOWIN_CLI_PATH),
+                  {u"all"_s, s_input->filePath(u"big.csv"_s), stopCase.saveOption, target});
+    ASSERT_TRUE(process.waitForStarted());
+    process.closeWriteChannel();
+    const qint64 pid = process.processId();
+    // The moment the output's own file is being written.
+    const bool signalled = SignalWhen(
+        pid, SIGKILL, [&] { return HasOpenBelow(pid, outFolder) || HasOpenBelow(pid, scratch); });
+    process.waitForFinished();
+    ASSERT_TRUE(signalled) << "the run ended before it could be killed";
+    EXPECT_EQ(ReadAll(target), kOldTarget);
+    EXPECT_EQ(Entries(outFolder), QStringList{u"target"_s});
+    EXPECT_EQ(Entries(scratch), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, KilledSave,
+                         ::testing::Values(StopCase{"KillWhileWritingText", SIGKILL, -1,
+                                                    u"--save-text"_s, During::Saving},
+                                           StopCase{"KillWhilePackingWorkbook", SIGKILL, -1,
+                                                    u"--save-xlsx"_s, During::PackingWorkbook}),
+                         CaseName());
 
 // Printing into a pipe nobody reads, the program waits in a write. A signal ends that write and
 // the run, though the pipe is never read again, and what reached the pipe is the start of the

@@ -221,8 +221,17 @@ TEST_F(SpreadsheetExportTest, ACellLongerThanASheetCellHoldsIsShortenedAndCounte
         {"over the limit", QString(limit + 10, u'x'), limit},
         {"a character of two units straddling the limit is dropped whole",
          QString(limit - 1, u'y') + u"\U0001F600tail"_s, limit - 1},
-        // "_x0041_" is stored as "_x005F_x0041_", which must fit in the cell as well.
-        {"an encoded-looking text at the end", QString(limit - 7, u'w') + u"_x0041_"_s, limit - 6},
+        // "_x0041_" is stored as "_x005F_x0041_", which must fit in the cell as well; without
+        // its last underscore it is stored as it is.
+        {"an encoded-looking text at the end", QString(limit - 7, u'w') + u"_x0041_"_s, limit - 1},
+        // Each "_x0041" but the last is stored as "_x005F_x0041": 16,386 units are stored as
+        // 16,386 + 6 * 2,730 = 32,766 characters, one more unit would make 32,773.
+        {"a long run of \"_x0041\"", u"_x0041"_s.repeated(6000), 16386},
+        // Each whole "_x0041_" is stored as "_x005F_x0041_": 17,646 units are 2,520 of them
+        // and "_x0041", stored as 17,646 + 6 * 2,520 = 32,766 characters.
+        {"a long run of \"_x0041_\"", u"_x0041_"_s.repeated(6000).first(36000), 17646},
+        // 2,520 of them are stored as 2,520 * 13 = 32,760 characters.
+        {"encoded-looking texts that fit stay whole", u"_x0041_"_s.repeated(2520), 2520 * 7},
         {"every \"=\" of a long text stays", u"a"_s + QString(limit + 4, u'='), limit},
     };
     std::vector<TableRow> rows;
@@ -231,12 +240,13 @@ TEST_F(SpreadsheetExportTest, ACellLongerThanASheetCellHoldsIsShortenedAndCounte
     }
     FillList(list, kTwoColumns, rows);
     const WorkbookSummary summary = WriteResultsWorkbook(list, path(), events);
-    EXPECT_EQ(summary.cellsShortened, 4);
+    EXPECT_EQ(summary.cellsShortened, 6);
     const SheetTexts texts = ReadWorkbook(path()).texts();
     ASSERT_EQ(texts.size(), std::size(cases) + 1);
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
         ASSERT_EQ(texts[i + 1].size(), 2u);
+        EXPECT_EQ(texts[i + 1][1].value_or(QString()).size(), cases[i].kept);
         EXPECT_TRUE(texts[i + 1][1] == cases[i].text.first(cases[i].kept));
     }
 }
