@@ -1,0 +1,129 @@
+// Input: one byte n, then n % 32 bytes of search text (also the text set's items, split at
+// '|'), then the block.
+#include <QStringList>
+#include <vector>
+
+#include "checksupport.h"
+#include "core/bytelinesearch.h"
+#include "core/casefold.h"
+#include "core/textdecoding.h"
+#include "core/textfilereader.h"
+#include "extract/textsetmatcher.h"
+#include "fuzzchecks.h"
+
+namespace tallowin::fuzz {
+
+namespace {
+
+QString Positions(const std::vector<qsizetype>& positions) {
+    QStringList shown;
+    for (qsizetype position : positions) {
+        shown.append(QString::number(position));
+    }
+    return shown.join(u',');
+}
+
+// The search itself on decoded lines against the plain search of folded texts.
+void CheckNeedle(const FoldedNeedle& needle, QStringView searchText, QStringView line) {
+    const qsizetype found = needle.indexIn(line);
+    const qsizetype expected = PlainFoldedIndex(line, searchText);
+    if (found != expected) {
+        Disagree("the folded search finds another position than the plain one",
+                 QString::number(found), QString::number(expected));
+    }
+}
+
+// The lines the byte search finds are the decoded lines that contain the search text.
+void CheckByteLines(QByteArrayView block, QStringView searchText) {
+    const QString decoded = DecodeSystemCodePage(block);
+    std::vector<LineSpan> spans = SplitIntoLines(decoded);
+    if (block.isEmpty()) {
+        spans.clear();  // an empty text is one empty line; an empty block has none
+    }
+    const ByteLineSearch search(searchText);
+    const FoldedNeedle needle(searchText);
+    size_t next = 0;  // the next reference line the search should find
+    auto nextMatching = [&] {
+        while (next < spans.size()) {
+            const QStringView line =
+                QStringView(decoded).sliced(spans[next].start, spans[next].length);
+            CheckNeedle(needle, searchText, line);
+            if (needle.occursIn(line)) {
+                break;
+            }
+            ++next;
+        }
+    };
+    ByteLine line;
+    for (qsizetype from = 0; from < block.size() && search.nextMatchingLine(block, from, line);
+         from = line.next) {
+        if (line.start < from || line.end < line.start || line.next <= line.end ||
+            line.next > block.size()) {
+            Disagree("the byte search answers a line outside the block");
+        }
+        nextMatching();
+        if (next == spans.size()) {
+            Disagree("a line found that the decoded path does not find");
+        }
+        const QString text = DecodeSystemCodePage(block.sliced(line.start, line.end - line.start));
+        const QStringView expected =
+            QStringView(decoded).sliced(spans[next].start, spans[next].length);
+        if (text != expected) {
+            Disagree("the byte search finds another line", text, expected);
+        }
+        ++next;
+    }
+    nextMatching();
+    if (next != spans.size()) {
+        Disagree("a line missed by the byte search");
+    }
+}
+
+// Every way of matching a text set answers what testing each item on its own answers.
+void CheckTextSets(QByteArrayView block, const QStringList& items) {
+    std::vector<TextSetMatcher> matchers;
+    for (TextSetMatcher::Method method :
+         {TextSetMatcher::Method::Fastest, TextSetMatcher::Method::Automaton,
+          TextSetMatcher::Method::EachItem, TextSetMatcher::Method::Prefilter}) {
+        matchers.emplace_back(items, method);
+    }
+    for (qsizetype from = 0; from < block.size();) {
+        const ByteLine each = LineStartingAt(block, from);
+        const QByteArrayView bytes = block.sliced(each.start, each.end - each.start);
+        const QString line = DecodeSystemCodePage(bytes);
+        std::vector<qsizetype> expected;
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (PlainFoldedIndex(line, items[i]) >= 0) {
+                expected.push_back(i);
+            }
+        }
+        for (TextSetMatcher& matcher : matchers) {
+            const std::vector<qsizetype> decoded = matcher.matchingItems(line);
+            if (decoded != expected) {
+                Disagree("text set items of the decoded line", Positions(decoded),
+                         Positions(expected));
+            }
+            const std::vector<qsizetype> inBytes = matcher.matchingItemsInBytes(bytes);
+            if (inBytes != expected) {
+                Disagree("text set items of the line's bytes", Positions(inBytes),
+                         Positions(expected));
+            }
+        }
+        from = each.next;
+    }
+}
+
+}  // namespace
+
+void CheckByteSearch(const std::uint8_t* data, std::size_t size) {
+    InputReader input(data, size);
+    if (input.atEnd()) {
+        return;
+    }
+    const QString searchText = DecodeSystemCodePage(input.take(input.byte() % 32));
+    const QByteArrayView block = input.rest();
+    CheckByteLines(block, searchText);
+    CheckTextSets(block, searchText.split(u'|'));
+}
+
+}  // namespace tallowin::fuzz

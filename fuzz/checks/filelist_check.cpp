@@ -1,0 +1,127 @@
+// Input: the bytes of a list file.
+#include <QStringList>
+
+#include "checksupport.h"
+#include "core/errortrap.h"
+#include "core/listviewmodel.h"
+#include "core/textdecoding.h"
+#include "core/textfilereader.h"
+#include "filelist/filelistloader.h"
+#include "fuzzchecks.h"
+#include "platform/longoperation.h"
+#include "platform/platform.h"
+#include "platform/timeslicedyield.h"
+
+namespace tallowin::fuzz {
+
+namespace {
+
+// Services that do nothing but keep what the loader says.
+class QuietDialogs final : public Dialogs {
+public:
+    MessageAnswer message(const QString& text, const QString&, MessageIcon,
+                          MessageButtons buttons) override {
+        messages.append(text);
+        return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+    }
+    QString input(const QString&, const QString&, const QString&) override { return {}; }
+    QStringList openFiles(const QString&, const QStringList&) override { return {}; }
+    QString saveFile(const QString&, const QStringList&) override { return {}; }
+    QString browseFolder(const QString&, const QString&) override { return {}; }
+
+    QStringList messages;
+};
+
+class NoSettings final : public SettingsStore {
+public:
+    QString read(const QString&, const QString& fallback) const override { return fallback; }
+    void write(const QString&, const QString&) override {}
+};
+
+class KeptProblems final : public ErrorReporter {
+public:
+    void report(const QString& description, const QString&, int) override {
+        problems.append(description);
+    }
+    QStringList problems;
+};
+
+class NoClipboard final : public Clipboard {
+public:
+    bool clear() override { return false; }
+    bool setText(const QString&) override { return false; }
+};
+
+class NoShell final : public Shell {
+public:
+    bool open(const QUrl&) override { return false; }
+};
+
+class AlwaysHalf final : public RandomSource {
+public:
+    int percent() override { return 50; }
+};
+
+struct QuietPlatform {
+    QuietDialogs dialogs;
+    NoSettings settings;
+    KeptProblems errors;
+    NoEventYield events;
+    NoClipboard clipboard;
+    NoShell shell;
+    AlwaysHalf random;
+    LongOperations operations;
+    Platform platform{dialogs, settings, errors, events, clipboard, shell, random, operations, {}};
+};
+
+// The reference: the lines of the text, as every input file is split, without the empty ones.
+QStringList PlainPaths(const QString& text) {
+    QStringList paths;
+    for (const LineSpan& span : SplitIntoLines(text)) {
+        if (span.length > 0) {
+            paths.append(text.mid(span.start, span.length));
+        }
+    }
+    return paths;
+}
+
+}  // namespace
+
+void CheckFileList(const std::uint8_t* data, std::size_t size) {
+    const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QString text = DecodeText(bytes);
+    const QStringList parsed = ParseFileListText(text);
+    const QStringList expected = PlainPaths(text);
+    if (parsed != expected) {
+        Disagree("the list's paths differ from its non-empty lines", parsed.join(u'|'),
+                 expected.join(u'|'));
+    }
+
+    WriteScratchFile(bytes);
+    QuietPlatform quiet;
+    ListViewModel list;
+    LoadFileListFromTextFile(quiet.platform, list, ScratchFilePath());
+    if (!quiet.dialogs.messages.isEmpty()) {
+        Disagree("a message about a list file that exists", quiet.dialogs.messages.join(u'|'), {});
+    }
+    // Every row is the next path of the list; a path holding a NUL names no file and may be
+    // left out (and reported) instead.
+    qsizetype next = 0;
+    for (qsizetype row = 0; row < list.size(); ++row, ++next) {
+        while (next < parsed.size() && parsed[next].contains(QChar(u'\0')) &&
+               list.row(row).text != parsed[next]) {
+            ++next;
+        }
+        if (next == parsed.size() || list.row(row).text != parsed[next]) {
+            Disagree("a loaded row is not the next path of the list", list.row(row).text,
+                     next < parsed.size() ? parsed[next] : QString());
+        }
+    }
+    for (; next < parsed.size(); ++next) {
+        if (!parsed[next].contains(QChar(u'\0'))) {
+            Disagree("a path of the list was not loaded", {}, parsed[next]);
+        }
+    }
+}
+
+}  // namespace tallowin::fuzz
