@@ -128,10 +128,10 @@ void CheckBlockReader(const std::uint8_t* data, std::size_t size) {
     CheckUtf8(file);
     WriteScratchFile(file);
     CheckOneBlockSize(file, blockBytes, decodeBytes);
-    // The smallest block puts a block edge in nearly every line; the usual one reads the
-    // input in one block.
+    // The smallest block puts a block edge in nearly every line; a block larger than the
+    // fuzzer's inputs reads them whole (the usual size would only make each run slower).
     CheckOneBlockSize(file, 1, !decodeBytes);
-    CheckOneBlockSize(file, BlockReader::kDefaultBlockBytes, decodeBytes);
+    CheckOneBlockSize(file, qsizetype(16) << 10, decodeBytes);
 }
 
 }  // namespace tallowin::fuzz

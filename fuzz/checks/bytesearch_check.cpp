@@ -1,5 +1,6 @@
 // Input: one byte n, then n % 32 bytes of search text (also the text set's items, split at
-// '|'), then the block.
+// '|'), then the block. The bits n / 32 choose the text set's method: building a matcher
+// costs far more than a short block, so each input builds one.
 #include <QStringList>
 #include <vector>
 
@@ -57,7 +58,8 @@ void CheckByteLines(QByteArrayView block, QStringView searchText) {
     ByteLine line;
     for (qsizetype from = 0; from < block.size() && search.nextMatchingLine(block, from, line);
          from = line.next) {
-        if (line.start < from || line.end < line.start || line.next <= line.end ||
+        const bool lineEndAfter = line.next > line.end || line.end == block.size();
+        if (line.start < from || line.end < line.start || line.next < line.end || !lineEndAfter ||
             line.next > block.size()) {
             Disagree("the byte search answers a line outside the block");
         }
@@ -79,14 +81,12 @@ void CheckByteLines(QByteArrayView block, QStringView searchText) {
     }
 }
 
-// Every way of matching a text set answers what testing each item on its own answers.
-void CheckTextSets(QByteArrayView block, const QStringList& items) {
-    std::vector<TextSetMatcher> matchers;
-    for (TextSetMatcher::Method method :
-         {TextSetMatcher::Method::Fastest, TextSetMatcher::Method::Automaton,
-          TextSetMatcher::Method::EachItem, TextSetMatcher::Method::Prefilter}) {
-        matchers.emplace_back(items, method);
-    }
+// Each way of matching a text set answers what testing each item on its own answers.
+void CheckTextSets(QByteArrayView block, const QStringList& items, std::uint8_t choice) {
+    static constexpr TextSetMatcher::Method kMethods[] = {
+        TextSetMatcher::Method::Fastest, TextSetMatcher::Method::Automaton,
+        TextSetMatcher::Method::EachItem, TextSetMatcher::Method::Prefilter};
+    TextSetMatcher matcher(items, kMethods[choice % 4]);
     for (qsizetype from = 0; from < block.size();) {
         const ByteLine each = LineStartingAt(block, from);
         const QByteArrayView bytes = block.sliced(each.start, each.end - each.start);
@@ -97,17 +97,13 @@ void CheckTextSets(QByteArrayView block, const QStringList& items) {
                 expected.push_back(i);
             }
         }
-        for (TextSetMatcher& matcher : matchers) {
-            const std::vector<qsizetype> decoded = matcher.matchingItems(line);
-            if (decoded != expected) {
-                Disagree("text set items of the decoded line", Positions(decoded),
-                         Positions(expected));
-            }
-            const std::vector<qsizetype> inBytes = matcher.matchingItemsInBytes(bytes);
-            if (inBytes != expected) {
-                Disagree("text set items of the line's bytes", Positions(inBytes),
-                         Positions(expected));
-            }
+        const std::vector<qsizetype> decoded = matcher.matchingItems(line);
+        if (decoded != expected) {
+            Disagree("text set items of the decoded line", Positions(decoded), Positions(expected));
+        }
+        const std::vector<qsizetype> inBytes = matcher.matchingItemsInBytes(bytes);
+        if (inBytes != expected) {
+            Disagree("text set items of the line's bytes", Positions(inBytes), Positions(expected));
         }
         from = each.next;
     }
@@ -120,10 +116,11 @@ void CheckByteSearch(const std::uint8_t* data, std::size_t size) {
     if (input.atEnd()) {
         return;
     }
-    const QString searchText = DecodeSystemCodePage(input.take(input.byte() % 32));
+    const std::uint8_t head = input.byte();
+    const QString searchText = DecodeSystemCodePage(input.take(head % 32));
     const QByteArrayView block = input.rest();
     CheckByteLines(block, searchText);
-    CheckTextSets(block, searchText.split(u'|'));
+    CheckTextSets(block, searchText.split(u'|'), head / 32);
 }
 
 }  // namespace tallowin::fuzz
