@@ -1,6 +1,7 @@
 // Input: one byte n, then n % 32 bytes of search text (also the text set's items, split at
-// '|'), then the block. The bits n / 32 choose the text set's method: building a matcher
-// costs far more than a short block, so each input builds one.
+// '|'), then the block. Bits 5 and 6 of n choose the text set's method (building a matcher
+// costs far more than a short block, so each input builds one); with bit 7 set, the block is
+// also a file that the "containing" and "not containing" commands read in small blocks.
 #include <QStringList>
 #include <vector>
 
@@ -9,8 +10,12 @@
 #include "core/casefold.h"
 #include "core/textdecoding.h"
 #include "core/textfilereader.h"
+#include "extract/extractionrun.h"
+#include "extract/linecommands.h"
+#include "extract/resultsink.h"
 #include "extract/textsetmatcher.h"
 #include "fuzzchecks.h"
+#include "quietplatform.h"
 
 namespace tallowin::fuzz {
 
@@ -109,6 +114,55 @@ void CheckTextSets(QByteArrayView block, const QStringList& items, std::uint8_t 
     }
 }
 
+// Keeps the texts a command accepts.
+class KeptResults final : public ResultSink {
+public:
+    void clear() override { texts.clear(); }
+    void result(QStringView text, const QString&) override { texts.append(text.toString()); }
+    void problem(const QString& description, const QString&, int) override {
+        Disagree("a problem reading the file", description, {});
+    }
+    void refusal(const QString& message) override { Disagree("a refusal", message, {}); }
+
+    QStringList texts;
+};
+
+// The two commands on the block as a file: the lines of its decoded text that contain the
+// search text, and all the others.
+void CheckCommands(QByteArrayView block, const QString& searchText, qsizetype blockBytes) {
+    if (searchText.isEmpty()) {
+        return;  // refused before any file is read
+    }
+    const QString decoded = DecodeText(block);
+    QStringList containing;
+    QStringList others;
+    for (const LineSpan& span : SplitIntoLines(decoded)) {
+        const QStringView line = QStringView(decoded).sliced(span.start, span.length);
+        (PlainFoldedIndex(line, searchText) >= 0 ? containing : others).append(line.toString());
+    }
+    WriteScratchFile(block);
+    for (const bool keepContaining : {true, false}) {
+        QuietPlatform quiet;
+        QuietHost host;
+        host.files.appendRow(ScratchFilePath());
+        KeptResults results;
+        bool busy = false;
+        ExtractionContext context{host, quiet.platform, busy, &results, blockBytes};
+        const auto text = [&searchText] { return searchText; };
+        if (keepContaining) {
+            ExtractLinesContaining(context, QStringLiteral("fuzz"), text);
+        } else {
+            ExtractLinesNotContaining(context, QStringLiteral("fuzz"), text);
+        }
+        const QStringList& expected = keepContaining ? containing : others;
+        if (results.texts != expected) {
+            Disagree(keepContaining ? "the lines the command finds containing the text"
+                                    : "the lines the command finds not containing the text",
+                     results.texts.join(u'|'), expected.join(u'|'));
+        }
+    }
+}
+
 }  // namespace
 
 void CheckByteSearch(const std::uint8_t* data, std::size_t size) {
@@ -120,7 +174,10 @@ void CheckByteSearch(const std::uint8_t* data, std::size_t size) {
     const QString searchText = DecodeSystemCodePage(input.take(head % 32));
     const QByteArrayView block = input.rest();
     CheckByteLines(block, searchText);
-    CheckTextSets(block, searchText.split(u'|'), head / 32);
+    CheckTextSets(block, searchText.split(u'|'), (head >> 5) & 3);
+    if (head & 0x80) {
+        CheckCommands(block, searchText, 16 + qsizetype(block.size() % 64));
+    }
 }
 
 }  // namespace tallowin::fuzz

@@ -2,77 +2,16 @@
 #include <QStringList>
 
 #include "checksupport.h"
-#include "core/errortrap.h"
 #include "core/listviewmodel.h"
 #include "core/textdecoding.h"
 #include "core/textfilereader.h"
 #include "filelist/filelistloader.h"
 #include "fuzzchecks.h"
-#include "platform/longoperation.h"
-#include "platform/platform.h"
-#include "platform/timeslicedyield.h"
+#include "quietplatform.h"
 
 namespace tallowin::fuzz {
 
 namespace {
-
-// Services that do nothing but keep what the loader says.
-class QuietDialogs final : public Dialogs {
-public:
-    MessageAnswer message(const QString& text, const QString&, MessageIcon,
-                          MessageButtons buttons) override {
-        messages.append(text);
-        return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
-    }
-    QString input(const QString&, const QString&, const QString&) override { return {}; }
-    QStringList openFiles(const QString&, const QStringList&) override { return {}; }
-    QString saveFile(const QString&, const QStringList&) override { return {}; }
-    QString browseFolder(const QString&, const QString&) override { return {}; }
-
-    QStringList messages;
-};
-
-class NoSettings final : public SettingsStore {
-public:
-    QString read(const QString&, const QString& fallback) const override { return fallback; }
-    void write(const QString&, const QString&) override {}
-};
-
-class KeptProblems final : public ErrorReporter {
-public:
-    void report(const QString& description, const QString&, int) override {
-        problems.append(description);
-    }
-    QStringList problems;
-};
-
-class NoClipboard final : public Clipboard {
-public:
-    bool clear() override { return false; }
-    bool setText(const QString&) override { return false; }
-};
-
-class NoShell final : public Shell {
-public:
-    bool open(const QUrl&) override { return false; }
-};
-
-class AlwaysHalf final : public RandomSource {
-public:
-    int percent() override { return 50; }
-};
-
-struct QuietPlatform {
-    QuietDialogs dialogs;
-    NoSettings settings;
-    KeptProblems errors;
-    NoEventYield events;
-    NoClipboard clipboard;
-    NoShell shell;
-    AlwaysHalf random;
-    LongOperations operations;
-    Platform platform{dialogs, settings, errors, events, clipboard, shell, random, operations, {}};
-};
 
 // The reference: the lines of the text, as every input file is split, without the empty ones.
 QStringList PlainPaths(const QString& text) {
