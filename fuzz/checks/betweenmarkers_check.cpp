@@ -1,12 +1,16 @@
 // Input: a byte for the start marker's length (% 8), a byte for the end marker's length (% 8),
-// a byte choosing where the text is cut into pieces, the two markers, then the text.
+// a byte choosing where the text is cut into pieces (and the block size of the run), the two
+// markers, then the text.
 #include <QStringList>
 
 #include "checksupport.h"
 #include "core/blockreader.h"
 #include "core/textdecoding.h"
 #include "extract/betweenmarkers.h"
+#include "extract/extractionrun.h"
+#include "extract/resultsink.h"
 #include "fuzzchecks.h"
+#include "quietplatform.h"
 
 namespace tallowin::fuzz {
 
@@ -56,6 +60,54 @@ QStringList PiecesOfWholeLines(QStringView text, std::uint8_t pattern) {
     return pieces;
 }
 
+class FixedMarkers final : public MarkerWindow {
+public:
+    FixedMarkers(QString start, QString end) : m_start(std::move(start)), m_end(std::move(end)) {}
+    QString startMarker() const override { return m_start; }
+    QString endMarker() const override { return m_end; }
+    void setBusyPointer(bool) override {}
+
+private:
+    QString m_start;
+    QString m_end;
+};
+
+class KeptStretches final : public ResultSink {
+public:
+    void clear() override { texts.clear(); }
+    void result(QStringView text, const QString&) override { texts.append(text.toString()); }
+    void problem(const QString& description, const QString&, int) override {
+        Disagree("a problem reading the file", description, {});
+    }
+    void refusal(const QString& message) override { Disagree("a refusal", message, {}); }
+
+    QStringList texts;
+};
+
+// The marker command on the bytes as a file, read in blocks of `blockBytes`: the non-empty
+// stretches of the file's decoded text.
+void CheckRun(QByteArrayView bytes, const QString& start, const QString& end,
+              qsizetype blockBytes) {
+    if (start.isEmpty() || end.isEmpty()) {
+        return;  // refused before any file is read
+    }
+    QStringList expected = PlainStretches(DecodeText(bytes), start, end);
+    expected.removeAll(QString());
+    WriteScratchFile(bytes);
+    QuietPlatform quiet;
+    QuietHost host;
+    host.files.appendRow(ScratchFilePath());
+    KeptStretches results;
+    bool busy = false;
+    ExtractionContext context{host, quiet.platform, busy, &results, blockBytes};
+    FixedMarkers window(start, end);
+    RunBetweenMarkers(context, window, QStringLiteral("fuzz"));
+    if (results.texts != expected) {
+        Disagree("the stretches the marker command finds in the file", results.texts.join(u'|'),
+                 expected.join(u'|'));
+    }
+}
+
 }  // namespace
 
 void CheckBetweenMarkers(const std::uint8_t* data, std::size_t size) {
@@ -65,7 +117,8 @@ void CheckBetweenMarkers(const std::uint8_t* data, std::size_t size) {
     const std::uint8_t pattern = input.byte();
     const QString start = DecodeSystemCodePage(input.take(startBytes));
     const QString end = DecodeSystemCodePage(input.take(endBytes));
-    const QString text = DecodeSystemCodePage(input.rest());
+    const QByteArrayView bytes = input.rest();
+    const QString text = DecodeSystemCodePage(bytes);
 
     const QStringList expected = PlainStretches(text, start, end);
     const QStringList whole = ExtractBetweenMarkers(text, start, end);
@@ -82,6 +135,7 @@ void CheckBetweenMarkers(const std::uint8_t* data, std::size_t size) {
         Disagree("the stretches of the text fed piece by piece", fed.join(u'|'),
                  expected.join(u'|'));
     }
+    CheckRun(bytes, start, end, 16 + pattern % 32);
 }
 
 }  // namespace tallowin::fuzz
