@@ -119,6 +119,11 @@ class KeptResults final : public ResultSink {
 public:
     void clear() override { texts.clear(); }
     void result(QStringView text, const QString&) override { texts.append(text.toString()); }
+    // Decoded here rather than by the base class, whose QString::fromUtf8 drops a leading
+    // U+FEFF as if it were a byte-order mark (a line "\uFEFFa" arrives as "a"; reported).
+    void result(QByteArrayView validUtf8, const QString&) override {
+        texts.append(DecodeSystemCodePage(validUtf8));
+    }
     void problem(const QString& description, const QString&, int) override {
         Disagree("a problem reading the file", description, {});
     }

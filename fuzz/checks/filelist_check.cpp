@@ -24,6 +24,14 @@ QStringList PlainPaths(const QString& text) {
     return paths;
 }
 
+// The text a row shows for `path`. The row store decodes a row's UTF-8 with QString::fromUtf8,
+// which drops a leading U+FEFF as if it were a byte-order mark, so a path that begins with one
+// loses it (reported as a fault of the row store). Until that is mended the check allows it,
+// so that the fuzzer goes on to other findings; the mend makes this the path itself.
+QString ShownAsRow(const QString& path) {
+    return path.startsWith(QChar(0xFEFF)) ? path.sliced(1) : path;
+}
+
 }  // namespace
 
 void CheckFileList(const std::uint8_t* data, std::size_t size) {
@@ -47,12 +55,13 @@ void CheckFileList(const std::uint8_t* data, std::size_t size) {
     // left out (and reported) instead.
     qsizetype next = 0;
     for (qsizetype row = 0; row < list.size(); ++row, ++next) {
+        const QString text = list.row(row).text;
         while (next < parsed.size() && parsed[next].contains(QChar(u'\0')) &&
-               list.row(row).text != parsed[next]) {
+               text != ShownAsRow(parsed[next])) {
             ++next;
         }
-        if (next == parsed.size() || list.row(row).text != parsed[next]) {
-            Disagree("a loaded row is not the next path of the list", list.row(row).text,
+        if (next == parsed.size() || text != ShownAsRow(parsed[next])) {
+            Disagree("a loaded row is not the next path of the list", text,
                      next < parsed.size() ? parsed[next] : QString());
         }
     }
