@@ -15,7 +15,12 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="$root/build-fuzz"
-targets=(blockreader bytesearch betweenmarkers linenumbers filelist clioptions)
+# Every fuzz/NAME_fuzz.cpp is a target NAME.
+targets=()
+for entry_point in "$root"/fuzz/*_fuzz.cpp; do
+  name="${entry_point##*/}"
+  targets+=("${name%_fuzz.cpp}")
+done
 max_len=4096
 
 usage() {

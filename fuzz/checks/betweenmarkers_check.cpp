@@ -1,6 +1,6 @@
 // Input: a byte for the start marker's length (% 8), a byte for the end marker's length (% 8),
-// a byte choosing where the text is cut into pieces (and the block size of the run), the two
-// markers, then the text.
+// a byte choosing where the text is cut into pieces (its bit 7: whether the marker command
+// also runs on the text as a file, and in which block size), the two markers, then the text.
 #include <QStringList>
 
 #include "checksupport.h"
@@ -135,7 +135,11 @@ void CheckBetweenMarkers(const std::uint8_t* data, std::size_t size) {
         Disagree("the stretches of the text fed piece by piece", fed.join(u'|'),
                  expected.join(u'|'));
     }
-    CheckRun(bytes, start, end, 16 + pattern % 32);
+    // The command (a run, a file, a read-ahead thread) costs some twenty times the rest: about
+    // 140 runs/s with it against 3,000 without, so half of the inputs take it.
+    if (pattern & 0x80) {
+        CheckRun(bytes, start, end, 16 + pattern % 32);
+    }
 }
 
 }  // namespace tallowin::fuzz
