@@ -73,6 +73,20 @@ TEST(KeptInputs, EveryTargetHasASeedCorpus) {
     }
 }
 
+// A libFuzzer entry point whose check is not listed would never replay its inputs.
+TEST(KeptInputs, EveryEntryPointIsListed) {
+    QStringList names;
+    for (const Target& target : Targets()) {
+        names.append(QLatin1StringView(target.name));
+    }
+    const QStringList entryPoints =
+        QDir(kFuzzFolder).entryList({QStringLiteral("*_fuzz.cpp")}, QDir::Files);
+    EXPECT_EQ(entryPoints.size(), names.size());
+    for (const QString& entryPoint : entryPoints) {
+        EXPECT_TRUE(names.contains(entryPoint.chopped(9))) << entryPoint.toStdString();
+    }
+}
+
 // An input kept in a folder no target reads would never be replayed.
 TEST(KeptInputs, EveryFolderBelongsToATarget) {
     QStringList names;
