@@ -1,0 +1,177 @@
+// Input: the arguments after the program name, separated by NUL bytes, in UTF-8.
+#include <QStringList>
+
+#include "checksupport.h"
+#include "cli/clioptions.h"
+#include "fuzzchecks.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tallowin::fuzz {
+
+namespace {
+
+struct CommandName {
+    QString name;
+    CliCommand command;
+    qsizetype arguments;
+};
+
+const CommandName* FindCommand(const QString& name) {
+    static const CommandName commands[] = {
+        {u"all"_s, CliCommand::All, 0},
+        {u"containing"_s, CliCommand::Containing, 1},
+        {u"not-containing"_s, CliCommand::NotContaining, 1},
+        {u"numbers"_s, CliCommand::Numbers, 1},
+        {u"between"_s, CliCommand::Between, 2},
+        {u"textset"_s, CliCommand::TextSet, 0},
+    };
+    for (const CommandName& command : commands) {
+        if (command.name == name) {
+            return &command;
+        }
+    }
+    return nullptr;
+}
+
+// The arguments that ask for exactly these options, every option in its long form with its
+// value as the next argument, and every word after "--".
+QStringList CanonicalArguments(const CliOptions& o) {
+    QStringList arguments;
+    auto withValue = [&](const QString& option, const QString& value) {
+        arguments << option << value;
+    };
+    for (const QString& list : o.lists) {
+        withValue(u"--list"_s, list);
+    }
+    for (const QString& folder : o.folders) {
+        withValue(u"--folder"_s, folder);
+    }
+    withValue(u"--ext"_s, o.extension);
+    for (const TextSetItemSource& item : o.itemSources) {
+        withValue(item.fromFile ? u"--items-file"_s : u"--item"_s, item.value);
+    }
+    const std::pair<bool, QString> flags[] = {
+        {o.dedupe, u"--dedupe"_s},
+        {o.source, u"--source"_s},
+        {o.clipboardFormat, u"--clipboard-format"_s},
+        {o.nullTerminated, u"--null"_s},
+        {o.quiet, u"--quiet"_s},
+    };
+    for (const auto& [set, option] : flags) {
+        if (set) {
+            arguments << option;
+        }
+    }
+    const std::pair<QString, QString> files[] = {
+        {u"--save-text"_s, o.saveText},
+        {u"--save-xlsx"_s, o.saveXlsx},
+        {u"--problems-file"_s, o.problemsFile},
+    };
+    for (const auto& [option, value] : files) {
+        if (!value.isEmpty()) {
+            withValue(option, value);
+        }
+    }
+    arguments << u"--"_s << o.commandName << o.commandArguments << o.files;
+    return arguments;
+}
+
+bool SameItems(const std::vector<TextSetItemSource>& a, const std::vector<TextSetItemSource>& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].fromFile != b[i].fromFile || a[i].value != b[i].value) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SameOptions(const CliOptions& a, const CliOptions& b) {
+    return a.command == b.command && a.commandName == b.commandName &&
+           a.commandArguments == b.commandArguments && a.files == b.files && a.lists == b.lists &&
+           a.folders == b.folders && a.extension == b.extension &&
+           SameItems(a.itemSources, b.itemSources) && a.dedupe == b.dedupe &&
+           a.source == b.source && a.clipboardFormat == b.clipboardFormat &&
+           a.nullTerminated == b.nullTerminated && a.quiet == b.quiet && a.saveText == b.saveText &&
+           a.saveXlsx == b.saveXlsx && a.problemsFile == b.problemsFile;
+}
+
+void CheckRun(const QStringList& arguments, const CliOptions& options) {
+    const CommandName* command = FindCommand(options.commandName);
+    if (command == nullptr || command->command != options.command ||
+        options.commandArguments.size() != command->arguments) {
+        Disagree("a run of an unknown command or with the wrong number of its arguments",
+                 options.commandName, arguments.join(u' '));
+    }
+    if (options.command != CliCommand::TextSet && !options.itemSources.empty()) {
+        Disagree("text set items for another command", arguments.join(u' '), {});
+    }
+    if (options.nullTerminated && options.clipboardFormat) {
+        Disagree("two ways of ending results at once", arguments.join(u' '), {});
+    }
+    const QStringList named = options.lists + options.folders;
+    if (named.contains(QString()) || options.extension.isEmpty()) {
+        Disagree("an option that needs a value kept an empty one", arguments.join(u' '), {});
+    }
+    for (const TextSetItemSource& item : options.itemSources) {
+        if (item.fromFile && item.value.isEmpty()) {
+            Disagree("an empty items file kept", arguments.join(u' '), {});
+        }
+    }
+    const QStringList canonical = CanonicalArguments(options);
+    const ParsedCommandLine again = ParseCommandLine(canonical);
+    if (again.action != ParsedCommandLine::Action::Run || !SameOptions(again.options, options)) {
+        Disagree("the options do not parse back from their canonical form", canonical.join(u' '),
+                 arguments.join(u' '));
+    }
+}
+
+bool AsksFor(const QStringList& arguments, const QString& longForm, QChar shortForm) {
+    for (const QString& argument : arguments) {
+        if (argument == longForm || (!shortForm.isNull() && !argument.startsWith(u"--"_s) &&
+                                     argument.startsWith(u'-') && argument.contains(shortForm))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void CheckCliOptions(const std::uint8_t* data, std::size_t size) {
+    const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    QStringList arguments;
+    if (!bytes.isEmpty()) {
+        for (const QByteArray& argument : bytes.toByteArray().split('\0')) {
+            arguments.append(QString::fromUtf8(argument));
+        }
+    }
+    const ParsedCommandLine parsed = ParseCommandLine(arguments);
+    const bool usageError = parsed.action == ParsedCommandLine::Action::UsageError;
+    if (usageError == parsed.error.isEmpty()) {
+        Disagree("a usage error without a message, or a message without one", parsed.error,
+                 arguments.join(u' '));
+    }
+    switch (parsed.action) {
+        case ParsedCommandLine::Action::Run:
+            CheckRun(arguments, parsed.options);
+            break;
+        case ParsedCommandLine::Action::Help:
+            if (!AsksFor(arguments, u"--help"_s, u'h')) {
+                Disagree("help shown though not asked for", arguments.join(u' '), {});
+            }
+            break;
+        case ParsedCommandLine::Action::Version:
+            if (!AsksFor(arguments, u"--version"_s, QChar())) {
+                Disagree("the version shown though not asked for", arguments.join(u' '), {});
+            }
+            break;
+        case ParsedCommandLine::Action::UsageError:
+            break;
+    }
+}
+
+}  // namespace tallowin::fuzz

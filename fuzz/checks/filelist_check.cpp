@@ -1,0 +1,75 @@
+// Input: the bytes of a list file.
+#include <QStringList>
+
+#include "checksupport.h"
+#include "core/listviewmodel.h"
+#include "core/textdecoding.h"
+#include "core/textfilereader.h"
+#include "filelist/filelistloader.h"
+#include "fuzzchecks.h"
+#include "quietplatform.h"
+
+namespace tallowin::fuzz {
+
+namespace {
+
+// The reference: the lines of the text, as every input file is split, without the empty ones.
+QStringList PlainPaths(const QString& text) {
+    QStringList paths;
+    for (const LineSpan& span : SplitIntoLines(text)) {
+        if (span.length > 0) {
+            paths.append(text.mid(span.start, span.length));
+        }
+    }
+    return paths;
+}
+
+// The text a row shows for `path`. The row store decodes a row's UTF-8 with QString::fromUtf8,
+// which drops a leading U+FEFF as if it were a byte-order mark, so a path that begins with one
+// loses it (reported as a fault of the row store). Until that is mended the check allows it,
+// so that the fuzzer goes on to other findings; the mend makes this the path itself.
+QString ShownAsRow(const QString& path) {
+    return path.startsWith(QChar(0xFEFF)) ? path.sliced(1) : path;
+}
+
+}  // namespace
+
+void CheckFileList(const std::uint8_t* data, std::size_t size) {
+    const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QString text = DecodeText(bytes);
+    const QStringList parsed = ParseFileListText(text);
+    const QStringList expected = PlainPaths(text);
+    if (parsed != expected) {
+        Disagree("the list's paths differ from its non-empty lines", parsed.join(u'|'),
+                 expected.join(u'|'));
+    }
+
+    WriteScratchFile(bytes);
+    QuietPlatform quiet;
+    ListViewModel list;
+    LoadFileListFromTextFile(quiet.platform, list, ScratchFilePath());
+    if (!quiet.dialogs.messages.isEmpty()) {
+        Disagree("a message about a list file that exists", quiet.dialogs.messages.join(u'|'), {});
+    }
+    // Every row is the next path of the list; a path holding a NUL names no file and may be
+    // left out (and reported) instead.
+    qsizetype next = 0;
+    for (qsizetype row = 0; row < list.size(); ++row, ++next) {
+        const QString text = list.row(row).text;
+        while (next < parsed.size() && parsed[next].contains(QChar(u'\0')) &&
+               text != ShownAsRow(parsed[next])) {
+            ++next;
+        }
+        if (next == parsed.size() || text != ShownAsRow(parsed[next])) {
+            Disagree("a loaded row is not the next path of the list", text,
+                     next < parsed.size() ? parsed[next] : QString());
+        }
+    }
+    for (; next < parsed.size(); ++next) {
+        if (!parsed[next].contains(QChar(u'\0'))) {
+            Disagree("a path of the list was not loaded", {}, parsed[next]);
+        }
+    }
+}
+
+}  // namespace tallowin::fuzz

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// One check per surface, each taking any bytes. A check aborts on a crash-worthy finding: a
+// differential check that disagrees with its reference, or an invariant that does not hold.
+// The libFuzzer entry points and the replay test of kept inputs call the same functions.
+namespace tallowin::fuzz {
+
+using Check = void (*)(const std::uint8_t* data, std::size_t size);
+
+// The block reader's lines, for several block sizes, against decoding the whole file and
+// splitting it into lines.
+void CheckBlockReader(const std::uint8_t* data, std::size_t size);
+// The byte search and the text sets on bytes against their decoded path, and both against a
+// plain search of the folded texts.
+void CheckByteSearch(const std::uint8_t* data, std::size_t size);
+// The stretches between markers, whole and fed piece by piece, against a plain search.
+void CheckBetweenMarkers(const std::uint8_t* data, std::size_t size);
+// The line-number list: its pieces and their conversion against rounding the parsed number.
+void CheckLineNumbers(const std::uint8_t* data, std::size_t size);
+// The list-file parser against splitting into lines, and the loader against the parser.
+void CheckFileList(const std::uint8_t* data, std::size_t size);
+// The command-line parser: its answers are consistent, and a parsed run parses again the same
+// from its canonical form.
+void CheckCliOptions(const std::uint8_t* data, std::size_t size);
+
+struct Target {
+    const char* name;  // the folder of its corpus and its regressions
+    Check check;
+};
+
+// Every target, in the order the scripts run them.
+const std::vector<Target>& Targets();
+
+}  // namespace tallowin::fuzz

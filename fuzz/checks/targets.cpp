@@ -1,0 +1,17 @@
+#include "fuzzchecks.h"
+
+namespace tallowin::fuzz {
+
+const std::vector<Target>& Targets() {
+    static const std::vector<Target> targets = {
+        {"blockreader", CheckBlockReader},
+        {"bytesearch", CheckByteSearch},
+        {"betweenmarkers", CheckBetweenMarkers},
+        {"linenumbers", CheckLineNumbers},
+        {"filelist", CheckFileList},
+        {"clioptions", CheckCliOptions},
+    };
+    return targets;
+}
+
+}  // namespace tallowin::fuzz
