@@ -30,7 +30,7 @@ constexpr qsizetype kLeastSplitLine = 32;
 // few to start with, before the line goes to the automaton instead: ordinary items take far
 // fewer, long items that repeat what they start with (aaaa…ab in a run of a) take up to their
 // length at every byte.
-constexpr qsizetype kMostTrieStepsPerByte = 16;
+constexpr qsizetype kMostTrieStepsPerByte = 8;
 constexpr qsizetype kTrieStepsToStart = 4096;
 
 // The prefilter's bitset holds two bits for each gram (a Bloom filter of two hashes), with
