@@ -181,6 +181,9 @@ ByteLineSearch::ByteLineSearch(QStringView searchText) : m_needle(searchText) {
     }
     m_firstProbe = 0;
     m_secondProbe = m_pattern.size() - 1;
+    m_twoWay = TwoWaySearch(m_pattern.size(), [pattern = m_pattern.constData()](qsizetype k) {
+        return static_cast<unsigned char>(pattern[k]);
+    });
     for (const FoldingOntoAscii& entry : NonAsciiFoldingOntoAscii()) {
         if (m_pattern.contains(char(entry.folded))) {
             m_foreignForms.push_back(Utf8Form(entry.codePoint));
@@ -191,41 +194,86 @@ ByteLineSearch::ByteLineSearch(QStringView searchText) : m_needle(searchText) {
     }
 }
 
+bool ByteLineSearch::formStartsAt(const unsigned char* data, qsizetype at, qsizetype size) const {
+    // Every form is two bytes or more and starts with a lead byte, which no other sequence
+    // holds, so a whole form found is that character.
+    for (const QByteArray& form : m_foreignForms) {
+        if (size - at >= form.size() &&
+            std::memcmp(data + at, form.constData(), size_t(form.size())) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+qsizetype ByteLineSearch::findCandidateLinearly(const unsigned char* data, qsizetype from,
+                                                qsizetype size, bool& isHit) const {
+    const auto* pattern = reinterpret_cast<const unsigned char*>(m_pattern.constData());
+    auto patternAt = [pattern](qsizetype k) { return pattern[k]; };
+    // The pattern is folded ASCII: a byte matches it as its ASCII lower case.
+    auto textAt = [data](qsizetype j) {
+        const unsigned char byte = data[j];
+        return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte + 32) : byte;
+    };
+    // Line by line, as the pattern never spans a line end: the first form of a line, then the
+    // first hit before it (a hit is ASCII, so it never overlaps a form).
+    for (qsizetype start = from; start < size;) {
+        qsizetype end = start;
+        qsizetype form = -1;
+        for (; end < size && !IsLineEnd(data[end]); ++end) {
+            if (form < 0 && data[end] >= 0xC0 && !m_foreignForms.empty() &&
+                formStartsAt(data, end, size)) {
+                form = end;
+            }
+        }
+        const qsizetype hit = m_twoWay.find(patternAt, textAt, start, form >= 0 ? form : end);
+        if (hit >= 0) {
+            isHit = true;
+            return hit;
+        }
+        if (form >= 0) {
+            isHit = false;
+            return form;
+        }
+        start = end + 1;
+    }
+    return -1;
+}
+
 qsizetype ByteLineSearch::findCandidate(const unsigned char* data, qsizetype from, qsizetype size,
                                         bool& isHit) const {
     const auto* pattern = reinterpret_cast<const unsigned char*>(m_pattern.constData());
     const auto* caseBits = reinterpret_cast<const unsigned char*>(m_caseBits.constData());
     const qsizetype n = m_pattern.size();
     const qsizetype lastStart = size - n;
+    // The bytes compared in checking candidates: once they outgrow the bytes passed over, the
+    // linear search goes on from the candidate (handOver).
+    qsizetype checked = 0;
+    qsizetype handOver = -1;
     auto hitAt = [&](qsizetype at) {
         if (at > lastStart) {
             return false;
         }
         for (qsizetype k = 0; k < n; ++k) {
             if ((data[at + k] | caseBits[k]) != pattern[k]) {
+                checked += k + 1;
                 return false;
             }
         }
         return true;
-    };
-    // Every form is two bytes or more and starts with a lead byte, which no other sequence
-    // holds, so a whole form found is that character.
-    auto formAt = [&](qsizetype at) {
-        for (const QByteArray& form : m_foreignForms) {
-            if (size - at >= form.size() &&
-                std::memcmp(data + at, form.constData(), size_t(form.size())) == 0) {
-                return true;
-            }
-        }
-        return false;
     };
     auto accept = [&](qsizetype candidate) {
         if (hitAt(candidate)) {
             isHit = true;
             return true;
         }
-        if (!m_foreignForms.empty() && data[candidate] >= 0xC0 && formAt(candidate)) {
+        if (!m_foreignForms.empty() && data[candidate] >= 0xC0 &&
+            formStartsAt(data, candidate, size)) {
             isHit = false;
+            return true;
+        }
+        if (CheckingOutgrowsScan(checked, candidate - from)) {
+            handOver = candidate;
             return true;
         }
         return false;
@@ -238,6 +286,9 @@ qsizetype ByteLineSearch::findCandidate(const unsigned char* data, qsizetype fro
                                 m_firstProbe,           m_secondProbe,
                                 m_foreignForms.data(),  m_foreignForms.size()};
         const qsizetype found = ScanAvx2(data, i, size, probes, accept);
+        if (handOver >= 0) {
+            return findCandidateLinearly(data, handOver, size, isHit);
+        }
         if (found >= 0) {
             return found;
         }
@@ -277,7 +328,8 @@ qsizetype ByteLineSearch::findCandidate(const unsigned char* data, qsizetype fro
         while (mask != 0) {
             const qsizetype candidate = i + __builtin_ctz(mask);
             if (accept(candidate)) {
-                return candidate;
+                return handOver >= 0 ? findCandidateLinearly(data, handOver, size, isHit)
+                                     : candidate;
             }
             mask &= mask - 1;
         }
@@ -285,7 +337,7 @@ qsizetype ByteLineSearch::findCandidate(const unsigned char* data, qsizetype fro
 #endif
     for (; i < size; ++i) {
         if (accept(i)) {
-            return i;
+            return handOver >= 0 ? findCandidateLinearly(data, handOver, size, isHit) : i;
         }
     }
     return -1;

@@ -52,6 +52,11 @@ private:
     // or -1.
     qsizetype findCandidate(const unsigned char* data, qsizetype from, qsizetype size,
                             bool& isHit) const;
+    // The same by the two-way search, line by line: what findCandidate hands over to once its
+    // checking of candidates outgrows the bytes it has passed over.
+    qsizetype findCandidateLinearly(const unsigned char* data, qsizetype from, qsizetype size,
+                                    bool& isHit) const;
+    bool formStartsAt(const unsigned char* data, qsizetype at, qsizetype size) const;
     bool decodedLineMatches(QByteArrayView block, const ByteLine& line) const;
 
     Kind m_kind = Kind::Never;
@@ -62,6 +67,7 @@ private:
     QByteArray m_caseBits;
     qsizetype m_firstProbe = 0;  // the two pattern bytes the vector scan looks for
     qsizetype m_secondProbe = 0;
+    TwoWaySearch m_twoWay;  // over m_pattern
     // The UTF-8 forms of the characters outside ASCII that fold onto a letter of m_pattern.
     std::vector<QByteArray> m_foreignForms;
     static constexpr size_t kMostForeignForms = 4;

@@ -150,7 +150,9 @@ char16_t NonAsciiUnitFoldingOnto(char16_t folded) {
 
 }  // namespace
 
-FoldedNeedle::FoldedNeedle(QStringView needle) : m_folded(FoldCase(needle)) {
+FoldedNeedle::FoldedNeedle(QStringView needle)
+    : m_folded(FoldCase(needle)),
+      m_twoWay(m_folded.size(), [units = m_folded.utf16()](qsizetype k) { return units[k]; }) {
     if (!m_folded.isEmpty() && m_folded.front().unicode() < 128 &&
         m_folded.back().unicode() < 128) {
         m_firstExtra = NonAsciiUnitFoldingOnto(m_folded.front().unicode());
@@ -159,30 +161,48 @@ FoldedNeedle::FoldedNeedle(QStringView needle) : m_folded(FoldCase(needle)) {
     }
 }
 
-bool FoldedNeedle::matchesAt(QStringView haystack, qsizetype position) const {
+qsizetype FoldedNeedle::matchLengthAt(QStringView haystack, qsizetype position) const {
     const char16_t* hay = haystack.utf16() + position;
     const char16_t* needle = reinterpret_cast<const char16_t*>(m_folded.utf16());
     for (qsizetype k = 0; k < m_folded.size(); ++k) {
         const char16_t u = hay[k];
         const char16_t f = u < 128 ? kAsciiLower[u] : FoldedUnitAt(haystack, position + k);
         if (f != needle[k]) {
-            return false;
+            return k;
         }
     }
-    return true;
+    return m_folded.size();
+}
+
+qsizetype FoldedNeedle::twoWayIndexIn(QStringView haystack, qsizetype from) const {
+    const char16_t* needle = reinterpret_cast<const char16_t*>(m_folded.utf16());
+    const char16_t* hay = haystack.utf16();
+    return m_twoWay.find([needle](qsizetype at) { return needle[at]; },
+                         [hay, haystack](qsizetype j) {
+                             const char16_t u = hay[j];
+                             return u < 128 ? kAsciiLower[u] : FoldedUnitAt(haystack, j);
+                         },
+                         from, haystack.size());
 }
 
 qsizetype FoldedNeedle::scalarIndexIn(QStringView haystack) const {
     const char16_t* hay = haystack.utf16();
     const char16_t first = m_folded.front().unicode();
-    const qsizetype last = haystack.size() - m_folded.size();
+    const qsizetype n = m_folded.size();
+    const qsizetype last = haystack.size() - n;
+    qsizetype checked = 0;
     for (qsizetype i = 0; i <= last; ++i) {
         i = NextCandidate(hay, i, last, first);
         if (i > last) {
             break;
         }
-        if (matchesAt(haystack, i)) {
+        const qsizetype matched = matchLengthAt(haystack, i);
+        if (matched == n) {
             return i;
+        }
+        checked += matched + 1;
+        if (CheckingOutgrowsScan(checked, i)) {
+            return twoWayIndexIn(haystack, i + 1);
         }
     }
     return -1;
@@ -214,6 +234,50 @@ struct FoldingSet {
 
 }  // namespace
 
+ExactNeedle::ExactNeedle(QStringView needle)
+    : m_text(needle.toString()),
+      m_twoWay(m_text.size(), [units = m_text.utf16()](qsizetype k) { return units[k]; }) {}
+
+qsizetype ExactNeedle::indexIn(QStringView haystack, qsizetype from) const {
+    const qsizetype n = m_text.size();
+    // Up to five units Qt compares at most that many units a position, which stays linear.
+    if (n <= 5) {
+        return haystack.indexOf(m_text, from, Qt::CaseSensitive);
+    }
+    const qsizetype lastStart = haystack.size() - n;
+    const char16_t* hay = haystack.utf16();
+    const auto* needle = reinterpret_cast<const char16_t*>(m_text.utf16());
+    const QChar first(needle[0]);
+    const char16_t last = needle[n - 1];
+    // Candidates by their first unit (Qt's vector scan) and their last; checked unit by unit
+    // until the checking outgrows the text passed over, then the two-way search goes on.
+    const QStringView starts = haystack.first(qMax<qsizetype>(lastStart + 1, 0));
+    qsizetype checked = 0;
+    for (qsizetype i = from; i <= lastStart;) {
+        const qsizetype candidate = starts.indexOf(first, i);
+        if (candidate < 0) {
+            return -1;
+        }
+        if (hay[candidate + n - 1] == last) {
+            qsizetype k = 1;
+            while (k < n - 1 && hay[candidate + k] == needle[k]) {
+                ++k;
+            }
+            if (k == n - 1) {
+                return candidate;
+            }
+            checked += k + 1;
+            if (CheckingOutgrowsScan(checked, candidate - from)) {
+                return m_twoWay.find([needle](qsizetype at) { return needle[at]; },
+                                     [hay](qsizetype j) { return hay[j]; }, candidate + 1,
+                                     haystack.size());
+            }
+        }
+        i = candidate + 1;
+    }
+    return -1;
+}
+
 qsizetype FoldedNeedle::indexIn(QStringView haystack) const {
     const qsizetype n = m_folded.size();
     const qsizetype h = haystack.size();
@@ -233,22 +297,35 @@ qsizetype FoldedNeedle::indexIn(QStringView haystack) const {
         const FoldingSet lastSet(m_folded.back().unicode(), m_lastExtra);
         const char16_t* hay = haystack.utf16();
         const qsizetype lastStart = h - n;
+        // The units compared in checking candidates; once they outgrow the units passed over,
+        // the two-way search takes over from the candidate after the last one checked.
+        qsizetype checked = 0;
         qsizetype i = 0;
         for (; i + 8 <= lastStart + 1; i += 8) {
             unsigned mask = unsigned(_mm_movemask_epi8(
                 _mm_and_si128(firstSet.hits(hay + i), lastSet.hits(hay + i + n - 1))));
             while (mask != 0) {
                 const qsizetype candidate = i + __builtin_ctz(mask) / 2;
-                if (matchesAt(haystack, candidate)) {
+                const qsizetype matched = matchLengthAt(haystack, candidate);
+                if (matched == n) {
                     return candidate;
+                }
+                checked += matched + 1;
+                if (CheckingOutgrowsScan(checked, candidate)) {
+                    return twoWayIndexIn(haystack, candidate + 1);
                 }
                 mask &= mask - 1;
                 mask &= mask - 1;  // each position owns two mask bits
             }
         }
         for (; i <= lastStart; ++i) {
-            if (matchesAt(haystack, i)) {
+            const qsizetype matched = matchLengthAt(haystack, i);
+            if (matched == n) {
                 return i;
+            }
+            checked += matched + 1;
+            if (CheckingOutgrowsScan(checked, i)) {
+                return twoWayIndexIn(haystack, i + 1);
             }
         }
         return -1;

@@ -19,9 +19,10 @@ std::vector<QStringView> FindStretchesBetweenMarkers(QStringView text, QStringVi
         return stretches;
     }
     const FoldedNeedle start(startMarker);
+    const ExactNeedle end(endMarker);
     qsizetype pieceStart = 0;
     for (;;) {
-        const qsizetype cut = text.indexOf(endMarker, pieceStart, Qt::CaseSensitive);
+        const qsizetype cut = end.indexIn(text, pieceStart);
         if (cut < 0) {
             break;  // the text after the last end marker needs an end marker of its own
         }
@@ -36,7 +37,7 @@ std::vector<QStringView> FindStretchesBetweenMarkers(QStringView text, QStringVi
 }
 
 StretchFinder::StretchFinder(QStringView startMarker, QStringView endMarker)
-    : m_start(startMarker), m_end(endMarker.toString()) {}
+    : m_start(startMarker), m_end(endMarker) {}
 
 void StretchFinder::keepOpenFragment(qsizetype pieceStart) {
     const qsizetype size = m_pending.size();

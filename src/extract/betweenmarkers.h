@@ -36,7 +36,7 @@ public:
         m_pending.append(text);
         qsizetype pieceStart = 0;
         for (;;) {
-            const qsizetype cut = QStringView(m_pending).indexOf(m_end, m_endFrom);
+            const qsizetype cut = m_end.indexIn(m_pending, m_endFrom);
             if (cut < 0) {
                 break;
             }
@@ -55,7 +55,7 @@ private:
     void keepOpenFragment(qsizetype pieceStart);
 
     FoldedNeedle m_start;
-    QString m_end;
+    ExactNeedle m_end;
     QString m_pending;        // the text from where the open piece may still matter
     qsizetype m_endFrom = 0;  // where the next search for the end marker starts
 };

@@ -26,6 +26,12 @@ constexpr size_t kMostDenseEntries = size_t(16) * 1024 * 1024;
 // A line is walked in two halves side by side from this many bytes beyond twice the longest
 // item.
 constexpr qsizetype kLeastSplitLine = 32;
+// The trie steps the prefilter may take in a line, beyond this many for each of its bytes and a
+// few to start with, before the line goes to the automaton instead: ordinary items take far
+// fewer, long items that repeat what they start with (aaaa…ab in a run of a) take up to their
+// length at every byte.
+constexpr qsizetype kMostTrieStepsPerByte = 8;
+constexpr qsizetype kTrieStepsToStart = 4096;
 
 // The prefilter's bitset holds two bits for each gram (a Bloom filter of two hashes), with
 // at least kPrefilterBitsPerGram bits a gram, so that few grams pass that are not an item's,
@@ -171,6 +177,7 @@ void TextSetMatcher::buildAutomaton(const QStringList& items) {
 
     // Flatten the lists so a lookup touches one sorted run of edges.
     m_nodes.resize(edges.size());
+    m_nodeSeenInLine.assign(edges.size(), 0);
     for (size_t node = 0; node < edges.size(); ++node) {
         std::vector<Edge>& own = edges[node];
         std::sort(own.begin(), own.end(),
@@ -406,6 +413,7 @@ void TextSetMatcher::buildByteAutomaton(const QStringList& items) {
     m_byteNextEnding = std::move(nextEnding);
     next = std::move(table);
     m_byteNext = std::move(next);
+    m_byteNodeSeenInLine.assign(nodes, 0);
     m_hasByteAutomaton = true;
     for (const QByteArray& pattern : patterns) {
         m_byteLongestPattern = std::max(m_byteLongestPattern, pattern.size());
@@ -618,22 +626,23 @@ bool TextSetMatcher::needsExactPath(QStringView line) const {
 
 // The items of a line that needs no exact path, into m_found (unsorted).
 template <typename Unit>
-void TextSetMatcher::prefilterLine(const Unit* units, qsizetype size) {
+bool TextSetMatcher::prefilterLine(const Unit* units, qsizetype size) {
     if (m_prefilterGram == kLongGram) {
-        prefilterLine<kLongGram>(units, size);
-    } else {
-        prefilterLine<4>(units, size);
+        return prefilterLine<kLongGram>(units, size);
     }
+    return prefilterLine<4>(units, size);
 }
 
 template <qsizetype Gram, typename Unit>
-void TextSetMatcher::prefilterLine(const Unit* units, qsizetype size) {
+bool TextSetMatcher::prefilterLine(const Unit* units, qsizetype size) {
     const std::uint64_t* bits = m_prefilterBits.data();
     const std::int32_t* trie = m_trieNext.data();
     const std::uint16_t* classOf = m_trieClassOf.data();
     const auto classes = size_t(m_trieClassCount);
     const qsizetype stride = m_prefilterStride;
     const int hashBits = m_prefilterHashBits;
+    const qsizetype mostSteps = kMostTrieStepsPerByte * size + kTrieStepsToStart;
+    qsizetype steps = 0;
     // An item starting at p covers the sampled gram at the first multiple of the stride (less
     // one) from p on, at an offset below the stride.
     for (qsizetype sample = stride - 1; sample + Gram <= size; sample += stride) {
@@ -645,7 +654,8 @@ void TextSetMatcher::prefilterLine(const Unit* units, qsizetype size) {
         }
         for (qsizetype start = sample - stride + 1; start <= sample; ++start) {
             std::int32_t node = kRoot;
-            for (qsizetype at = start; at < size; ++at) {
+            qsizetype at = start;
+            for (; at < size; ++at) {
                 node = trie[size_t(node) * classes + ClassOf(classOf, units[at])];
                 if (node == kNone) {
                     break;
@@ -655,15 +665,30 @@ void TextSetMatcher::prefilterLine(const Unit* units, qsizetype size) {
                     mark(m_trieItems[size_t(k)]);
                 }
             }
+            steps += at - start + 1;
+            if (steps > mostSteps) {
+                return false;
+            }
         }
     }
+    return true;
 }
 
 void TextSetMatcher::nextLineStamp() {
     if (++m_lineStamp == 0) {
         std::fill(m_seenInLine.begin(), m_seenInLine.end(), 0);
+        std::fill(m_nodeSeenInLine.begin(), m_nodeSeenInLine.end(), 0);
+        std::fill(m_byteNodeSeenInLine.begin(), m_byteNodeSeenInLine.end(), 0);
         m_lineStamp = 1;
     }
+}
+
+bool TextSetMatcher::reportedBefore(std::vector<std::uint32_t>& seen, std::int32_t node) {
+    if (seen[size_t(node)] == m_lineStamp) {
+        return true;
+    }
+    seen[size_t(node)] = m_lineStamp;
+    return false;
 }
 
 const std::vector<qsizetype>& TextSetMatcher::matchingItemsInBytes(QByteArrayView line) {
@@ -685,9 +710,11 @@ const std::vector<qsizetype>& TextSetMatcher::matchingItemsInBytes(QByteArrayVie
         const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
         if (m_watchedLeadBytes.empty() || !needsExactPath(bytes, line.size())) {
             nextLineStamp();
-            prefilterLine(bytes, line.size());
-            std::sort(m_found.begin(), m_found.end());
-            return m_found;
+            if (prefilterLine(bytes, line.size())) {
+                std::sort(m_found.begin(), m_found.end());
+                return m_found;
+            }
+            m_found.clear();
         }
     }
     if (!m_pendingItems.isEmpty()) {
@@ -705,7 +732,8 @@ const std::vector<qsizetype>& TextSetMatcher::matchingItemsInBytes(QByteArrayVie
         const std::int32_t reportingRows = m_byteFirstReporting;
         auto report = [this](std::int32_t reached) {
             for (std::int32_t node = m_byteFirstEnding[size_t(reached / m_byteClassCount)];
-                 node != kNone; node = m_byteNextEnding[size_t(node)]) {
+                 node != kNone && !reportedBefore(m_byteNodeSeenInLine, node);
+                 node = m_byteNextEnding[size_t(node)]) {
                 for (std::int32_t k = m_byteFirstItem[size_t(node)];
                      k < m_byteFirstItem[size_t(node) + 1]; ++k) {
                     mark(m_byteItems[size_t(k)]);
@@ -818,9 +846,11 @@ const std::vector<qsizetype>& TextSetMatcher::matchingItems(QStringView line) {
     }
     if (m_hasPrefilter && !needsExactPath(line)) {
         nextLineStamp();
-        prefilterLine(line.utf16(), line.size());
-        std::sort(m_found.begin(), m_found.end());
-        return m_found;
+        if (prefilterLine(line.utf16(), line.size())) {
+            std::sort(m_found.begin(), m_found.end());
+            return m_found;
+        }
+        m_found.clear();
     }
     if (!m_pendingItems.isEmpty()) {
         buildPendingAutomata();
@@ -835,7 +865,8 @@ const std::vector<qsizetype>& TextSetMatcher::matchingItems(QStringView line) {
         std::int32_t node = kRoot;
         for (qsizetype i = 0; i < line.size(); ++i) {
             node = dense[size_t(node) * m_classCount + classOf[FoldedAt(line, i)]];
-            for (std::int32_t ending = m_firstEnding[size_t(node)]; ending != kNone;
+            for (std::int32_t ending = m_firstEnding[size_t(node)];
+                 ending != kNone && !reportedBefore(m_nodeSeenInLine, ending);
                  ending = m_nodes[size_t(ending)].nextWithItems) {
                 const Node& end = m_nodes[size_t(ending)];
                 for (std::int32_t k = end.firstItem; k < end.itemEnd; ++k) {
@@ -849,7 +880,8 @@ const std::vector<qsizetype>& TextSetMatcher::matchingItems(QStringView line) {
             node = step(node, FoldedAt(line, i));
             const Node& here = m_nodes[size_t(node)];
             for (std::int32_t ending = here.itemEnd > here.firstItem ? node : here.nextWithItems;
-                 ending != kNone; ending = m_nodes[size_t(ending)].nextWithItems) {
+                 ending != kNone && !reportedBefore(m_nodeSeenInLine, ending);
+                 ending = m_nodes[size_t(ending)].nextWithItems) {
                 const Node& end = m_nodes[size_t(ending)];
                 for (std::int32_t k = end.firstItem; k < end.itemEnd; ++k) {
                     mark(m_nodeItems[size_t(k)]);

@@ -71,10 +71,15 @@ private:
     void buildPendingAutomata();
     bool needsExactPath(const unsigned char* bytes, qsizetype size) const;
     bool needsExactPath(QStringView line) const;
+    // False when the trie's walks outgrew the line (long items that repeat what they start
+    // with), and the line must take the automaton, whose time is linear in the line.
     template <typename Unit>
-    void prefilterLine(const Unit* units, qsizetype size);
+    bool prefilterLine(const Unit* units, qsizetype size);
     template <qsizetype Gram, typename Unit>
-    void prefilterLine(const Unit* units, qsizetype size);
+    bool prefilterLine(const Unit* units, qsizetype size);
+    // Whether a node of an automaton has been reported in this line; marks it if not. A node
+    // reported once had its whole chain of ending nodes reported with it.
+    bool reportedBefore(std::vector<std::uint32_t>& seen, std::int32_t node);
 
     qsizetype m_itemCount = 0;
     std::vector<FoldedNeedle> m_needles;         // used instead of the automaton for a few items
@@ -135,7 +140,9 @@ private:
 
     QStringList m_pendingItems;  // the items, until the automata are built
 
-    std::vector<std::uint32_t> m_seenInLine;  // per item: the line count when last found
+    std::vector<std::uint32_t> m_seenInLine;          // per item: the line count when last found
+    std::vector<std::uint32_t> m_nodeSeenInLine;      // per node of m_nodes, the same
+    std::vector<std::uint32_t> m_byteNodeSeenInLine;  // per node of the byte automaton
     std::uint32_t m_lineStamp = 0;
     std::vector<qsizetype> m_found;
 };
