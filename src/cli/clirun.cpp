@@ -46,7 +46,8 @@ public:
         bool refused = false;
         if (!halted()) {
             refused = !runCommand();
-            if (!refused) {
+            // A run stopped short of memory wrote its message; what it kept is not written.
+            if (!refused && !m_shortOfMemory) {
                 writeOutputs();
             }
         }
@@ -217,6 +218,7 @@ private:
         m_services.dialogs().onMessage = nullptr;
         m_services.errors().onReport = [this] { m_problem = true; };
         m_problem = m_problem || sink.hadProblem();
+        m_shortOfMemory = sink.ranShortOfMemory();
         return !sink.refused();
     }
 
@@ -306,6 +308,7 @@ private:
     CliTextSetWindow m_textSetWindow;
     Utf8Output m_out;
     bool m_problem = false;
+    bool m_shortOfMemory = false;
 };
 
 }  // namespace

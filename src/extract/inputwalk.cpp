@@ -1,15 +1,55 @@
 #include "extract/inputwalk.h"
 
+#include "core/memorytuning.h"
 #include "extract/blockprefetch.h"
 
+using namespace Qt::StringLiterals;
+
 namespace tallowin {
+
+namespace {
+
+// Stands in for the message when there is no memory to make it.
+const QString kOutOfMemoryStop =
+    u"Stopped: out of memory. The results found so far were kept. "_s + kWindowMemoryAdvice;
+
+}  // namespace
+
+RunSink::~RunSink() {
+    m_operation.reset();
+    if (m_toTell.isEmpty()) {
+        return;
+    }
+    try {
+        m_sink->tellMemoryFilled(m_toTell);
+    } catch (...) {
+        // The caption already says it.
+    }
+}
+
+void RunSink::endForMemory() noexcept {
+    ReleaseMemoryReserve();
+    try {
+        const qsizetype kept = m_sink->resultsKept();
+        m_toTell = m_sink->filledMemory() ? MemoryFilledMessage(kept, m_sink->memoryAdvice())
+                                          : OutOfMemoryMessage(kept, m_sink->memoryAdvice());
+    } catch (...) {
+        m_toTell = kOutOfMemoryStop;
+    }
+    m_operation->endStopped(m_toTell);
+}
 
 void WalkInputFiles(ExtractionContext& context, ErrorTrap& trap, RunSink& runSink,
                     const FileWalk& walk) {
     ExtractionHost& host = context.host;
     ResultSink& sink = *runSink;
     LongOperation& operation = runSink.operation();
-    const auto stopped = [&] { return sink.stopped() || operation.stopRequested(); };
+    // Room to tell a shortage, and one report of it, when the run ends.
+    HoldMemoryReserve();
+    trap.holdBackOutOfMemory();
+    const auto stopped = [&] {
+        return sink.stopped() || operation.stopRequested() || trap.ranOutOfMemory();
+    };
     qsizetype filesBegun = 0;
     EventYield& events = context.platform.events;
     const qsizetype fileCount = host.inputFileList().size();
@@ -70,7 +110,9 @@ void WalkInputFiles(ExtractionContext& context, ErrorTrap& trap, RunSink& runSin
             break;
         }
     }
-    if (operation.stopRequested()) {
+    if (trap.ranOutOfMemory() || sink.filledMemory()) {
+        runSink.endForMemory();
+    } else if (operation.stopRequested()) {
         operation.endStopped(StoppedRunSummary(host.resultTable().size(), filesBegun, fileCount));
     }
 }
