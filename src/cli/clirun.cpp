@@ -46,8 +46,7 @@ public:
         bool refused = false;
         if (!halted()) {
             refused = !runCommand();
-            // A run stopped short of memory wrote its message; what it kept is not written.
-            if (!refused && !m_shortOfMemory) {
+            if (!refused) {
                 writeOutputs();
             }
         }
@@ -232,7 +231,10 @@ private:
     // Every row is checked, as every row of a run starts; so both files hold every result.
     // A stop leaves each file as it was.
     void writeOutputs() {
-        if (!m_options.saveText.isEmpty() && !halted()) {
+        // A run stopped short of memory said so; what it kept is not written, only what it
+        // printed is flushed.
+        const bool writes = !halted() && !m_shortOfMemory;
+        if (!m_options.saveText.isEmpty() && writes) {
             LongOperation operation(m_services.operations());
             m_services.errors().setContext(u"--save-text: "_s);
             SaveListviewProperlySpaced(m_host.resultTable(), m_options.saveText, nullptr,
@@ -240,10 +242,10 @@ private:
                                        &operation);
             m_services.errors().setContext({});
         }
-        if (!m_options.saveXlsx.isEmpty() && !halted()) {
+        if (!m_options.saveXlsx.isEmpty() && writes) {
             saveWorkbook();
         }
-        if (m_options.printsResults() && m_options.clipboardFormat && !halted()) {
+        if (m_options.printsResults() && m_options.clipboardFormat && writes) {
             try {
                 LongOperation operation(m_services.operations());
                 m_out.write(ListviewClipboardText(m_host.resultTable(),

@@ -47,6 +47,13 @@ void WalkInputFiles(ExtractionContext& context, ErrorTrap& trap, RunSink& runSin
     // Room to tell a shortage, and one report of it, when the run ends.
     HoldMemoryReserve();
     trap.holdBackOutOfMemory();
+    // The command's own work on a block may fail outside its steps (decoding a line may find
+    // no memory): that ends the file as a failed read does.
+    const auto readBlock = [&](const TextBlock& block, const QString& path) {
+        bool more = false;
+        trap.step(walk.readStep, [&] { more = walk.onBlock(block, path); });
+        return more;
+    };
     const auto stopped = [&] {
         return sink.stopped() || operation.stopRequested() || trap.ranOutOfMemory();
     };
@@ -95,7 +102,7 @@ void WalkInputFiles(ExtractionContext& context, ErrorTrap& trap, RunSink& runSin
                     if (!first) {
                         events.yield();
                     }
-                    if (stopped() || !walk.onBlock(*block, path) || stopped()) {
+                    if (stopped() || !readBlock(*block, path) || stopped()) {
                         prefetch.skipRest();
                         break;
                     }

@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 namespace tallowin::testing {
 namespace {
 
-const char kFilled[] = "tallowin-cli: The results filled the memory this program may use: ";
+const char kFilled[] = "tallowin-cli: all: The results filled the memory this program may use: ";
 
 // Distinct numbered lines, 60 bytes each.
 QByteArray DistinctLines(int count) {
@@ -59,7 +59,7 @@ TEST_P(CliMemoryBudget, KeptResultsStopTheRunWithOneMessagePrintedOnesDoNot) {
     EXPECT_EQ(outcome.err.count('\n'), 1);
     EXPECT_TRUE(outcome.err.endsWith(QByteArray(GetParam().advice) + '\n'))
         << outcome.err.toStdString();
-    const QByteArray count = outcome.err.mid(qsizetype(sizeof kFilled) - 1).split(' ').value(0);
+    QByteArray count = outcome.err.mid(qsizetype(sizeof kFilled) - 1).split(' ').value(0);
     const qsizetype kept = count.replace(",", "").toLongLong();
     EXPECT_GT(kept, 0);
     EXPECT_LT(kept, kLines);
@@ -117,8 +117,9 @@ TEST(CliOutOfMemory, ALineLongerThanTheMemoryIsToldOnce) {
         const CliOutcome outcome = FinishTallowinCli(process);
         EXPECT_EQ(outcome.status, 1) << outcome.err.toStdString();
         EXPECT_EQ(outcome.err.count('\n'), 1) << outcome.err.toStdString();
-        EXPECT_TRUE(outcome.err.startsWith("tallowin-cli: Out of memory: the run stopped. 2 ") ||
-                    outcome.err.startsWith(kFilled))
+        EXPECT_TRUE(
+            outcome.err.startsWith("tallowin-cli: all: Out of memory: the run stopped. 2 ") ||
+            outcome.err.startsWith(kFilled))
             << outcome.err.toStdString();
         if (options.isEmpty()) {
             // The first file's lines were printed before the stop; the last file is not read.
