@@ -1,11 +1,15 @@
 // A line command in the real main window (offscreen) over the files of a folder, or one file:
 //   window_bench [--stop-after MS] FOLDER                    "Extract All Lines"
 //   window_bench [--stop-after MS] --containing TEXT PATH    "Extract All Lines Containing..."
+//   window_bench --clear-after [--copy] FOLDER|PATH           then ("Copy", then) "Clear List"
 // Prints the run's time in seconds, the longest time the window waited for its events, the
 // number of result rows and the process's memory (kB): resident before the run, its peak
 // during the run and resident after it. With --stop-after, Stop is clicked MS milliseconds
 // into the run (the click is queued from another thread at that moment, as the window system
-// queues a real one), and the time from the click to the run's end is printed too.
+// queues a real one), and the time from the click to the run's end is printed too. With
+// --clear-after, the results are cleared (after a copy to the clipboard with --copy, which
+// then holds the copied text), and the resident memory after each step is printed: what
+// Clear List gives back to the system.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -108,6 +112,16 @@ int main(int argc, char** argv) {
         stopAfterMs = args[2].toInt();
         args.remove(1, 2);
     }
+    bool clearAfter = false;
+    bool copyFirst = false;
+    if (args.size() >= 2 && args[1] == QStringLiteral("--clear-after")) {
+        clearAfter = true;
+        args.remove(1);
+        if (args.size() >= 2 && args[1] == QStringLiteral("--copy")) {
+            copyFirst = true;
+            args.remove(1);
+        }
+    }
     const bool containing = args.size() == 4 && args[1] == QStringLiteral("--containing");
     if (args.size() != 2 && !containing) {
         std::fprintf(stderr,
@@ -178,5 +192,17 @@ int main(int argc, char** argv) {
         seconds, static_cast<long long>(events.longestGapMs),
         static_cast<long long>(form.resultTable().size()), rssBefore, StatusKb("VmHWM"),
         StatusKb("VmRSS"), peakFromHere ? 0 : 1);
+    if (clearAfter) {
+        if (copyFirst) {
+            form.PushButton18_Click();
+            QApplication::processEvents();
+            std::printf("rss_after_copy_kb %lld\n", StatusKb("VmRSS"));
+        }
+        form.PushButton9_Click();
+        QApplication::processEvents();
+        const long long rssCleared = StatusKb("VmRSS");
+        std::printf("rss_after_clear_kb %lld\nclear_over_before %.3f\n", rssCleared,
+                    double(rssCleared) / double(rssBefore));
+    }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "app/reportlistview.h"
 
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QScreen>
@@ -130,15 +131,38 @@ ReportListView::ReportListView(QWidget* parent) : QTableView(parent) {
     setCornerButtonEnabled(false);
     // Tab leaves the list, as in any list box, instead of walking its rows.
     setTabKeyNavigation(false);
-    verticalHeader()->hide();
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    setVerticalHeader(makeRowHeader());
     // The header and a few rows stay in view however small the window gets.
     setMinimumHeight(verticalHeader()->defaultSectionSize() * 5 + 2 * frameWidth());
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(true);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+}
+
+QHeaderView* ReportListView::makeRowHeader() {
+    auto* rows = new QHeaderView(Qt::Vertical, this);
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(fontMetrics().height() + 6);
+    return rows;
+}
+
+void ReportListView::reset() {
+    QTableView::reset();
+    if (m_renewalQueued || model() == nullptr || model()->rowCount() > 0) {
+        return;
+    }
+    // Not while the model tells its views of the reset: the old header hears it too.
+    m_renewalQueued = true;
+    QMetaObject::invokeMethod(this, &ReportListView::renewRowHeader, Qt::QueuedConnection);
+}
+
+void ReportListView::renewRowHeader() {
+    m_renewalQueued = false;
+    if (model() != nullptr && model()->rowCount() == 0) {
+        setVerticalHeader(makeRowHeader());
+    }
 }
 
 void ReportListView::paintEvent(QPaintEvent* event) {

@@ -40,11 +40,19 @@ public:
     // A line shown in the middle of the list while it has no rows.
     void setEmptyHint(const QString& hint) { m_emptyHint = hint; }
 
+    // Emptied, the list gives back what its row header kept for every row it had (8 bytes a
+    // row, which the header keeps after its rows are gone).
+    void reset() override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QHeaderView* makeRowHeader();
+    void renewRowHeader();
+
     QString m_emptyHint;
+    bool m_renewalQueued = false;
 };
 
 }  // namespace tallowin

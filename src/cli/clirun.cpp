@@ -218,6 +218,7 @@ private:
         m_services.dialogs().onMessage = nullptr;
         m_services.errors().onReport = [this] { m_problem = true; };
         m_problem = m_problem || sink.hadProblem();
+        m_shortOfMemory = sink.ranShortOfMemory();
         return !sink.refused();
     }
 
@@ -231,7 +232,10 @@ private:
     // Every row is checked, as every row of a run starts; so both files hold every result.
     // A stop leaves each file as it was.
     void writeOutputs() {
-        if (!m_options.saveText.isEmpty() && !halted()) {
+        // A run stopped short of memory said so; what it kept is not written, only what it
+        // printed is flushed.
+        const bool writes = !halted() && !m_shortOfMemory;
+        if (!m_options.saveText.isEmpty() && writes) {
             LongOperation operation(m_services.operations());
             m_services.errors().setContext(u"--save-text: "_s);
             SaveListviewProperlySpaced(m_host.resultTable(), m_options.saveText, nullptr,
@@ -239,10 +243,10 @@ private:
                                        &operation);
             m_services.errors().setContext({});
         }
-        if (!m_options.saveXlsx.isEmpty() && !halted()) {
+        if (!m_options.saveXlsx.isEmpty() && writes) {
             saveWorkbook();
         }
-        if (m_options.printsResults() && m_options.clipboardFormat && !halted()) {
+        if (m_options.printsResults() && m_options.clipboardFormat && writes) {
             try {
                 LongOperation operation(m_services.operations());
                 m_out.write(ListviewClipboardText(m_host.resultTable(),
@@ -307,6 +311,7 @@ private:
     CliTextSetWindow m_textSetWindow;
     Utf8Output m_out;
     bool m_problem = false;
+    bool m_shortOfMemory = false;
 };
 
 }  // namespace

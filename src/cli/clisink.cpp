@@ -27,9 +27,23 @@ void CliSink::beginInput(const QString&) {
 }
 
 void CliSink::print(QByteArrayView utf8, const QString& path) {
-    if (m_settings.dedupe && !m_seen.insert(utf8)) {
-        return;
+    if (m_settings.dedupe) {
+        if (m_seenFilled) {
+            return;
+        }
+        const auto held = qsizetype(m_seen.bytesHeld());
+        if (!m_seenBudget) {
+            m_seenBudget.emplace(held);
+        }
+        if (!m_seenBudget->allows(held)) {
+            m_seenFilled = true;
+            return;
+        }
+        if (!m_seen.insert(utf8)) {
+            return;
+        }
     }
+    ++m_printed;
     if (m_settings.source) {
         m_out.write(path);
         m_out.write('\t');
@@ -62,6 +76,27 @@ void CliSink::problem(const QString& description, const QString& location, int l
     if (m_begun || !m_settings.earlyProblemsAreNotes) {
         m_problem = true;
     }
+}
+
+qsizetype CliSink::resultsKept() const {
+    return m_settings.collect ? m_table.resultsKept() : m_printed;
+}
+
+QString CliSink::memoryAdvice() const {
+    if (m_settings.collect) {
+        return u"Nothing was saved. Narrow the command, or let the results be printed instead: "
+               u"printed results stream."_s;
+    }
+    if (m_settings.dedupe) {
+        return u"Narrow the command, or leave out --dedupe: without it the results stream."_s;
+    }
+    return u"Narrow the command."_s;
+}
+
+void CliSink::tellMemoryFilled(const QString& message) {
+    m_diagnostics.message(m_commandName + u": "_s + message);
+    m_shortOfMemory = true;
+    m_problem = true;
 }
 
 void CliSink::refusal(const QString& message) {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringEncoder>
+#include <optional>
 
 #include "cli/cliplatform.h"
 #include "cli/seentexts.h"
@@ -15,6 +16,8 @@ namespace tallowin {
 // the command accepts it, in input order, and only the set of texts already printed is kept
 // (for --dedupe). Collecting, results go into the host's table, for outputs that need every
 // row first (column widths, a workbook). Problems go to standard error; a refusal is told once.
+// What is kept (the table, the set of printed texts) stops the run once it would outgrow the
+// memory the program may use; plain printing keeps nothing and is not limited.
 class CliSink final : public ResultSink {
 public:
     struct Settings {
@@ -37,10 +40,16 @@ public:
     void result(QByteArrayView validUtf8, const QString& path) override;
     void problem(const QString& description, const QString& location, int line) override;
     void refusal(const QString& message) override;
-    bool stopped() const override { return m_out.failed(); }
+    bool stopped() const override { return m_out.failed() || filledMemory(); }
+    bool filledMemory() const override { return m_seenFilled || m_table.filledMemory(); }
+    qsizetype resultsKept() const override;
+    QString memoryAdvice() const override;
+    void tellMemoryFilled(const QString& message) override;
 
     bool refused() const { return m_refused; }
     bool hadProblem() const { return m_problem; }
+    // The run stopped because memory ran short (and said so); nothing more is written.
+    bool ranShortOfMemory() const { return m_shortOfMemory; }
 
 private:
     void print(QByteArrayView utf8, const QString& path);
@@ -52,6 +61,11 @@ private:
     QString m_commandName;
     Utf8Output& m_out;
     SeenTexts m_seen;
+    // For --dedupe, taken at the first result.
+    std::optional<MemoryBudget> m_seenBudget;
+    bool m_seenFilled = false;
+    qsizetype m_printed = 0;
+    bool m_shortOfMemory = false;
     QStringEncoder m_encoder;
     QByteArray m_scratch;
     bool m_begun = false;

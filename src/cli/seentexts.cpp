@@ -25,7 +25,8 @@ void SeenTexts::clear() {
     m_table = LargeMemory(kFirstSlots * sizeof(Slot));
     m_slotCount = kFirstSlots;
     m_count = 0;
-    m_chunks.clear();
+    std::vector<LargeMemory>().swap(m_chunks);
+    m_chunkBytes = 0;
     m_free = nullptr;
     m_freeLeft = 0;
 }
@@ -36,10 +37,12 @@ const char* SeenTexts::store(QByteArrayView utf8) {
     if (needed > kChunkBytes / 4) {
         // A very long text gets a chunk of its own; the current chunk stays in use.
         m_chunks.emplace_back(needed);
+        m_chunkBytes += m_chunks.back().size();
         text = m_chunks.back().data();
     } else {
         if (needed > m_freeLeft) {
             m_chunks.emplace_back(kChunkBytes);
+            m_chunkBytes += m_chunks.back().size();
             m_free = m_chunks.back().data();
             m_freeLeft = m_chunks.back().size();
         }

@@ -19,6 +19,8 @@ public:
     bool insert(QByteArrayView utf8);
     void clear();
     std::size_t size() const { return m_count; }
+    // The memory the set holds: its table and the chunks of texts.
+    std::size_t bytesHeld() const { return m_table.size() + m_chunkBytes; }
 
 private:
     struct Slot {
@@ -33,6 +35,7 @@ private:
     std::size_t m_slotCount = 0;
     std::size_t m_count = 0;
     std::vector<LargeMemory> m_chunks;
+    std::size_t m_chunkBytes = 0;
     char* m_free = nullptr;
     std::size_t m_freeLeft = 0;
 };

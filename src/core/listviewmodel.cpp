@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include "core/memorytuning.h"
+
 namespace tallowin {
 
 namespace {
@@ -134,15 +136,23 @@ void ListViewModel::removeRowsAt(const std::vector<qsizetype>& ascending) {
             endRemoveRows();
         }
         forgetAppendOrderOf(ascending);
-        m_store.releaseUnusedBytes();
+        releaseRemovedMemory(ascending.size());
         return;
     }
     beginResetModel();
     m_store.removeRows(ascending);
-    m_store.releaseUnusedBytes();
     m_published = size();
     forgetAppendOrderOf(ascending);
     endResetModel();
+    releaseRemovedMemory(ascending.size());
+}
+
+void ListViewModel::releaseRemovedMemory(size_t removed) {
+    // A few rows removed one at a time leave too little to be worth a pass over the heap.
+    constexpr size_t kManyRows = 4096;
+    if (m_store.releaseUnusedBytes() || removed >= kManyRows) {
+        GiveFreeMemoryBack();
+    }
 }
 
 void ListViewModel::forgetAppendOrderOf(const std::vector<qsizetype>& ascending) {
@@ -159,6 +169,9 @@ void ListViewModel::forgetAppendOrderOf(const std::vector<qsizetype>& ascending)
         m_appendOrder[size_t(kept++)] = m_appendOrder[size_t(i)];
     }
     m_appendOrder.resize(size_t(kept));
+    if (m_appendOrder.capacity() / 2 > m_appendOrder.size()) {
+        m_appendOrder.shrink_to_fit();
+    }
 }
 
 void ListViewModel::sortByColumn(int column, Qt::SortOrder order) {
@@ -213,6 +226,8 @@ void ListViewModel::clearRows() {
     m_appendOrder = {};
     m_published = 0;
     endResetModel();
+    // What the rows' texts and indexes left free in the heap goes back too.
+    GiveFreeMemoryBack();
 }
 
 void ListViewModel::appendColumn(const QString& caption, int widthTwips) {

@@ -143,6 +143,8 @@ private:
 
     void reorder(std::vector<qsizetype> order);
     void forgetAppendOrderOf(const std::vector<qsizetype>& ascending);
+    // After `removed` rows went: packs the texts left and gives free memory back.
+    void releaseRemovedMemory(size_t removed);
 
     RowStore m_store;
     // The sequence number each row was appended with, by position.

@@ -8,6 +8,13 @@
 
 namespace tallowin {
 
+namespace {
+
+constexpr std::size_t kReserveBytes = std::size_t(8) << 20;
+void* g_reserve = nullptr;
+
+}  // namespace
+
 void KeepLargeBuffersForReuse() {
 #if defined(__GLIBC__)
     // 32 MiB is the largest threshold the allocator accepts on 64-bit systems.
@@ -17,6 +24,24 @@ void KeepLargeBuffersForReuse() {
     // Without a top pad the heap still gives back and refaults its top on every file.
     mallopt(M_TOP_PAD, 2 * kLargestHeapBlock);
 #endif
+}
+
+void GiveFreeMemoryBack() noexcept {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+void HoldMemoryReserve() noexcept {
+    if (g_reserve == nullptr) {
+        // Never touched, so it costs address space only until it is needed.
+        g_reserve = std::malloc(kReserveBytes);
+    }
+}
+
+void ReleaseMemoryReserve() noexcept {
+    std::free(g_reserve);
+    g_reserve = nullptr;
 }
 
 }  // namespace tallowin

@@ -181,6 +181,7 @@ void RowStore::pushRecord(const Record& r) {
         throw Failure(u"The results table cannot hold more rows"_s);
     }
     if (m_size == qsizetype(m_blocks.size()) * kBlockRecords) {
+        m_blocks.reserve(m_blocks.size() + 1);
         m_blocks.push_back(
             static_cast<Record*>(AllocatePages(size_t(kBlockRecords) * sizeof(Record))));
     }
@@ -207,7 +208,9 @@ std::uint32_t RowStore::shareText(QStringView text) {
             AppendUtf8OfByteForm(shared.form, shared.utf8);
         }
         shared.hash = HashBytes(shared.form);
+        const qsizetype sharedBytes = SharedBytes(shared);
         m_shared.push_back(std::move(shared));
+        m_sharedBytes += sharedBytes;
         found = m_sharedIds.insert(key, std::uint32_t(m_shared.size() - 1));
     }
     m_lastSharedId = found.value();
@@ -260,27 +263,39 @@ bool RowStore::appendOwnForm(QByteArrayView form, std::uint32_t flags, const QSt
     const std::uint32_t id = path != nullptr ? kTwoCells | shareText(*path) : 0;
     pushRecord(placeBytes(form, kChecked | id | flags));
     const qsizetype row = m_size - 1;
-    if (m_textIndexValid) {
-        const Key key = firstCellKey(row);
-        m_textIndex.insert(key.hash, row,
-                           [&](qsizetype r) { return firstCellKey(r).bytes == key.bytes; });
-    }
-    if (m_resultIndexValid) {
-        m_resultIndex.insert(hash, row, holdsForm);
+    try {
+        if (m_textIndexValid) {
+            const Key key = firstCellKey(row);
+            m_textIndex.insert(key.hash, row,
+                               [&](qsizetype r) { return firstCellKey(r).bytes == key.bytes; });
+        }
+        if (m_resultIndexValid) {
+            m_resultIndex.insert(hash, row, holdsForm);
+        }
+    } catch (...) {
+        // An index without the row would answer wrongly; it is made again when asked.
+        dropIndexes();
+        throw;
     }
     return true;
 }
 
 void RowStore::indexLastRow() {
     const qsizetype row = m_size - 1;
-    if (m_textIndexValid) {
-        const Key key = firstCellKey(row);
-        m_textIndex.insert(key.hash, row,
-                           [&](qsizetype r) { return firstCellKey(r).bytes == key.bytes; });
-    }
-    if (m_resultIndexValid) {
-        const Key key = resultKey(row);
-        m_resultIndex.insert(key.hash, row, [&](qsizetype r) { return ownBytes(r) == key.bytes; });
+    try {
+        if (m_textIndexValid) {
+            const Key key = firstCellKey(row);
+            m_textIndex.insert(key.hash, row,
+                               [&](qsizetype r) { return firstCellKey(r).bytes == key.bytes; });
+        }
+        if (m_resultIndexValid) {
+            const Key key = resultKey(row);
+            m_resultIndex.insert(key.hash, row,
+                                 [&](qsizetype r) { return ownBytes(r) == key.bytes; });
+        }
+    } catch (...) {
+        dropIndexes();
+        throw;
     }
 }
 
@@ -369,13 +384,13 @@ void RowStore::permute(const std::vector<qsizetype>& order) {
     dropIndexes();
 }
 
-void RowStore::releaseUnusedBytes() {
+bool RowStore::releaseUnusedBytes() {
     if (m_size == 0) {
         clear();
-        return;
+        return true;
     }
     if (m_deadBytes <= kRepackAbove || m_deadBytes * 2 <= m_liveBytes) {
-        return;
+        return false;
     }
     // Copies the texts still in use into new chunks, in row order.
     TextChunks packed;
@@ -393,6 +408,7 @@ void RowStore::releaseUnusedBytes() {
         r.place = (r.place & ~kPlaceMask) | place;
     }
     m_chunks.swap(packed);
+    return true;
 }
 
 void RowStore::clear() {
@@ -406,6 +422,7 @@ void RowStore::clear() {
     m_deadBytes = 0;
     m_shared = {};
     m_sharedIds = {};
+    m_sharedBytes = 0;
     m_hasLastShared = false;
     m_scratch = QByteArray();
     dropIndexes();
@@ -482,13 +499,13 @@ bool RowStore::containsResultForm(QByteArrayView form) const {
            0;
 }
 
+qsizetype RowStore::SharedBytes(const SharedText& shared) {
+    return shared.text.capacity() * 2 + shared.form.capacity() + qsizetype(sizeof(shared));
+}
+
 qsizetype RowStore::bytesHeld() const {
-    qsizetype bytes = qsizetype(m_blocks.size()) * kBlockRecords * qsizetype(sizeof(Record)) +
-                      m_chunks.bytesHeld();
-    for (const SharedText& shared : m_shared) {
-        bytes += shared.text.capacity() * 2 + shared.form.capacity() + qsizetype(sizeof(shared));
-    }
-    return bytes;
+    return qsizetype(m_blocks.size()) * kBlockRecords * qsizetype(sizeof(Record)) +
+           m_chunks.bytesHeld() + m_sharedBytes;
 }
 
 qsizetype RowStore::indexBytes() const {

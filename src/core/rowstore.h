@@ -48,8 +48,9 @@ public:
     // Puts the rows in a new order: row i becomes the row that was at order[i]. `order` holds
     // every position once.
     void permute(const std::vector<qsizetype>& order);
-    // Packs the texts again once removals have left enough of them unused.
-    void releaseUnusedBytes();
+    // Packs the texts again once removals have left enough of them unused; answers whether
+    // it gave memory back.
+    bool releaseUnusedBytes();
     // Forgets every row and gives the memory back.
     void clear();
 
@@ -74,7 +75,8 @@ public:
     bool containsResultText(QStringView text) const;  // the extracted texts
     bool containsResultUtf8(QByteArrayView utf8) const;
 
-    // Memory held for the rows (chunks, bookkeeping, distinct texts), without the indexes.
+    // Memory held for the rows (chunks, bookkeeping, distinct texts), without the indexes;
+    // answered without going over them.
     qsizetype bytesHeld() const;
     qsizetype indexBytes() const;
 
@@ -112,6 +114,7 @@ private:
     // The bytes a row takes in its chunk.
     static std::size_t StoredSizeIn(const TextChunks& chunks, const Record& r);
     bool containsResultForm(QByteArrayView form) const;
+    static qsizetype SharedBytes(const SharedText& shared);
     const SharedText& sharedText(const Record& r) const { return m_shared[r.meta & kTextIdMask]; }
 
     Key firstCellKey(qsizetype row) const;
@@ -138,6 +141,7 @@ private:
 
     std::vector<SharedText> m_shared;
     QHash<QString, std::uint32_t> m_sharedIds;
+    qsizetype m_sharedBytes = 0;
     std::uint32_t m_lastSharedId = 0;
     bool m_hasLastShared = false;
 

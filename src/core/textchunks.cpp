@@ -13,7 +13,10 @@ char* TextChunks::startChunk(std::size_t capacity, std::size_t used) {
     if (m_chunks.size() >= (std::size_t(1) << kChunkBits)) {
         throw Failure(u"The results table cannot hold more text"_s);
     }
+    // Room for the chunk's entry first, so a failure leaves no pages behind.
+    m_chunks.reserve(m_chunks.size() + 1);
     m_chunks.push_back({static_cast<char*>(AllocatePages(capacity)), capacity, used});
+    m_bytesHeld += capacity;
     return m_chunks.back().data;
 }
 
@@ -41,19 +44,13 @@ void TextChunks::clear() {
     }
     m_chunks = {};
     m_current = 0;
+    m_bytesHeld = 0;
 }
 
 void TextChunks::swap(TextChunks& other) noexcept {
     std::swap(m_chunks, other.m_chunks);
     std::swap(m_current, other.m_current);
-}
-
-qsizetype TextChunks::bytesHeld() const {
-    qsizetype bytes = 0;
-    for (const Chunk& chunk : m_chunks) {
-        bytes += qsizetype(chunk.capacity);
-    }
-    return bytes;
+    std::swap(m_bytesHeld, other.m_bytesHeld);
 }
 
 }  // namespace tallowin

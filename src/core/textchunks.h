@@ -29,7 +29,7 @@ public:
     }
     void clear();
     void swap(TextChunks& other) noexcept;
-    qsizetype bytesHeld() const;
+    qsizetype bytesHeld() const { return qsizetype(m_bytesHeld); }
 
 private:
     static constexpr std::size_t kChunkBytes = std::size_t(1) << kOffsetBits;
@@ -44,6 +44,7 @@ private:
 
     std::vector<Chunk> m_chunks;
     std::size_t m_current = 0;  // where short texts go; m_chunks.size() for none
+    std::size_t m_bytesHeld = 0;
 };
 
 }  // namespace tallowin

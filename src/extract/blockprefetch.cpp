@@ -42,6 +42,9 @@ void BlockPrefetch::work() {
         Item opened{Item::Kind::Opened, serial, nullptr, {}};
         try {
             reader.open(path, m_decodeBytes);
+        } catch (const std::bad_alloc&) {
+            opened.kind = Item::Kind::Failed;
+            opened.outOfMemory = true;
         } catch (const std::exception& error) {
             opened.kind = Item::Kind::Failed;
             opened.failure = DescribeException(error);
@@ -79,6 +82,9 @@ void BlockPrefetch::work() {
                 if (!reader.next(*block)) {
                     item.kind = Item::Kind::End;
                 }
+            } catch (const std::bad_alloc&) {
+                item.kind = Item::Kind::Failed;
+                item.outOfMemory = true;
             } catch (const std::exception& error) {
                 item.kind = Item::Kind::Failed;
                 item.failure = DescribeException(error);
@@ -183,7 +189,7 @@ void BlockPrefetch::open(const QString& path, const std::function<QStringList()>
     }
     const Item item = take(events);
     if (item.kind == Item::Kind::Failed) {
-        throw Failure(item.failure);
+        item.rethrow();
     }
     m_fileDone = false;
 }
@@ -200,7 +206,7 @@ const TextBlock* BlockPrefetch::next(EventYield& events) {
             return m_current;
         case Item::Kind::Failed:
             m_fileDone = true;
-            throw Failure(item.failure);
+            item.rethrow();
         case Item::Kind::Opened:
         case Item::Kind::End:
             break;

@@ -8,10 +8,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
 #include "core/blockreader.h"
+#include "core/failure.h"
 #include "platform/services.h"
 
 namespace tallowin {
@@ -51,6 +53,15 @@ private:
         quint64 serial = 0;
         TextBlock* block = nullptr;
         QString failure;
+        // The read found no memory: thrown again as such on the reading thread's behalf.
+        bool outOfMemory = false;
+
+        [[noreturn]] void rethrow() const {
+            if (outOfMemory) {
+                throw std::bad_alloc();
+            }
+            throw Failure(failure);
+        }
     };
 
     void restart(const QString& path, const QStringList& following);

@@ -1,15 +1,63 @@
 #include "extract/inputwalk.h"
 
+#include "core/memorytuning.h"
 #include "extract/blockprefetch.h"
 
+using namespace Qt::StringLiterals;
+
 namespace tallowin {
+
+namespace {
+
+// Stands in for the message when there is no memory to make it.
+const QString kOutOfMemoryStop =
+    u"Stopped: out of memory. The results found so far were kept. "_s + kWindowMemoryAdvice;
+
+}  // namespace
+
+RunSink::~RunSink() {
+    m_operation.reset();
+    m_hold.reset();
+    if (m_toTell.isEmpty()) {
+        return;
+    }
+    try {
+        m_sink->tellMemoryFilled(m_toTell);
+    } catch (...) {
+        // The caption already says it.
+    }
+}
+
+void RunSink::endForMemory() noexcept {
+    ReleaseMemoryReserve();
+    try {
+        const qsizetype kept = m_sink->resultsKept();
+        m_toTell = m_sink->filledMemory() ? MemoryFilledMessage(kept, m_sink->memoryAdvice())
+                                          : OutOfMemoryMessage(kept, m_sink->memoryAdvice());
+    } catch (...) {
+        m_toTell = kOutOfMemoryStop;
+    }
+    m_operation->endStopped(m_toTell);
+}
 
 void WalkInputFiles(ExtractionContext& context, ErrorTrap& trap, RunSink& runSink,
                     const FileWalk& walk) {
     ExtractionHost& host = context.host;
     ResultSink& sink = *runSink;
     LongOperation& operation = runSink.operation();
-    const auto stopped = [&] { return sink.stopped() || operation.stopRequested(); };
+    // Room to tell a shortage, and one report of it, when the run ends.
+    HoldMemoryReserve();
+    trap.holdBackOutOfMemory();
+    // The command's own work on a block may fail outside its steps (decoding a line may find
+    // no memory): that ends the file as a failed read does.
+    const auto readBlock = [&](const TextBlock& block, const QString& path) {
+        bool more = false;
+        trap.step(walk.readStep, [&] { more = walk.onBlock(block, path); });
+        return more;
+    };
+    const auto stopped = [&] {
+        return sink.stopped() || operation.stopRequested() || trap.ranOutOfMemory();
+    };
     qsizetype filesBegun = 0;
     EventYield& events = context.platform.events;
     const qsizetype fileCount = host.inputFileList().size();
@@ -55,7 +103,7 @@ void WalkInputFiles(ExtractionContext& context, ErrorTrap& trap, RunSink& runSin
                     if (!first) {
                         events.yield();
                     }
-                    if (stopped() || !walk.onBlock(*block, path) || stopped()) {
+                    if (stopped() || !readBlock(*block, path) || stopped()) {
                         prefetch.skipRest();
                         break;
                     }
@@ -70,7 +118,9 @@ void WalkInputFiles(ExtractionContext& context, ErrorTrap& trap, RunSink& runSin
             break;
         }
     }
-    if (operation.stopRequested()) {
+    if (trap.ranOutOfMemory() || sink.filledMemory()) {
+        runSink.endForMemory();
+    } else if (operation.stopRequested()) {
         operation.endStopped(StoppedRunSummary(host.resultTable().size(), filesBegun, fileCount));
     }
 }

@@ -44,8 +44,7 @@ struct FileWalk {
 // the run is refused.
 class RunSink {
 public:
-    explicit RunSink(ExtractionContext& context)
-        : m_table(context.host, context.platform), m_operation(context.platform.operations) {
+    explicit RunSink(ExtractionContext& context) : m_table(context.host, context.platform) {
         m_sink = context.sink != nullptr ? context.sink : &m_table;
         if (context.sink == nullptr) {
             const ListViewModel& table = context.host.resultTable();
@@ -54,25 +53,39 @@ public:
                 m_hold.emplace(table, ListViewModel::Use::Filling);
             }
         }
+        m_operation.emplace(context.platform.operations);
     }
+    // Ends the operation, then tells that memory ran short if it did: the window is at rest
+    // by then.
+    ~RunSink();
+    RunSink(const RunSink&) = delete;
+    RunSink& operator=(const RunSink&) = delete;
+
     ResultSink& operator*() { return *m_sink; }
     ResultSink* operator->() { return m_sink; }
-    LongOperation& operation() { return m_operation; }
+    LongOperation& operation() { return *m_operation; }
     bool refused() const { return m_refused; }
+
+    // The run ends like a stopped one because memory ran short; the results so far stay.
+    // Takes no memory when there is none: the message is made after the reserve was given
+    // back, and a fixed one stands in when even that fails.
+    void endForMemory() noexcept;
 
 private:
     TableSink m_table;
     ResultSink* m_sink;
-    LongOperation m_operation;
     std::optional<ListViewModel::Hold> m_hold;
     bool m_refused = false;
+    std::optional<LongOperation> m_operation;
+    QString m_toTell;
 };
 
 // Walks the files of the input file list as it stands when the walk begins (rows removed
 // meanwhile are failed steps). A file that cannot be opened or read is reported at `readStep`
 // and the walk goes on with the next. A sink that stopped ends the walk, and so does a stop
 // of the run's operation, after the block at hand; the operation then ends with how far the
-// run got.
+// run got. Running out of memory (the results filled the budget, or a statement of `trap`
+// could not allocate) ends the walk the same way, told once with the results kept.
 void WalkInputFiles(ExtractionContext& context, ErrorTrap& trap, RunSink& sink,
                     const FileWalk& walk);
 

@@ -1,6 +1,9 @@
 #include "extract/resultsink.h"
 
 #include "extract/extractionrun.h"
+#include "platform/longoperation.h"
+
+using namespace Qt::StringLiterals;
 
 namespace tallowin {
 
@@ -8,15 +11,46 @@ void ResultSink::result(QByteArrayView validUtf8, const QString& path) {
     result(QString::fromUtf8(validUtf8), path);
 }
 
+namespace {
+
+QString KeptResults(qsizetype kept) {
+    return GroupedNumber(kept) + (kept == 1 ? u" result was kept. "_s : u" results were kept. "_s);
+}
+
+}  // namespace
+
+QString MemoryFilledMessage(qsizetype kept, const QString& advice) {
+    return u"The results filled the memory this program may use: "_s + KeptResults(kept) + advice;
+}
+
+QString OutOfMemoryMessage(qsizetype kept, const QString& advice) {
+    return u"Out of memory: the run stopped. "_s + KeptResults(kept) + advice;
+}
+
 void TableSink::clear() {
     m_host.resultTable().clearRows();
 }
 
+bool TableSink::fits() {
+    const RowStore& store = m_host.resultTable().store();
+    const qsizetype held = store.bytesHeld() + store.indexBytes();
+    if (!m_budget) {
+        m_budget.emplace(held);
+    }
+    m_filled = !m_budget->allows(held);
+    return !m_filled;
+}
+
 void TableSink::result(QStringView text, const QString& path) {
-    AddResult(m_host, text, path);
+    if (!m_filled && fits()) {
+        AddResult(m_host, text, path);
+    }
 }
 
 void TableSink::result(QByteArrayView validUtf8, const QString& path) {
+    if (m_filled || !fits()) {
+        return;
+    }
     // The options are read as AddResult reads them; the table keeps the bytes as they are.
     const bool unique = m_host.removeDuplicates();
     m_host.resultTable().appendResultUtf8(validUtf8, m_host.showSourceFilename() ? &path : nullptr,
@@ -29,6 +63,11 @@ void TableSink::problem(const QString& description, const QString& location, int
 
 void TableSink::refusal(const QString& message) {
     ShowMessage(m_platform, message);
+}
+
+void TableSink::tellMemoryFilled(const QString& message) {
+    m_platform.dialogs.message(message, m_platform.shortTitle, MessageIcon::Warning,
+                               MessageButtons::Ok);
 }
 
 }  // namespace tallowin

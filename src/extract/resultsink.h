@@ -3,12 +3,17 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <optional>
 
 #include "core/errortrap.h"
+#include "core/memorybudget.h"
 #include "extract/extractionhost.h"
 #include "platform/platform.h"
 
 namespace tallowin {
+
+inline const QString kWindowMemoryAdvice =
+    QStringLiteral("Narrow the command, or use tallowin-cli, which streams its results.");
 
 // Where a command's results, problems and refusals go: the window's results table, standard
 // output of the command-line front-end, or a recorder in tests. A command never writes into a
@@ -31,13 +36,30 @@ public:
     virtual void problem(const QString& description, const QString& location, int line) = 0;
     // The command refuses to run, or to go on, and says why.
     virtual void refusal(const QString& message) = 0;
-    // True once no more results are wanted (their reader went away); a run then stops at its
-    // next file or block.
-    virtual bool stopped() const { return false; }
+    // True once no more results are wanted (their reader went away, or they filled the
+    // memory); a run then stops at its next file or block.
+    virtual bool stopped() const { return filledMemory(); }
+
+    // True once the results kept filled the memory this program may use; later results are
+    // dropped until the run has stopped.
+    virtual bool filledMemory() const { return false; }
+    // How many results were kept, for the message that says the memory is full.
+    virtual qsizetype resultsKept() const { return 0; }
+    // What to do when the results do not fit in memory.
+    virtual QString memoryAdvice() const { return kWindowMemoryAdvice; }
+    // The run stopped because memory ran short (the results filled it, or an allocation
+    // failed); told once, after the run has ended. Refused by default.
+    virtual void tellMemoryFilled(const QString& message) { refusal(message); }
 };
 
+// "The results filled the memory this program may use: N results were kept. " and `advice`.
+QString MemoryFilledMessage(qsizetype kept, const QString& advice);
+// "Out of memory: the run stopped. N results were kept. " and `advice`.
+QString OutOfMemoryMessage(qsizetype kept, const QString& advice);
+
 // The window's sink: results go into the host's results table through AddResult, problems to
-// the platform's error report and refusals to a message box.
+// the platform's error report and refusals to a message box. Once the table holds more than
+// the memory budget allows, it takes no more results and the run stops.
 class TableSink final : public ResultSink {
 public:
     TableSink(ExtractionHost& host, Platform& platform) : m_host(host), m_platform(platform) {}
@@ -47,10 +69,19 @@ public:
     void result(QByteArrayView validUtf8, const QString& path) override;
     void problem(const QString& description, const QString& location, int line) override;
     void refusal(const QString& message) override;
+    bool filledMemory() const override { return m_filled; }
+    qsizetype resultsKept() const override { return m_host.resultTable().size(); }
+    void tellMemoryFilled(const QString& message) override;
 
 private:
+    // Whether the results still fit in the budget; checked after every result.
+    bool fits();
+
     ExtractionHost& m_host;
     Platform& m_platform;
+    // Taken at the run's first result, from what the table holds then.
+    std::optional<MemoryBudget> m_budget;
+    bool m_filled = false;
 };
 
 // Hands a trap's reports to a sink.

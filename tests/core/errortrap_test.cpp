@@ -79,5 +79,84 @@ TEST(ErrorTrap, StandardExceptionsAreDescribedToo) {
     EXPECT_EQ(reporter.reports[1].description, u"disk full"_s);
 }
 
+// A reporter whose report needs more memory than there is.
+class ReporterWithoutMemory final : public ErrorReporter {
+public:
+    void report(const QString&, const QString&, int) override {
+        ++attempts;
+        throw std::bad_alloc();
+    }
+    int attempts = 0;
+};
+
+// Before, the report of a failed allocation was made inside the trap's handler, so a report
+// that could not be made either escaped the trap and ended the program.
+TEST(ErrorTrap, AReportThatFindsNoMemoryStaysInsideTheTrap) {
+    ReporterWithoutMemory reporter;
+    ErrorTrap trap(reporter, u"Form1.PushButton13_Click"_s);
+    bool ran = false;
+    EXPECT_NO_THROW({
+        EXPECT_FALSE(trap.step(100, [] { throw std::bad_alloc(); }));
+        EXPECT_TRUE(trap.test(102, []() -> bool { throw std::bad_alloc(); }));
+        trap.step(104, [&] { ran = true; });
+    });
+    EXPECT_EQ(reporter.attempts, 1);
+    EXPECT_TRUE(trap.ranOutOfMemory());
+    EXPECT_TRUE(ran);
+}
+
+struct OutOfMemoryCase {
+    const char* name;
+    bool heldBack;
+    int reports;                // of the shortages, one each pass at most
+    std::vector<int> ranAfter;  // statements that ran after the first shortage
+};
+
+class ErrorTrapOutOfMemory : public ::testing::TestWithParam<OutOfMemoryCase> {};
+
+// A statement in a loop that keeps running out of memory is told once; a run that tells the
+// shortage itself skips everything after it.
+TEST_P(ErrorTrapOutOfMemory, IsToldOnceAtMost) {
+    RecordingErrorReporter reporter;
+    ErrorTrap trap(reporter, u"Form1.PushButton13_Click"_s);
+    if (GetParam().heldBack) {
+        trap.holdBackOutOfMemory();
+    }
+    std::vector<int> ran;
+    for (int pass = 0; pass < 5; ++pass) {
+        trap.step(120, [&] {
+            if (pass > 0) {
+                ran.push_back(120);
+            }
+            throw std::bad_alloc();
+        });
+        if (!trap.test(122, [&] {
+                ran.push_back(122);
+                return false;
+            })) {
+            trap.step(124, [&] { ran.push_back(124); });
+        }
+    }
+    trap.step(126, [] { throw Failure(u"later failure"_s); });
+    EXPECT_EQ(int(reporter.reports.size()), GetParam().reports);
+    if (!reporter.reports.empty()) {
+        EXPECT_EQ(reporter.reports[0].description, u"Out of memory"_s);
+        EXPECT_EQ(reporter.reports[0].line, 120);
+    }
+    EXPECT_EQ(ran.size() > 0, !GetParam().ranAfter.empty());
+    if (!GetParam().ranAfter.empty()) {
+        EXPECT_EQ(std::vector<int>(ran.begin(), ran.begin() + 3), GetParam().ranAfter);
+    }
+    EXPECT_TRUE(trap.ranOutOfMemory());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ErrorTrapOutOfMemory,
+    ::testing::Values(
+        // The handler goes on, and its later failures of other kinds are reported as ever.
+        OutOfMemoryCase{"Reported", false, 2, {122, 124, 120}},
+        OutOfMemoryCase{"HeldBack", true, 0, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace tallowin

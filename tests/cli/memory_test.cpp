@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "cli/cliprocess.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tallowin::testing {
+namespace {
+
+const char kFilled[] = "tallowin-cli: all: The results filled the memory this program may use: ";
+
+// Distinct numbered lines, 60 bytes each.
+QByteArray DistinctLines(int count) {
+    QByteArray bytes;
+    for (int i = 1; i <= count; ++i) {
+        bytes += QByteArray::number(i).rightJustified(10, '0') + QByteArray(49, 'y') + '\n';
+    }
+    return bytes;
+}
+
+struct BudgetCase {
+    const char* name;
+    QStringList options;  // before the command
+    int status;
+    bool limited;    // stops with the message
+    bool printsAll;  // standard output holds every line
+    const char* advice = "";
+};
+
+class CliMemoryBudget : public ::testing::TestWithParam<BudgetCase> {};
+
+// 200,000 lines, 12 MB: a 9 MiB budget holds the first chunk of kept texts and no more.
+TEST_P(CliMemoryBudget, KeptResultsStopTheRunWithOneMessagePrintedOnesDoNot) {
+    TempFolder folder;
+    constexpr int kLines = 200000;
+    const QByteArray input = DistinctLines(kLines);
+    const QString file = folder.write(u"big.csv"_s, input);
+    const QString saved = folder.filePath(u"saved.txt"_s);
+    CliLaunch launch;
+    launch.environment.insert(u"TALLOWIN_MEMORY_BUDGET"_s, QString::number(9 << 20));
+    QStringList arguments = GetParam().options;
+    arguments.replaceInStrings(u"SAVED"_s, saved);
+    arguments << u"all"_s << file;
+    const CliOutcome outcome = RunTallowinCli(arguments, launch);
+
+    EXPECT_EQ(outcome.status, GetParam().status) << outcome.err.toStdString();
+    if (GetParam().printsAll) {
+        EXPECT_EQ(outcome.out, input);
+    }
+    if (!GetParam().limited) {
+        EXPECT_EQ(outcome.err, QByteArray());
+        return;
+    }
+    // One line: how many were kept, and what to do.
+    ASSERT_TRUE(outcome.err.startsWith(kFilled)) << outcome.err.toStdString();
+    EXPECT_EQ(outcome.err.count('\n'), 1);
+    EXPECT_TRUE(outcome.err.endsWith(QByteArray(GetParam().advice) + '\n'))
+        << outcome.err.toStdString();
+    QByteArray count = outcome.err.mid(qsizetype(sizeof kFilled) - 1).split(' ').value(0);
+    const qsizetype kept = count.replace(",", "").toLongLong();
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, kLines);
+    // What was printed before the stop is the input's beginning; nothing is saved.
+    EXPECT_TRUE(input.startsWith(outcome.out));
+    EXPECT_FALSE(QFile::exists(saved));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, CliMemoryBudget,
+    ::testing::Values(
+        BudgetCase{"Dedupe",
+                   {u"--dedupe"_s},
+                   1,
+                   true,
+                   false,
+                   "Narrow the command, or leave out --dedupe: without it the results stream."},
+        BudgetCase{"SaveText",
+                   {u"--save-text"_s, u"SAVED"_s},
+                   1,
+                   true,
+                   false,
+                   "Nothing was saved. Narrow the command, or let the results be printed "
+                   "instead: printed results stream."},
+        // Printed results are not kept, so nothing limits them.
+        BudgetCase{"Printed", {}, 0, false, true}),
+    CaseName());
+
+// Under an address-space limit (ulimit -v) below a line's length, reading it fails to
+// allocate: one message and status 1, where the program used to abort (status 134) or write
+// one "Out of memory" line for each line after.
+TEST(CliOutOfMemory, ALineLongerThanTheMemoryIsToldOnce) {
+    TempFolder folder;
+    const QString big = folder.filePath(u"huge.csv"_s);
+    {
+        QFile file(big);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        // Sparse: 768 MiB of NUL bytes without a line break, taking no disk space.
+        ASSERT_TRUE(file.resize(qint64(768) << 20));
+    }
+    const QString small = folder.write(u"small.csv"_s, "a\nb\n");
+    for (const QString& options : {QString(), u"--save-text "_s + folder.filePath(u"s.txt"_s)}) {
+        SCOPED_TRACE(options.toStdString());
+        QProcess process;
+        process.setProgram(u"/bin/sh"_s);
+        process.setArguments({u"-c"_s, u"ulimit -v 524288 && exec \"$0\" \"$@\""_s,
+                              QStringLiteral(TALLOWIN_CLI_PATH)});
+        QStringList arguments = process.arguments();
+        if (!options.isEmpty()) {
+            arguments += options.split(u' ');
+        }
+        arguments << u"all"_s << small << big << small;
+        process.setArguments(arguments);
+        process.start();
+        const CliOutcome outcome = FinishTallowinCli(process);
+        EXPECT_EQ(outcome.status, 1) << outcome.err.toStdString();
+        EXPECT_EQ(outcome.err.count('\n'), 1) << outcome.err.toStdString();
+        EXPECT_TRUE(
+            outcome.err.startsWith("tallowin-cli: all: Out of memory: the run stopped. 2 ") ||
+            outcome.err.startsWith(kFilled))
+            << outcome.err.toStdString();
+        if (options.isEmpty()) {
+            // The first file's lines were printed before the stop; the last file is not read.
+            EXPECT_EQ(outcome.out, "a\nb\n");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tallowin::testing
