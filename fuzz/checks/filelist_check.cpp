@@ -24,12 +24,9 @@ QStringList PlainPaths(const QString& text) {
     return paths;
 }
 
-// The text a row shows for `path`. The row store decodes a row's UTF-8 with QString::fromUtf8,
-// which drops a leading U+FEFF as if it were a byte-order mark, so a path that begins with one
-// loses it (reported as a fault of the row store). Until that is mended the check allows it,
-// so that the fuzzer goes on to other findings; the mend makes this the path itself.
+// The text a row shows for `path`: the path itself, a leading U+FEFF included.
 QString ShownAsRow(const QString& path) {
-    return path.startsWith(QChar(0xFEFF)) ? path.sliced(1) : path;
+    return path;
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ QString RowStore::ownText(qsizetype row) const {
     if (r.meta & kAscii) {
         return QString::fromLatin1(bytes);
     }
-    return r.meta & kLoneSurrogates ? DecodeByteForm(bytes) : QString::fromUtf8(bytes);
+    return r.meta & kLoneSurrogates ? DecodeByteForm(bytes) : TextOfUtf8(bytes);
 }
 
 std::size_t RowStore::StoredSizeIn(const TextChunks& chunks, const Record& r) {
@@ -245,7 +245,7 @@ bool RowStore::appendResultUtf8(QByteArrayView utf8, const QString* path, bool u
         return appendOwnForm(utf8, kAscii, path, unique);
     }
     if (!IsValidUtf8(utf8)) {
-        return appendResult(QString::fromUtf8(utf8), path, unique);
+        return appendResult(TextOfUtf8(utf8), path, unique);
     }
     return appendOwnForm(utf8, 0, path, unique);
 }
@@ -488,7 +488,7 @@ bool RowStore::containsResultText(QStringView text) const {
 
 bool RowStore::containsResultUtf8(QByteArrayView utf8) const {
     if (!IsAscii(utf8) && !IsValidUtf8(utf8)) {
-        return containsResultText(QString::fromUtf8(utf8));
+        return containsResultText(TextOfUtf8(utf8));
     }
     return containsResultForm(utf8);
 }

@@ -1,5 +1,7 @@
 #include "core/utf8text.h"
 
+#include <QStringDecoder>
+
 #include <cstdint>
 #include <cstring>
 
@@ -125,6 +127,14 @@ ByteFormTraits EncodeByteForm(QStringView text, QByteArray& out) {
     }
     out.truncate(d - start);
     return traits;
+}
+
+QString TextOfUtf8(QByteArrayView utf8) {
+    if (!utf8.startsWith("\xEF\xBB\xBF")) {
+        return QString::fromUtf8(utf8);
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(utf8);
 }
 
 QString DecodeByteForm(QByteArrayView bytes) {

@@ -32,6 +32,10 @@ qsizetype Utf16LengthOfByteForm(QByteArrayView bytes);
 
 bool IsAscii(QByteArrayView bytes);
 
+// UTF-8 as text, as QString::fromUtf8 reads it except at the start: a leading U+FEFF is a
+// character of the text here (a line or a name may begin with one), not a byte-order mark.
+QString TextOfUtf8(QByteArrayView utf8);
+
 // The bytes QString::toUtf8 gives for a text whose byte form holds lone surrogates: each
 // lone surrogate becomes '?'. Appended to `out`.
 void AppendUtf8OfByteForm(QByteArrayView bytes, QByteArray& out);

@@ -1,5 +1,6 @@
 #include "extract/resultsink.h"
 
+#include "core/utf8text.h"
 #include "extract/extractionrun.h"
 #include "platform/longoperation.h"
 
@@ -8,7 +9,7 @@ using namespace Qt::StringLiterals;
 namespace tallowin {
 
 void ResultSink::result(QByteArrayView validUtf8, const QString& path) {
-    result(QString::fromUtf8(validUtf8), path);
+    result(TextOfUtf8(validUtf8), path);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/rowstore.h"
+#include "core/utf8text.h"
 #include "support/qtprinters.h"
 
 using namespace Qt::StringLiterals;
@@ -29,10 +30,12 @@ const QStringList kTexts = {
     u"ends high "_s + LoneHigh(),
     QString(QChar(0xDC00)) + u" starts low"_s,
     LoneHigh() + LoneHigh() + u"x"_s + QString(QChar(0xDFFF)),
+    u"\uFEFFstarts with U+FEFF"_s,  // a character here, not a byte-order mark
+    u"\uFEFF\uFEFFtwice"_s,
 };
 
 bool HasLoneSurrogate(const QString& text) {
-    return QString::fromUtf8(text.toUtf8()) != text;
+    return TextOfUtf8(text.toUtf8()) != text;
 }
 
 // Every way out of the store gives the text that went in.
