@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -62,22 +61,8 @@ bool IsRootFolder(const QString& folder) {
     return NormalizePath(folder, PathStyle::Posix) == u"/"_s;
 }
 
-// A name as the rest of the program can address it, or a null text when its bytes do not
-// survive the round trip through the platform's file-name encoding.
-QString DecodeName(const char* bytes) {
-    const size_t length = std::strlen(bytes);
-    const bool ascii = std::all_of(bytes, bytes + length,
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii) {
-        return QString::fromLatin1(bytes, qsizetype(length));
-    }
-    const QByteArray raw(bytes, qsizetype(length));
-    QString name = QFile::decodeName(raw);
-    return QFile::encodeName(name) == raw ? name : QString();
-}
-
 QString DescribeListingError(int error, const QString& folder) {
-    return QString::fromLocal8Bit(std::strerror(error)) + u": "_s + folder;
+    return QString::fromLocal8Bit(std::strerror(error)) + u": "_s + ShownPath(folder);
 }
 
 bool NameOrderLess(const QString& a, const QString& b) {
@@ -113,10 +98,16 @@ private:
 
 // Lists a folder once: its regular files and its sub-folders, each sorted by name ignoring
 // case. The entry type from the listing itself decides; only links and entries of unknown
-// type cost a stat. Names that cannot be addressed, devices, pipes and sockets are left out.
+// type cost a stat. Devices, pipes and sockets are left out. Every name is kept, whatever its
+// bytes (PathFromNativeBytes). A folder whose path the system refuses as too long is a
+// failure, so what lies below it is never left out without a word.
 ListingOutcome ReadFolder(const QString& folder, FolderListing& listing) {
-    const QByteArray native = QFile::encodeName(folder);
-    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::optional<QByteArray> native = NativePathBytes(folder);
+    if (!native) {
+        listing.failure = DescribeUnnamablePath(folder);
+        return ListingOutcome::Failed;
+    }
+    const int fd = ::open(native->constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         switch (errno) {
             case EACCES:
@@ -124,7 +115,6 @@ ListingOutcome ReadFolder(const QString& folder, FolderListing& listing) {
             case ENOENT:
                 return ListingOutcome::Unreadable;
             case ENOTDIR:
-            case ENAMETOOLONG:
             case ELOOP:
                 return ListingOutcome::NotAFolder;
             default:
@@ -172,11 +162,7 @@ ListingOutcome ReadFolder(const QString& folder, FolderListing& listing) {
         if (!isFolder && !isFile) {
             continue;
         }
-        QString decoded = DecodeName(name);
-        if (decoded.isNull()) {
-            continue;
-        }
-        (isFolder ? listing.subFolders : listing.files).append(std::move(decoded));
+        (isFolder ? listing.subFolders : listing.files).append(PathFromNativeBytes(name));
     }
     std::sort(listing.files.begin(), listing.files.end(), NameOrderLess);
     std::sort(listing.subFolders.begin(), listing.subFolders.end(), NameOrderLess);
@@ -238,14 +224,14 @@ std::optional<int> FileAttributes(const QString& path) {
     while (plain.size() > 1 && plain.endsWith(NativeSeparator())) {
         plain.chop(1);
     }
-    const QByteArray native = QFile::encodeName(plain);
+    const std::optional<QByteArray> native = NativePathBytes(plain);
     struct stat own {};
-    if (::lstat(native.constData(), &own) != 0) {
+    if (!native || ::lstat(native->constData(), &own) != 0) {
         return std::nullopt;
     }
     const bool isLink = S_ISLNK(own.st_mode);
     struct stat target = own;
-    if (isLink && ::stat(native.constData(), &target) != 0) {
+    if (isLink && ::stat(native->constData(), &target) != 0) {
         target = own;  // a dangling link is still a link
     }
     return AttributesFrom(path, target, isLink);
@@ -260,15 +246,9 @@ bool FileExistsOnDisk(const QString& path) {
     if (path.isEmpty()) {
         return false;
     }
+    const std::optional<QByteArray> native = NativePathBytes(path);
     struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-bool NameHasOddCharacters(QStringView name) {
-    return std::any_of(name.begin(), name.end(), [](QChar c) {
-        const char16_t code = c.unicode();
-        return code < 32 || (code >= 127 && code <= 159) || code == u'?';
-    });
+    return native && ::stat(native->constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool MatchesWildcard(QStringView name, QStringView pattern) {
@@ -333,11 +313,10 @@ bool FolderScanner::keepsPlace(const QString& folder) const {
            !IsExcludedFolder(*attributes, IsRootFolder(key));
 }
 
-void FolderScanner::GetSubDirectories2016(QStringList& folderList, bool recurse) {
-    ErrorTrap trap(m_errors, kFolderScanLocation);
-    QStringList newFolders;
+QStringList FolderScanner::enterLevel(ErrorTrap& trap, QStringList& level) {
+    QStringList next;
     QStringList unreadable;
-    for (const QString& folder : std::as_const(folderList)) {
+    for (const QString& folder : std::as_const(level)) {
         QStringList subFolders;
         QString failure;
         trap.step(100, [&] { subFolders = enter(folder, unreadable, failure); });
@@ -349,22 +328,34 @@ void FolderScanner::GetSubDirectories2016(QStringList& folderList, bool recurse)
         });
         for (const QString& name : std::as_const(subFolders)) {
             m_yield();
-            if (!NameHasOddCharacters(name)) {
-                newFolders.append(folder + name + NativeSeparator());
+            next.append(folder + name + NativeSeparator());
+        }
+    }
+    if (!unreadable.isEmpty()) {
+        const QSet<QString> gone(unreadable.cbegin(), unreadable.cend());
+        level.removeIf([&](const QString& folder) { return gone.contains(folder); });
+    }
+    return next;
+}
+
+// Level by level, each level entered whole before the next: every folder costs one listing,
+// one look-up of its place and one append, whatever its depth, so a deep chain of folders
+// takes time in proportion to its length (and the length of its paths).
+void FolderScanner::GetSubDirectories2016(QStringList& folderList, bool recurse) {
+    ErrorTrap trap(m_errors, kFolderScanLocation);
+    QStringList level = enterLevel(trap, folderList);
+    while (!level.isEmpty()) {
+        QStringList next;
+        if (recurse) {
+            trap.step(104, [&] { next = enterLevel(trap, level); });
+        }
+        for (const QString& folder : std::as_const(level)) {
+            m_yield();
+            if (trap.test(106, [&] { return keepsPlace(folder); })) {
+                folderList.append(folder);
             }
         }
-    }
-    for (const QString& folder : std::as_const(unreadable)) {
-        folderList.removeOne(folder);
-    }
-    if (recurse && !newFolders.isEmpty()) {
-        trap.step(104, [&] { GetSubDirectories2016(newFolders, true); });
-    }
-    for (const QString& folder : std::as_const(newFolders)) {
-        m_yield();
-        if (trap.test(106, [&] { return keepsPlace(folder); })) {
-            folderList.append(folder);
-        }
+        level = std::move(next);
     }
 }
 

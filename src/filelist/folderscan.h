@@ -39,9 +39,6 @@ bool IsDirectory(const QString& path);
 // True for an existing regular file, or a symbolic link to one.
 bool FileExistsOnDisk(const QString& path);
 
-// True when a folder name holds a control character (below 32, or 127 to 159) or "?".
-bool NameHasOddCharacters(QStringView name);
-
 // Wildcard test of a bare name ignoring case: "*" is any run of characters, "?" any one.
 // A pattern ending in ".*" also matches the name without any extension, so "*.*" matches
 // every name.
@@ -75,6 +72,9 @@ public:
 private:
     enum class FolderState { Entered, Refused, Failed };
 
+    // Enters each folder of one level and gives the next level's folders; the folders
+    // whose listing is refused are taken out of `level`.
+    QStringList enterLevel(ErrorTrap& trap, QStringList& level);
     // Lists a folder and keeps its files; gives its sub-folders.
     QStringList enter(const QString& folder, QStringList& unreadable, QString& failure);
     bool keepsPlace(const QString& folder) const;
