@@ -4,8 +4,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "core/casefold.h"
@@ -77,7 +79,9 @@ struct FolderListing {
     QStringList subFolders;  // folders and links to one
     quint64 device = 0;
     quint64 inode = 0;
-    QString failure;  // set when listing stopped part-way or could not start
+    QString failure;                // set when listing stopped part-way or could not start
+    std::optional<int> attributes;  // when the folder was opened from its parent
+    int keptFd = -1;                // a descriptor of the folder, when asked to keep one
 };
 
 class DirectoryHandle {
@@ -101,13 +105,32 @@ private:
 // type cost a stat. Devices, pipes and sockets are left out. Every name is kept, whatever its
 // bytes (PathFromNativeBytes). A folder whose path the system refuses as too long is a
 // failure, so what lies below it is never left out without a word.
-ListingOutcome ReadFolder(const QString& folder, FolderListing& listing) {
+//
+// With an origin, the folder is opened from its parent's descriptor by its name, so the system
+// does not walk the whole path again for every folder of a deep tree; its attributes are
+// then read on the way. `keepFd` asks for a descriptor of the folder when it has sub-folders.
+ListingOutcome ReadFolder(const QString& folder, FolderListing& listing,
+                          const FolderOrigin* origin = nullptr, bool keepFd = false) {
     const std::optional<QByteArray> native = NativePathBytes(folder);
     if (!native) {
         listing.failure = DescribeUnnamablePath(folder);
         return ListingOutcome::Failed;
     }
-    const int fd = ::open(native->constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // The files found here are opened by their paths later, so a folder whose path is too
+    // long for that is refused here too, even when its parent's descriptor could open it.
+    if (native->size() >= PATH_MAX) {
+        listing.failure = DescribeListingError(ENAMETOOLONG, folder);
+        return ListingOutcome::Failed;
+    }
+    struct stat own {};
+    if (origin != nullptr &&
+        ::fstatat(origin->parent->fd(), origin->name.constData(), &own, AT_SYMLINK_NOFOLLOW) != 0) {
+        origin = nullptr;  // gone meanwhile: the open by path says how
+    }
+    const int fd = origin != nullptr
+                       ? ::openat(origin->parent->fd(), origin->name.constData(),
+                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                       : ::open(native->constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         switch (errno) {
             case EACCES:
@@ -130,10 +153,17 @@ ListingOutcome ReadFolder(const QString& folder, FolderListing& listing) {
     }
     listing.device = quint64(info.st_dev);
     listing.inode = quint64(info.st_ino);
+    if (origin != nullptr) {
+        listing.attributes = AttributesFrom(folder, info, S_ISLNK(own.st_mode));
+    }
+    const int kept = keepFd ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
     DirectoryHandle dir(::fdopendir(fd));
     if (dir.get() == nullptr) {
         listing.failure = DescribeListingError(errno, folder);
         ::close(fd);
+        if (kept >= 0) {
+            ::close(kept);
+        }
         return ListingOutcome::Failed;
     }
     for (;;) {
@@ -166,6 +196,11 @@ ListingOutcome ReadFolder(const QString& folder, FolderListing& listing) {
     }
     std::sort(listing.files.begin(), listing.files.end(), NameOrderLess);
     std::sort(listing.subFolders.begin(), listing.subFolders.end(), NameOrderLess);
+    if (kept >= 0 && listing.subFolders.isEmpty()) {
+        ::close(kept);
+    } else {
+        listing.keptFd = kept;
+    }
     return ListingOutcome::Listed;
 }
 
@@ -267,14 +302,31 @@ QStringList ListFilesInFolder(const QString& folder, const QString& pattern) {
     return MatchingNames(listing.files, pattern);
 }
 
+OpenFolder::OpenFolder(int fd, int& openCount) : m_fd(fd), m_openCount(openCount) {
+    ++m_openCount;
+}
+
+OpenFolder::~OpenFolder() {
+    ::close(m_fd);
+    --m_openCount;
+}
+
 FolderScanner::FolderScanner(EventYield& events, ErrorReporter& errors,
                              const LongOperation* operation)
     : m_yield(events, operation), m_errors(errors) {}
 
 QStringList FolderScanner::enter(const QString& folder, QStringList& unreadable, QString& failure) {
     const QString key = FolderKey(folder);
+    const FolderOrigin origin = m_origins.take(folder);
     FolderListing listing;
-    switch (ReadFolder(key, listing)) {
+    const ListingOutcome outcome = ReadFolder(key, listing, origin.parent ? &origin : nullptr,
+                                              m_keepFolders && m_openFolders < kMaxOpenFolders);
+    // Closed when this folder is refused or has no sub-folders; else shared by them.
+    std::shared_ptr<const OpenFolder> opened;
+    if (listing.keptFd >= 0) {
+        opened = std::make_shared<const OpenFolder>(listing.keptFd, m_openFolders);
+    }
+    switch (outcome) {
         case ListingOutcome::Unreadable:
             unreadable.append(folder);
             return {};
@@ -289,7 +341,8 @@ QStringList FolderScanner::enter(const QString& folder, QStringList& unreadable,
             break;
     }
     const std::pair<quint64, quint64> identity{listing.device, listing.inode};
-    const std::optional<int> attributes = FileAttributes(key);
+    const std::optional<int> attributes =
+        listing.attributes ? listing.attributes : FileAttributes(key);
     if (m_entered.contains(identity) || !attributes ||
         IsExcludedFolder(*attributes, IsRootFolder(key))) {
         m_states.insert(key, FolderState::Refused);
@@ -299,7 +352,16 @@ QStringList FolderScanner::enter(const QString& folder, QStringList& unreadable,
     m_states.insert(key, FolderState::Entered);
     m_files.insert(key, std::move(listing.files));
     failure = listing.failure;
-    return std::move(listing.subFolders);
+    QStringList subFolders;
+    subFolders.reserve(listing.subFolders.size());
+    for (const QString& name : std::as_const(listing.subFolders)) {
+        QString path = folder + name + NativeSeparator();
+        if (opened) {
+            m_origins.insert(path, {opened, NativePathBytes(name).value_or(QByteArray())});
+        }
+        subFolders.append(std::move(path));
+    }
+    return subFolders;
 }
 
 bool FolderScanner::keepsPlace(const QString& folder) const {
@@ -326,9 +388,9 @@ QStringList FolderScanner::enterLevel(ErrorTrap& trap, QStringList& level) {
                 throw Failure(failure);
             }
         });
-        for (const QString& name : std::as_const(subFolders)) {
+        for (QString& path : subFolders) {
             m_yield();
-            next.append(folder + name + NativeSeparator());
+            next.append(std::move(path));
         }
     }
     if (!unreadable.isEmpty()) {
@@ -343,6 +405,12 @@ QStringList FolderScanner::enterLevel(ErrorTrap& trap, QStringList& level) {
 // takes time in proportion to its length (and the length of its paths).
 void FolderScanner::GetSubDirectories2016(QStringList& folderList, bool recurse) {
     ErrorTrap trap(m_errors, kFolderScanLocation);
+    m_keepFolders = recurse;
+    // Whatever way the scan ends, no folder stays open.
+    const auto closeFolders = qScopeGuard([this] {
+        m_origins.clear();
+        m_keepFolders = false;
+    });
     QStringList level = enterLevel(trap, folderList);
     while (!level.isEmpty()) {
         QStringList next;
