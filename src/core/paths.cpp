@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "core/textdecoding.h"
 
 using namespace Qt::StringLiterals;
@@ -55,6 +57,9 @@ QString NormalizeWindowsPath(const QString& path) {
 }
 
 QString NormalizePosixPath(const QString& path) {
+    if (!path.contains(u"//"_s)) {
+        return path;  // shared, not copied: most paths have nothing to collapse
+    }
     QString result;
     result.reserve(path.size());
     for (const QChar c : path) {
@@ -126,6 +131,11 @@ QString PathFromNativeBytes(QByteArrayView bytes) {
 }
 
 std::optional<QByteArray> NativePathBytes(QStringView path) {
+    const bool plainAscii = std::all_of(
+        path.begin(), path.end(), [](QChar c) { return c.unicode() != 0 && c.unicode() < 0x80; });
+    if (plainAscii) {
+        return path.toLatin1();
+    }
     QByteArray bytes;
     bytes.reserve(path.size() * 3);
     unsigned char encoded[4];
