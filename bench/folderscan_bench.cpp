@@ -85,8 +85,41 @@ void BM_ScanCsvFiles(benchmark::State& state) {
     ScanTree(state, u"*.csv"_s, qsizetype(kFolders) * 8);
 }
 
+// A chain of nested folders "d", one file in each: the time should grow with the depth, not
+// with its square or cube.
+void BM_ScanDeepChain(benchmark::State& state) {
+    const int depth = int(state.range(0));
+    QTemporaryDir chain;
+    QString folder = chain.path();
+    for (int level = 0; level < depth; ++level) {
+        folder += u"/d"_s;
+        QDir().mkdir(folder);
+        QFile file(folder + u"/f.csv"_s);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write("a\n");
+        }
+    }
+    tallowin::TimeSlicedYield events;
+    CountingReporter errors;
+    for (auto _ : state) {
+        tallowin::ListViewModel list;
+        tallowin::AddFilesInFolderTree(list, chain.path(), u"*.csv"_s, events, errors);
+        if (list.size() != depth || errors.count != 0) {
+            state.SkipWithError("the scan did not find every file");
+            return;
+        }
+    }
+    state.counters["folders"] = depth;
+}
+
 BENCHMARK(BM_ScanEveryFile)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ScanCsvFiles)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ScanDeepChain)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "core/paths.h"
+
 using namespace Qt::StringLiterals;
 
 namespace tallowin {
@@ -175,7 +177,7 @@ private:
                 o.extension = value;
                 break;
             case OptionId::Item:
-                o.itemSources.push_back({false, value});
+                o.itemSources.push_back({false, ShownPath(value)});
                 break;
             case OptionId::ItemsFile:
                 o.itemSources.push_back({true, value});
@@ -237,7 +239,9 @@ private:
         }
         m_options.command = shape->command;
         m_options.commandName = name;
-        m_options.commandArguments = m_positionals.mid(0, needed);
+        for (const QString& argument : m_positionals.mid(0, needed)) {
+            m_options.commandArguments.append(ShownPath(argument));
+        }
         m_options.files = m_positionals.mid(needed);
         if (shape->command != CliCommand::TextSet && !m_options.itemSources.empty()) {
             const bool file = m_options.itemSources.front().fromFile;
@@ -268,6 +272,14 @@ private:
 };
 
 }  // namespace
+
+QStringList ArgumentsFromNative(int argc, const char* const* argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments.append(PathFromNativeBytes(argv[i]));
+    }
+    return arguments;
+}
 
 ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     return Parser(arguments).parse();

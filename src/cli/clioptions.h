@@ -46,7 +46,14 @@ struct ParsedCommandLine {
     QString error;  // the usage error, without the program name or the --help hint
 };
 
-// Parses the arguments that follow the program name.
+// The arguments that follow the program name, each holding its bytes exactly as the system
+// gave them (PathFromNativeBytes), so a path argument names its file whatever its bytes.
+QStringList ArgumentsFromNative(int argc, const char* const* argv);
+
+// Parses the arguments that follow the program name. Paths (FILE, --list, --folder,
+// --items-file, the save and problems files) and --ext stay as given; the texts (TEXT, LIST,
+// X, Y, --item) are read as the content of a file is, bytes that are not UTF-8 as their
+// Windows-1252 characters (ShownPath).
 ParsedCommandLine ParseCommandLine(const QStringList& arguments);
 
 }  // namespace tallowin

@@ -45,8 +45,13 @@ int main(int argc, char* argv[]) {
     BlockStopSignals();
     tallowin::KeepLargeBuffersForReuse();
     QCoreApplication app(argc, argv);
+#ifdef _WIN32
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
+#else
+    // Qt's own decoding would turn bytes that are not UTF-8 into U+FFFD, losing the name.
+    const QStringList arguments = ArgumentsFromNative(argc, argv);
+#endif
 
     const ParsedCommandLine parsed = ParseCommandLine(arguments);
     switch (parsed.action) {

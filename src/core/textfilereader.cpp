@@ -4,19 +4,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFile>
 #include <cerrno>
 #include <cstring>
 
 #include "core/blockreader.h"
 #include "core/failure.h"
+#include "core/paths.h"
 #include "core/textdecoding.h"
 
 using namespace Qt::StringLiterals;
 
 namespace tallowin {
 
-QString DescribeFileError(int error, const QString& path) {
+QString DescribeFileError(int error, const QString& exactPath) {
+    const QString path = ShownPath(exactPath);
     switch (error) {
         case ENOENT:
         case ENOTDIR:
@@ -88,9 +89,12 @@ int OpenRegularFile(const QString& path, qint64* size) {
     if (path.isEmpty()) {
         throw Failure(u"File not found: (empty path)"_s);
     }
-    const QByteArray nativePath = QFile::encodeName(path);
+    const std::optional<QByteArray> nativePath = NativePathBytes(path);
+    if (!nativePath) {
+        throw Failure(DescribeUnnamablePath(path));
+    }
     // O_NONBLOCK keeps a FIFO from blocking the open; such paths are refused below.
-    const int fd = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(nativePath->constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         throw Failure(DescribeFileError(errno, path));
     }
@@ -105,7 +109,7 @@ int OpenRegularFile(const QString& path, qint64* size) {
         if (S_ISDIR(info.st_mode)) {
             throw Failure(DescribeFileError(EISDIR, path));
         }
-        throw Failure(u"Not a regular file (a device or pipe): "_s + path);
+        throw Failure(u"Not a regular file (a device or pipe): "_s + ShownPath(path));
     }
     if (size != nullptr) {
         *size = qint64(info.st_size);

@@ -39,12 +39,14 @@ private:
 // text is one empty line.
 std::vector<LineSpan> SplitIntoLines(QStringView text);
 
-// The description of a failed open or read of `path`: "File not found: /data/a.csv" and so on.
+// The description of a failed open or read of `path`: "File not found: /data/a.csv" and so on,
+// naming the path in its shown form.
 QString DescribeFileError(int error, const QString& path);
 
-// Opens a regular file for reading and answers its descriptor (and its size when asked).
-// Fails with a Failure naming the path and the reason (missing, no permission, a folder, a
-// device or FIFO); never blocks on a FIFO.
+// Opens a regular file for reading and answers its descriptor (and its size when asked). The
+// path is opened by its exact bytes (NativePathBytes). Fails with a Failure naming the path
+// and the reason (missing, no permission, a folder, a device or FIFO, not a file name); never
+// blocks on a FIFO.
 int OpenRegularFile(const QString& path, qint64* size = nullptr);
 
 // Reads a regular file whole. Fails with a Failure naming the path and the reason

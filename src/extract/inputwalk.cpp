@@ -1,6 +1,7 @@
 #include "extract/inputwalk.h"
 
 #include "core/memorytuning.h"
+#include "core/paths.h"
 #include "extract/blockprefetch.h"
 
 using namespace Qt::StringLiterals;
@@ -71,8 +72,11 @@ void WalkInputFiles(ExtractionContext& context, ErrorTrap& trap, RunSink& runSin
         if (walk.shareStep != 0) {
             trap.step(walk.shareStep, [&] { ShowShareOfFilesBegun(host, i); });
         }
-        QString path;
-        const bool haveRow = trap.step(walk.pathStep, [&] { path = InputFileAt(host, i); });
+        // The file is opened by its row, which keeps the name's bytes; everything else
+        // (captions, results, problems) names it as it is shown.
+        QString exactPath;
+        const bool haveRow = trap.step(walk.pathStep, [&] { exactPath = InputFileAt(host, i); });
+        const QString path = ShownPath(exactPath);
         const FileStep next = walk.afterPath ? walk.afterPath(haveRow ? &path : nullptr)
                                              : (haveRow ? FileStep::Read : FileStep::Skip);
         if (next == FileStep::EndRun) {
@@ -91,7 +95,7 @@ void WalkInputFiles(ExtractionContext& context, ErrorTrap& trap, RunSink& runSin
                 }
                 return paths;
             };
-            if (trap.step(walk.readStep, [&] { prefetch.open(path, following, events); })) {
+            if (trap.step(walk.readStep, [&] { prefetch.open(exactPath, following, events); })) {
                 for (bool first = true;; first = false) {
                     const TextBlock* block = nullptr;
                     if (!trap.step(walk.readStep, [&] { block = prefetch.next(events); }) ||

@@ -17,7 +17,9 @@ enum class FileStep { Read, Skip, EndRun };
 
 // One walk over the input files, shared by every command: the share of files begun, the
 // file's row, the command's own statements for the file, then its blocks read ahead on the
-// other core. Statement numbers are each command's own; 0 leaves a statement out.
+// other core. Statement numbers are each command's own; 0 leaves a statement out. The file
+// is opened by its row's exact path; the `path` every function below (and the sink) is given
+// is its shown form (ShownPath), for captions, results and problems.
 struct FileWalk {
     int shareStep = 0;  // "ShowShareOfFilesBegun"
     int pathStep = 0;   // the file's row, which may be gone

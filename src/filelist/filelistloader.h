@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <vector>
 
 #include "core/listviewmodel.h"
 #include "platform/platform.h"
@@ -17,9 +18,26 @@ inline const QString kFileNotFoundMessage = QStringLiteral("File not found");
 // name may be blanks. Nothing is trimmed, checked or de-duplicated.
 QStringList ParseFileListText(QStringView text);
 
-// Appends one row per path the list file names. The file is decoded by its own byte-order
-// mark like every input file. A missing file shows "File not found" and adds nothing; a
-// file that cannot be read fails. Yields between rows; a stop of `operation` then throws
+// One path of a list and the line it is on (from 1; each CR, CR LF or bare LF ends a line).
+struct FileListEntry {
+    QString path;
+    qsizetype line = 0;
+};
+
+// ParseFileListText with the line of each path.
+std::vector<FileListEntry> ParseFileListEntries(QStringView text);
+
+// The text of a list file's bytes, its paths kept exactly: without a mark or after a UTF-8
+// mark each line's bytes are the file's name, whatever their encoding (PathFromNativeBytes);
+// after a UTF-16 or UTF-32 mark the text is decoded by the mark.
+QString FileListText(QByteArrayView bytes);
+
+// Appends one row per path the list file names (FileListText). A line whose bytes are not
+// valid UTF-8 names the file of those bytes; only when no such file exists but the line read
+// as Windows-1252 names one, that one is taken. A line holding a NUL character is no path:
+// it adds nothing, and once every other line is added the load fails naming the list file
+// and those lines. A missing file shows "File not found" and adds nothing; a file that
+// cannot be read fails. Yields between rows; a stop of `operation` then throws
 // OperationStopped, and the rows appended so far stay.
 void LoadFileListFromTextFile(Platform& platform, ListViewModel& list, const QString& fileName,
                               const LongOperation* operation = nullptr);

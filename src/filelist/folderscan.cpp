@@ -4,9 +4,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <QFile>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "core/casefold.h"
@@ -62,22 +63,8 @@ bool IsRootFolder(const QString& folder) {
     return NormalizePath(folder, PathStyle::Posix) == u"/"_s;
 }
 
-// A name as the rest of the program can address it, or a null text when its bytes do not
-// survive the round trip through the platform's file-name encoding.
-QString DecodeName(const char* bytes) {
-    const size_t length = std::strlen(bytes);
-    const bool ascii = std::all_of(bytes, bytes + length,
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii) {
-        return QString::fromLatin1(bytes, qsizetype(length));
-    }
-    const QByteArray raw(bytes, qsizetype(length));
-    QString name = QFile::decodeName(raw);
-    return QFile::encodeName(name) == raw ? name : QString();
-}
-
 QString DescribeListingError(int error, const QString& folder) {
-    return QString::fromLocal8Bit(std::strerror(error)) + u": "_s + folder;
+    return QString::fromLocal8Bit(std::strerror(error)) + u": "_s + ShownPath(folder);
 }
 
 bool NameOrderLess(const QString& a, const QString& b) {
@@ -92,7 +79,9 @@ struct FolderListing {
     QStringList subFolders;  // folders and links to one
     quint64 device = 0;
     quint64 inode = 0;
-    QString failure;  // set when listing stopped part-way or could not start
+    QString failure;                // set when listing stopped part-way or could not start
+    std::optional<int> attributes;  // when the folder was opened from its parent
+    int keptFd = -1;                // a descriptor of the folder, when asked to keep one
 };
 
 class DirectoryHandle {
@@ -113,10 +102,35 @@ private:
 
 // Lists a folder once: its regular files and its sub-folders, each sorted by name ignoring
 // case. The entry type from the listing itself decides; only links and entries of unknown
-// type cost a stat. Names that cannot be addressed, devices, pipes and sockets are left out.
-ListingOutcome ReadFolder(const QString& folder, FolderListing& listing) {
-    const QByteArray native = QFile::encodeName(folder);
-    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// type cost a stat. Devices, pipes and sockets are left out. Every name is kept, whatever its
+// bytes (PathFromNativeBytes). A folder whose path the system refuses as too long is a
+// failure, so what lies below it is never left out without a word.
+//
+// With an origin, the folder is opened from its parent's descriptor by its name, so the system
+// does not walk the whole path again for every folder of a deep tree; its attributes are
+// then read on the way. `keepFd` asks for a descriptor of the folder when it has sub-folders.
+ListingOutcome ReadFolder(const QString& folder, FolderListing& listing,
+                          const FolderOrigin* origin = nullptr, bool keepFd = false) {
+    const std::optional<QByteArray> native = NativePathBytes(folder);
+    if (!native) {
+        listing.failure = DescribeUnnamablePath(folder);
+        return ListingOutcome::Failed;
+    }
+    // The files found here are opened by their paths later, so a folder whose path is too
+    // long for that is refused here too, even when its parent's descriptor could open it.
+    if (native->size() >= PATH_MAX) {
+        listing.failure = DescribeListingError(ENAMETOOLONG, folder);
+        return ListingOutcome::Failed;
+    }
+    struct stat own {};
+    if (origin != nullptr &&
+        ::fstatat(origin->parent->fd(), origin->name.constData(), &own, AT_SYMLINK_NOFOLLOW) != 0) {
+        origin = nullptr;  // gone meanwhile: the open by path says how
+    }
+    const int fd = origin != nullptr
+                       ? ::openat(origin->parent->fd(), origin->name.constData(),
+                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                       : ::open(native->constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         switch (errno) {
             case EACCES:
@@ -124,7 +138,6 @@ ListingOutcome ReadFolder(const QString& folder, FolderListing& listing) {
             case ENOENT:
                 return ListingOutcome::Unreadable;
             case ENOTDIR:
-            case ENAMETOOLONG:
             case ELOOP:
                 return ListingOutcome::NotAFolder;
             default:
@@ -140,10 +153,17 @@ ListingOutcome ReadFolder(const QString& folder, FolderListing& listing) {
     }
     listing.device = quint64(info.st_dev);
     listing.inode = quint64(info.st_ino);
+    if (origin != nullptr) {
+        listing.attributes = AttributesFrom(folder, info, S_ISLNK(own.st_mode));
+    }
+    const int kept = keepFd ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
     DirectoryHandle dir(::fdopendir(fd));
     if (dir.get() == nullptr) {
         listing.failure = DescribeListingError(errno, folder);
         ::close(fd);
+        if (kept >= 0) {
+            ::close(kept);
+        }
         return ListingOutcome::Failed;
     }
     for (;;) {
@@ -172,14 +192,15 @@ ListingOutcome ReadFolder(const QString& folder, FolderListing& listing) {
         if (!isFolder && !isFile) {
             continue;
         }
-        QString decoded = DecodeName(name);
-        if (decoded.isNull()) {
-            continue;
-        }
-        (isFolder ? listing.subFolders : listing.files).append(std::move(decoded));
+        (isFolder ? listing.subFolders : listing.files).append(PathFromNativeBytes(name));
     }
     std::sort(listing.files.begin(), listing.files.end(), NameOrderLess);
     std::sort(listing.subFolders.begin(), listing.subFolders.end(), NameOrderLess);
+    if (kept >= 0 && listing.subFolders.isEmpty()) {
+        ::close(kept);
+    } else {
+        listing.keptFd = kept;
+    }
     return ListingOutcome::Listed;
 }
 
@@ -238,14 +259,14 @@ std::optional<int> FileAttributes(const QString& path) {
     while (plain.size() > 1 && plain.endsWith(NativeSeparator())) {
         plain.chop(1);
     }
-    const QByteArray native = QFile::encodeName(plain);
+    const std::optional<QByteArray> native = NativePathBytes(plain);
     struct stat own {};
-    if (::lstat(native.constData(), &own) != 0) {
+    if (!native || ::lstat(native->constData(), &own) != 0) {
         return std::nullopt;
     }
     const bool isLink = S_ISLNK(own.st_mode);
     struct stat target = own;
-    if (isLink && ::stat(native.constData(), &target) != 0) {
+    if (isLink && ::stat(native->constData(), &target) != 0) {
         target = own;  // a dangling link is still a link
     }
     return AttributesFrom(path, target, isLink);
@@ -260,15 +281,9 @@ bool FileExistsOnDisk(const QString& path) {
     if (path.isEmpty()) {
         return false;
     }
+    const std::optional<QByteArray> native = NativePathBytes(path);
     struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-bool NameHasOddCharacters(QStringView name) {
-    return std::any_of(name.begin(), name.end(), [](QChar c) {
-        const char16_t code = c.unicode();
-        return code < 32 || (code >= 127 && code <= 159) || code == u'?';
-    });
+    return native && ::stat(native->constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool MatchesWildcard(QStringView name, QStringView pattern) {
@@ -287,14 +302,31 @@ QStringList ListFilesInFolder(const QString& folder, const QString& pattern) {
     return MatchingNames(listing.files, pattern);
 }
 
+OpenFolder::OpenFolder(int fd, int& openCount) : m_fd(fd), m_openCount(openCount) {
+    ++m_openCount;
+}
+
+OpenFolder::~OpenFolder() {
+    ::close(m_fd);
+    --m_openCount;
+}
+
 FolderScanner::FolderScanner(EventYield& events, ErrorReporter& errors,
                              const LongOperation* operation)
     : m_yield(events, operation), m_errors(errors) {}
 
 QStringList FolderScanner::enter(const QString& folder, QStringList& unreadable, QString& failure) {
     const QString key = FolderKey(folder);
+    const FolderOrigin origin = m_origins.take(folder);
     FolderListing listing;
-    switch (ReadFolder(key, listing)) {
+    const ListingOutcome outcome = ReadFolder(key, listing, origin.parent ? &origin : nullptr,
+                                              m_keepFolders && m_openFolders < kMaxOpenFolders);
+    // Closed when this folder is refused or has no sub-folders; else shared by them.
+    std::shared_ptr<const OpenFolder> opened;
+    if (listing.keptFd >= 0) {
+        opened = std::make_shared<const OpenFolder>(listing.keptFd, m_openFolders);
+    }
+    switch (outcome) {
         case ListingOutcome::Unreadable:
             unreadable.append(folder);
             return {};
@@ -309,7 +341,8 @@ QStringList FolderScanner::enter(const QString& folder, QStringList& unreadable,
             break;
     }
     const std::pair<quint64, quint64> identity{listing.device, listing.inode};
-    const std::optional<int> attributes = FileAttributes(key);
+    const std::optional<int> attributes =
+        listing.attributes ? listing.attributes : FileAttributes(key);
     if (m_entered.contains(identity) || !attributes ||
         IsExcludedFolder(*attributes, IsRootFolder(key))) {
         m_states.insert(key, FolderState::Refused);
@@ -319,7 +352,16 @@ QStringList FolderScanner::enter(const QString& folder, QStringList& unreadable,
     m_states.insert(key, FolderState::Entered);
     m_files.insert(key, std::move(listing.files));
     failure = listing.failure;
-    return std::move(listing.subFolders);
+    QStringList subFolders;
+    subFolders.reserve(listing.subFolders.size());
+    for (const QString& name : std::as_const(listing.subFolders)) {
+        QString path = folder + name + NativeSeparator();
+        if (opened) {
+            m_origins.insert(path, {opened, NativePathBytes(name).value_or(QByteArray())});
+        }
+        subFolders.append(std::move(path));
+    }
+    return subFolders;
 }
 
 bool FolderScanner::keepsPlace(const QString& folder) const {
@@ -333,11 +375,10 @@ bool FolderScanner::keepsPlace(const QString& folder) const {
            !IsExcludedFolder(*attributes, IsRootFolder(key));
 }
 
-void FolderScanner::GetSubDirectories2016(QStringList& folderList, bool recurse) {
-    ErrorTrap trap(m_errors, kFolderScanLocation);
-    QStringList newFolders;
+QStringList FolderScanner::enterLevel(ErrorTrap& trap, QStringList& level) {
+    QStringList next;
     QStringList unreadable;
-    for (const QString& folder : std::as_const(folderList)) {
+    for (const QString& folder : std::as_const(level)) {
         QStringList subFolders;
         QString failure;
         trap.step(100, [&] { subFolders = enter(folder, unreadable, failure); });
@@ -347,24 +388,42 @@ void FolderScanner::GetSubDirectories2016(QStringList& folderList, bool recurse)
                 throw Failure(failure);
             }
         });
-        for (const QString& name : std::as_const(subFolders)) {
+        for (QString& path : subFolders) {
             m_yield();
-            if (!NameHasOddCharacters(name)) {
-                newFolders.append(folder + name + NativeSeparator());
+            next.append(std::move(path));
+        }
+    }
+    if (!unreadable.isEmpty()) {
+        const QSet<QString> gone(unreadable.cbegin(), unreadable.cend());
+        level.removeIf([&](const QString& folder) { return gone.contains(folder); });
+    }
+    return next;
+}
+
+// Level by level, each level entered whole before the next: every folder costs one listing,
+// one look-up of its place and one append, whatever its depth, so a deep chain of folders
+// takes time in proportion to its length (and the length of its paths).
+void FolderScanner::GetSubDirectories2016(QStringList& folderList, bool recurse) {
+    ErrorTrap trap(m_errors, kFolderScanLocation);
+    m_keepFolders = recurse;
+    // Whatever way the scan ends, no folder stays open.
+    const auto closeFolders = qScopeGuard([this] {
+        m_origins.clear();
+        m_keepFolders = false;
+    });
+    QStringList level = enterLevel(trap, folderList);
+    while (!level.isEmpty()) {
+        QStringList next;
+        if (recurse) {
+            trap.step(104, [&] { next = enterLevel(trap, level); });
+        }
+        for (const QString& folder : std::as_const(level)) {
+            m_yield();
+            if (trap.test(106, [&] { return keepsPlace(folder); })) {
+                folderList.append(folder);
             }
         }
-    }
-    for (const QString& folder : std::as_const(unreadable)) {
-        folderList.removeOne(folder);
-    }
-    if (recurse && !newFolders.isEmpty()) {
-        trap.step(104, [&] { GetSubDirectories2016(newFolders, true); });
-    }
-    for (const QString& folder : std::as_const(newFolders)) {
-        m_yield();
-        if (trap.test(106, [&] { return keepsPlace(folder); })) {
-            folderList.append(folder);
-        }
+        level = std::move(next);
     }
 }
 

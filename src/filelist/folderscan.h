@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -39,9 +40,6 @@ bool IsDirectory(const QString& path);
 // True for an existing regular file, or a symbolic link to one.
 bool FileExistsOnDisk(const QString& path);
 
-// True when a folder name holds a control character (below 32, or 127 to 159) or "?".
-bool NameHasOddCharacters(QStringView name);
-
 // Wildcard test of a bare name ignoring case: "*" is any run of characters, "?" any one.
 // A pattern ending in ".*" also matches the name without any extension, so "*.*" matches
 // every name.
@@ -50,6 +48,26 @@ bool MatchesWildcard(QStringView name, QStringView pattern);
 // The bare names of the regular files (hidden ones included) in a folder that match the
 // pattern, sorted by name ignoring case. A missing or unreadable folder gives no names.
 QStringList ListFilesInFolder(const QString& folder, const QString& pattern);
+
+// An open folder whose sub-folders the scan enters by name; closed with its last user.
+class OpenFolder final {
+public:
+    OpenFolder(int fd, int& openCount);
+    ~OpenFolder();
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+    int& m_openCount;
+};
+
+// Where a folder still to enter was found: its parent, open, and its name there.
+struct FolderOrigin {
+    std::shared_ptr<const OpenFolder> parent;
+    QByteArray name;
+};
 
 // One scan of a folder tree. Every folder is listed once: the listing made while looking
 // for sub-folders also answers the later request for the folder's files. A folder reached
@@ -75,7 +93,10 @@ public:
 private:
     enum class FolderState { Entered, Refused, Failed };
 
-    // Lists a folder and keeps its files; gives its sub-folders.
+    // Enters each folder of one level and gives the next level's folders; the folders
+    // whose listing is refused are taken out of `level`.
+    QStringList enterLevel(ErrorTrap& trap, QStringList& level);
+    // Lists a folder and keeps its files; gives the paths of its sub-folders.
     QStringList enter(const QString& folder, QStringList& unreadable, QString& failure);
     bool keepsPlace(const QString& folder) const;
 
@@ -84,6 +105,13 @@ private:
     QHash<QString, QStringList> m_files;  // of every folder entered
     QHash<QString, FolderState> m_states;
     QSet<std::pair<quint64, quint64>> m_entered;  // device, inode
+    // While a tree is scanned, each folder still to enter and the open parent it is entered
+    // from, so that the system walks one name per folder instead of the whole path. At most
+    // kMaxOpenFolders parents are kept open; the others' sub-folders are opened by path.
+    static constexpr int kMaxOpenFolders = 64;
+    int m_openFolders = 0;  // before m_origins, whose folders count themselves out here
+    QHash<QString, FolderOrigin> m_origins;
+    bool m_keepFolders = false;
 };
 
 // Appends to the list every file of the folder and of all folders below it whose name

@@ -2,7 +2,12 @@
 
 #include <QStringList>
 
+#include <QFile>
+
+#include "core/failure.h"
 #include "core/listviewmodel.h"
+#include "core/paths.h"
+#include "core/textfilereader.h"
 #include "filelist/filelistloader.h"
 #include "support/fakes.h"
 #include "support/resulttable.h"
@@ -61,7 +66,8 @@ TEST(LoadFileListFromTextFile, DecodesTheFileByItsOwnMark) {
          QByteArray("\xFF\xFE/\0\xE9\0.\0c\0s\0v\0\n\0", 16),
          {u"/\u00e9.csv"_s}},
         {"UTF-8 without mark", QByteArray("/d/\xE6\x97\xA5.csv\r\n"), {u"/d/\u65e5.csv"_s}},
-        {"Windows-1252 bytes", QByteArray("/d/caf\xE9.csv\r\n"), {u"/d/caf\u00e9.csv"_s}},
+        // No file has either name: the line's own bytes are the name.
+        {"Windows-1252 bytes", QByteArray("/d/caf\xE9.csv\r\n"), {u"/d/caf\xDCE9.csv"_s}},
     };
     for (const Case& c : cases) {
         TempFolder folder;
@@ -72,6 +78,95 @@ TEST(LoadFileListFromTextFile, DecodesTheFileByItsOwnMark) {
         EXPECT_EQ(RowTexts(list), c.rows) << c.name;
         EXPECT_TRUE(fake.dialogs.shown.empty()) << c.name;
     }
+}
+
+// A list line names the file whose name has the line's bytes, whatever they are.
+TEST(LoadFileListFromTextFile, ALineNamesTheFileOfItsExactBytes) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"plain", "plain.csv"},
+        {"Latin-1 bytes", "caf\xE9.csv"},
+        {"Latin-1 bytes beside the UTF-8 spelling", "na\xEFve.csv"},
+        {"a question mark", "what?.csv"},
+        {"a tab", "tab\there.csv"},
+        {"UTF-8", "\xE6\x97\xA5.csv"},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        FakePlatform fake;
+        ListViewModel list;
+        const QString file = folder.writeNamed(c.bytes, c.name);
+        folder.write(u"na\u00efve.csv"_s, "the other spelling");
+        const QByteArray line = NativePathBytes(file).value();
+        for (const QByteArray& mark : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
+            list.clearRows();
+            const QString listFile = folder.write(u"list.txt"_s, mark + line + "\r\n");
+            LoadFileListFromTextFile(fake.platform, list, listFile);
+            ASSERT_EQ(RowTexts(list), QStringList{file}) << c.name;
+            EXPECT_EQ(ReadFileBytes(list.text(0)), QByteArray(c.name)) << c.name;
+        }
+    }
+}
+
+// A list written in Windows-1252 still finds the file of the same name on a system that
+// names files in UTF-8, when no file has the line's own bytes.
+TEST(LoadFileListFromTextFile, AWindows1252LineFindsTheUtf8NameWhenItsBytesNameNothing) {
+    TempFolder folder;
+    FakePlatform fake;
+    ListViewModel list;
+    const QString file = folder.write(u"caf\u00e9.csv"_s, "x");
+    const QString listFile =
+        folder.write(u"list.txt"_s, QFile::encodeName(folder.path()) + "/caf\xE9.csv\n");
+
+    LoadFileListFromTextFile(fake.platform, list, listFile);
+
+    EXPECT_EQ(RowTexts(list), QStringList{file});
+}
+
+// The system would read a name only up to a NUL: such a line names no file, and it is
+// reported instead of opening the file named by what comes before the NUL.
+TEST(LoadFileListFromTextFile, ALineHoldingANulIsReportedAndAddsNothing) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString message;
+    };
+    TempFolder folder;
+    const QString before = folder.write(u"b"_s, "the part before the NUL");
+    const QByteArray b = QFile::encodeName(before);
+    const Case cases[] = {
+        {"UTF-8", "/a.csv\n" + b + QByteArray("\0.csv\n", 6) + "/c.csv\n", u"Line 2 of "_s},
+        {"UTF-16LE", QByteArray("\xFF\xFE/\0a\0\n\0/\0\0\0b\0\n\0/\0c\0", 20), u"Line 2 of "_s},
+        {"several", QByteArray("\0\r\n/a.csv\r\n\0\r\n\r\n\0\n/c.csv", 24), u"Lines 1, 3, 5 of "_s},
+    };
+    for (const Case& c : cases) {
+        FakePlatform fake;
+        ListViewModel list;
+        const QString listFile = folder.write(u"list.txt"_s, c.bytes);
+        try {
+            LoadFileListFromTextFile(fake.platform, list, listFile);
+            ADD_FAILURE() << c.name << ": no failure";
+        } catch (const Failure& failure) {
+            EXPECT_TRUE(failure.description().startsWith(c.message + listFile))
+                << c.name << ": " << failure.description().toStdString();
+            EXPECT_TRUE(failure.description().contains(u"NUL"_s)) << c.name;
+        }
+        EXPECT_EQ(RowTexts(list).filter(u"/b"_s), QStringList()) << c.name;
+        EXPECT_EQ(RowTexts(list).size(), 2) << c.name;
+    }
+}
+
+TEST(ParseFileListEntries, NumbersEveryLineEmptyOnesIncluded) {
+    const std::vector<FileListEntry> entries = ParseFileListEntries(u"\r\n/a\r\n\n/b\n\r/c\r/d"_s);
+    std::vector<std::pair<QString, qsizetype>> got;
+    for (const FileListEntry& entry : entries) {
+        got.emplace_back(entry.path, entry.line);
+    }
+    EXPECT_EQ(got, (std::vector<std::pair<QString, qsizetype>>{
+                       {u"/a"_s, 2}, {u"/b"_s, 4}, {u"/c"_s, 6}, {u"/d"_s, 7}}));
 }
 
 TEST(LoadFileListFromTextFile, AMissingListFileSaysFileNotFoundAndAddsNothing) {

@@ -8,6 +8,8 @@
 #include <QStringList>
 
 #include "core/listviewmodel.h"
+#include "core/paths.h"
+#include "core/textfilereader.h"
 #include "filelist/folderscan.h"
 #include "support/fakes.h"
 #include "support/resulttable.h"
@@ -169,23 +171,78 @@ TEST_F(FolderScanTest, AnUnreadableSubFolderIsLeftOutSilently) {
     EXPECT_TRUE(errors.reports.empty());
 }
 
-TEST_F(FolderScanTest, FolderNamesWithControlCharactersOrQuestionMarksAreNotEntered) {
-    tree.write(u"donn\u00e9es/\u65e5\u672c.csv"_s, "");
-    tree.write(u"what?/q.csv"_s, "");
-    tree.write(u"bell\u0007/c.csv"_s, "");
-    tree.write(u"c1\u0085/d.csv"_s, "");
-    // A name whose bytes are not valid UTF-8 cannot be written back as a path.
-    const QByteArray badName = QFile::encodeName(tree.path()) + "/bad\xff";
-    ASSERT_EQ(::mkdir(badName.constData(), 0755), 0);
-    const int inside = ::open((badName + "/inside.csv").constData(), O_CREAT | O_WRONLY, 0644);
-    ASSERT_GE(inside, 0);
-    ::close(inside);
-    tree.write(u"x.csv"_s, "");
+// Names as the system gives them: every one is a name the user may have, so every one is
+// scanned, kept exactly (the file opens by it) and shown with the fallback of file content.
+TEST_F(FolderScanTest, EveryNameIsScannedWhateverItsBytes) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"plain", "plain", u"plain"_s},
+        {"Latin-1 bytes", "caf\xE9", u"caf\u00e9"_s},
+        {"a lone UTF-8 lead byte", "x\xC3", u"x\u00c3"_s},
+        {"UTF-8",
+         "donn\xC3\xA9"
+         "es",
+         u"donn\u00e9es"_s},
+        {"a question mark", "what?", u"what?"_s},
+        {"a tab", "tab\there", u"tab\there"_s},
+        {"a line end", "line\nend", u"line\nend"_s},
+        {"a CR", "cr\rhere", u"cr\rhere"_s},
+        {"a bell", "bell\x07", u"bell\u0007"_s},
+        {"a C1 control", "c1\xC2\x85", u"c1\u0085"_s},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        const QString file = folder.writeNamed(c.bytes + ".csv", c.bytes + " own");
+        const QString inner = folder.writeNamed(c.bytes + "/in.csv", c.bytes + " inner");
 
-    EXPECT_EQ(scan(u"*.csv"_s), (QStringList{u"x.csv"_s, u"donn\u00e9es/\u65e5\u672c.csv"_s}));
-    // The temporary folder cannot remove what it cannot name.
-    ::unlink((badName + "/inside.csv").constData());
-    ::rmdir(badName.constData());
+        ListViewModel list;
+        AddFilesInFolderTree(list, folder.path(), u"*.csv"_s, events, errors);
+
+        EXPECT_EQ(RowTexts(list), (QStringList{file, inner})) << c.name;
+        EXPECT_EQ(ShownPath(file), folder.path() + u'/' + c.shown + u".csv"_s) << c.name;
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            EXPECT_EQ(ReadFileBytes(list.text(i)), c.bytes + (i == 0 ? " own" : " inner"))
+                << c.name;
+        }
+    }
+    EXPECT_TRUE(errors.reports.empty());
+}
+
+TEST_F(FolderScanTest, EveryFileOfADeepChainOfFoldersIsFoundInOrder) {
+    constexpr int kDepth = 300;
+    QString relative;
+    QStringList expected;
+    for (int level = 0; level < kDepth; ++level) {
+        relative += u"d/"_s;
+        expected.append(tree.write(relative + u"f.csv"_s, QByteArray::number(level)));
+    }
+
+    ListViewModel list;
+    AddFilesInFolderTree(list, tree.path(), u"*.csv"_s, events, errors);
+
+    EXPECT_EQ(RowTexts(list), expected);
+    EXPECT_TRUE(errors.reports.empty());
+}
+
+// The system takes paths up to PATH_MAX bytes; what lies deeper cannot be opened by its path,
+// and the scan says so instead of leaving it out without a word.
+TEST_F(FolderScanTest, AFolderWhosePathIsTooLongIsReportedNotSkipped) {
+    const QByteArray name(200, 'n');
+    QByteArray relative;
+    while (relative.size() < PATH_MAX) {
+        relative += name + '/';
+    }
+    tree.writeNamed(relative + "deep.csv", "deep");
+    tree.writeNamed("top.csv", "top");
+
+    EXPECT_EQ(scan(u"*.csv"_s), QStringList{u"top.csv"_s});
+    ASSERT_FALSE(errors.reports.empty());
+    EXPECT_TRUE(errors.reports.front().description.contains(u"too long"_s, Qt::CaseInsensitive))
+        << errors.reports.front().description.toStdString();
 }
 
 TEST_F(FolderScanTest, ADroppedRootStyleFolderWithTrailingSeparatorGivesSingleSeparators) {
@@ -299,22 +356,6 @@ TEST(FileTests, IsDirectoryAndFileExistsOnDisk) {
     for (const Case& c : cases) {
         EXPECT_EQ(IsDirectory(c.path), c.directory) << c.path.left(80).toStdString();
         EXPECT_EQ(FileExistsOnDisk(c.path), c.fileOnDisk) << c.path.left(80).toStdString();
-    }
-}
-
-TEST(NameHasOddCharacters, OnlyControlCharactersAndQuestionMarks) {
-    struct Case {
-        QString name;
-        bool odd;
-    };
-    const Case cases[] = {
-        {u"plain"_s, false},       {u"donn\u00e9es"_s, false}, {u"\u65e5\u672c\u8a9e"_s, false},
-        {u"\u00a0space"_s, false}, {u"what?"_s, true},         {u"tab\there"_s, true},
-        {u"del\u007f"_s, true},    {u"c1\u0080"_s, true},      {u"c1\u009f"_s, true},
-        {u"~$lock"_s, false},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(NameHasOddCharacters(c.name), c.odd) << c.name.toStdString();
     }
 }
 
