@@ -2,6 +2,7 @@
 #include <QStringList>
 
 #include "checksupport.h"
+#include "core/failure.h"
 #include "core/listviewmodel.h"
 #include "core/textdecoding.h"
 #include "core/textfilereader.h"
@@ -33,7 +34,9 @@ QString ShownAsRow(const QString& path) {
 
 void CheckFileList(const std::uint8_t* data, std::size_t size) {
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    const QString text = DecodeText(bytes);
+    // The list's text as the loader reads it: each line's bytes are the name (kept exactly when
+    // they are not UTF-8), unless a UTF-16 or UTF-32 mark says otherwise.
+    const QString text = FileListText(bytes);
     const QStringList parsed = ParseFileListText(text);
     const QStringList expected = PlainPaths(text);
     if (parsed != expected) {
@@ -44,7 +47,23 @@ void CheckFileList(const std::uint8_t* data, std::size_t size) {
     WriteScratchFile(bytes);
     QuietPlatform quiet;
     ListViewModel list;
-    LoadFileListFromTextFile(quiet.platform, list, ScratchFilePath());
+    bool nulReported = false;
+    try {
+        LoadFileListFromTextFile(quiet.platform, list, ScratchFilePath());
+    } catch (const Failure& failure) {
+        // Lines holding a NUL name no file: said once, after the other lines were added.
+        nulReported = true;
+        if (!failure.description().contains(QStringLiteral("NUL"))) {
+            Disagree("the list load failed", failure.description(), {});
+        }
+    }
+    bool anyNul = false;
+    for (const QString& path : parsed) {
+        anyNul = anyNul || path.contains(QChar(u'\0'));
+    }
+    if (nulReported != anyNul) {
+        Disagree("a NUL line reported, or not, against the list", parsed.join(u'|'), {});
+    }
     if (!quiet.dialogs.messages.isEmpty()) {
         Disagree("a message about a list file that exists", quiet.dialogs.messages.join(u'|'), {});
     }

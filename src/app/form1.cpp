@@ -105,6 +105,7 @@ void Form1::buildWindow() {
 
     ListView1 = MakeListView(u"ListView1"_s, &m_inputFiles, kFileListTooltip);
     ListView1->setTextElideMode(Qt::ElideMiddle);  // a long path keeps its file name in view
+    ListView1->setShowsPaths(true);
     ListView1->setEmptyHint(u"Drop files or folders here, or add them with the buttons below."_s);
     auto* fileGroup = new QGroupBox(u"Input Files"_s);
     auto* fileLayout = new QVBoxLayout(fileGroup);

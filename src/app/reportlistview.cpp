@@ -1,5 +1,7 @@
 #include "app/reportlistview.h"
 
+#include "core/paths.h"
+
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QPainter>
@@ -91,7 +93,7 @@ QString ReportItemDelegate::displayText(const QVariant& value, const QLocale& lo
     if (value.typeId() != QMetaType::QString) {
         return QStyledItemDelegate::displayText(value, locale);
     }
-    return ShownOnOneLine(value.toString());
+    return ShownOnOneLine(m_paths ? ShownPath(value.toString()) : value.toString());
 }
 
 bool ReportItemDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
@@ -121,6 +123,12 @@ void ReportItemDelegate::initStyleOption(QStyleOptionViewItem* option,
     // A column followed by another holds source paths: cut in the middle, the file name stays.
     if (index.column() + 1 < index.model()->columnCount()) {
         option->textElideMode = Qt::ElideMiddle;
+    }
+}
+
+void ReportListView::setShowsPaths(bool paths) {
+    if (auto* delegate = qobject_cast<ReportItemDelegate*>(itemDelegate())) {
+        delegate->setShowsPaths(paths);
     }
 }
 

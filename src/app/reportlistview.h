@@ -20,11 +20,17 @@ class ReportItemDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QString displayText(const QVariant& value, const QLocale& locale) const override;
+    // The cells are paths: a name's bytes that are not UTF-8 show as their Windows-1252
+    // characters.
+    void setShowsPaths(bool paths) { m_paths = paths; }
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+private:
+    bool m_paths = false;
 };
 
 // A list in report view: rows of one or two columns with a header, drawn like a list (no
@@ -37,6 +43,8 @@ class ReportListView final : public QTableView {
 public:
     explicit ReportListView(QWidget* parent = nullptr);
     QHeaderView* header() const { return horizontalHeader(); }
+    // Rows that are paths (the input file list) show each name as ShownPath does.
+    void setShowsPaths(bool paths);
     // A line shown in the middle of the list while it has no rows.
     void setEmptyHint(const QString& hint) { m_emptyHint = hint; }
 

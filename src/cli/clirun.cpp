@@ -111,7 +111,7 @@ private:
 
     void gatherList(const QString& listFile) {
         m_services.dialogs().onMessage = [&](const QString& text) {
-            inputProblem(u"--list: "_s + text + u": "_s + listFile);
+            inputProblem(u"--list: "_s + text + u": "_s + ShownPath(listFile));
         };
         try {
             LongOperation operation(m_services.operations());
@@ -131,7 +131,7 @@ private:
         if (!IsDirectory(folder)) {
             inputProblem(u"--folder: "_s +
                          (FileExists(folder) ? u"Not a folder: "_s : u"Folder not found: "_s) +
-                         folder);
+                         ShownPath(folder));
             return;
         }
         ListViewModel scanned;

@@ -7,6 +7,7 @@
 #include <QToolTip>
 
 #include "app/form1.h"
+#include "core/paths.h"
 #include "support/fakes.h"
 
 using namespace Qt::StringLiterals;
@@ -49,6 +50,15 @@ struct OneLineCase {
     QString text;
     QString shown;
 };
+
+// A name kept as its bytes (0xE9 is not UTF-8 on its own) shows as its Windows-1252
+// characters in the file list; a result holding the same text shows as it is.
+TEST_F(ReportListDisplay, TheFileListShowsNamesKeptAsBytesWithTheFallback) {
+    const QString kept = PathFromNativeBytes("/data/caf\xE9.csv");
+    EXPECT_EQ(Shown(form.ListView1, kept), u"/data/caf\u00E9.csv"_s);
+    EXPECT_EQ(Shown(form.ListView1, u"/data/plain.csv"_s), u"/data/plain.csv"_s);
+    EXPECT_EQ(Shown(form.ListView2, kept), kept);
+}
 
 TEST_F(ReportListDisplay, ACellWithLineBreaksShowsThemAsMarksOnOneLine) {
     const OneLineCase cases[] = {
