@@ -1,5 +1,7 @@
 #include "results/replacingfile.h"
 
+#include "core/paths.h"
+
 #include <QFile>
 
 #include "core/failure.h"
@@ -147,7 +149,8 @@ int WriteRefusal(const Target& target) {
 void ReplacingFile::open() {
     const QString cannotCreate = u"Cannot create the file "_s;
     Target target;
-    const QByteArray path = QFile::encodeName(m_path);
+    // A name kept as its bytes is replaced under those bytes, not under a lookalike.
+    const QByteArray path = NativePathBytes(m_path).value_or(QByteArray());
     if (path.isEmpty()) {
         fail(cannotCreate, ENOENT);
     }
@@ -240,7 +243,7 @@ bool ReplacingFile::isOpen() const {
 }
 
 QString ReplacingFile::temporaryPath() const {
-    return QFile::decodeName(m_unnamed ? DescriptorPath(m_fd) : m_temporary);
+    return PathFromNativeBytes(m_unnamed ? DescriptorPath(m_fd) : m_temporary);
 }
 
 void ReplacingFile::writeAll(QByteArrayView bytes) {
@@ -310,7 +313,8 @@ void ReplacingFile::discard() {
 }
 
 void ReplacingFile::fail(const QString& what, int error) const {
-    throw Failure(what + m_path + u": "_s + QString::fromLocal8Bit(std::strerror(error)));
+    throw Failure(what + ShownPath(m_path) + u": "_s +
+                  QString::fromLocal8Bit(std::strerror(error)));
 }
 
 #else

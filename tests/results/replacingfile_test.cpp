@@ -1,3 +1,5 @@
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include <functional>
 
 #include "core/failure.h"
+#include "core/paths.h"
 #include "results/replacingfile.h"
 #include "results/spreadsheetexport.h"
 #include "results/textexport.h"
@@ -46,6 +49,31 @@ QString Replace(const QString& path, const QByteArray& bytes) {
     } catch (const Failure& failure) {
         return failure.description();
     }
+}
+
+// A name that is not UTF-8 (Latin-1 "café") is replaced as itself: no second file appears under
+// a lookalike name, and the file holds the new bytes.
+TEST(ReplacingFileNames, ANameKeptAsItsBytesIsReplacedNotALookalike) {
+    TempFolder folder;
+    const QString path = folder.writeNamed("caf\xE9.txt", "old");
+    EXPECT_EQ(Replace(path, "new content"), QString());
+    // Counted by the system: Qt's folder listing leaves out names that are not UTF-8.
+    int entries = 0;
+    if (DIR* dir = ::opendir(QFile::encodeName(folder.path()).constData())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            entries += entry->d_name[0] == '.' ? 0 : 1;
+        }
+        ::closedir(dir);
+    }
+    EXPECT_EQ(entries, 1);
+    const std::optional<QByteArray> native = NativePathBytes(path);
+    ASSERT_TRUE(native.has_value());
+    const int fd = ::open(native->constData(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    char buffer[64] = {};
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    EXPECT_EQ(QByteArray(buffer, int(got)), QByteArray("new content"));
 }
 
 void SetMode(const QString& path, mode_t mode) {
