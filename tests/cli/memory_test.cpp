@@ -92,6 +92,11 @@ INSTANTIATE_TEST_SUITE_P(
 // allocate: one message and status 1, where the program used to abort (status 134) or write
 // one "Out of memory" line for each line after.
 TEST(CliOutOfMemory, ALineLongerThanTheMemoryIsToldOnce) {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer reserves terabytes of address space for its shadow at start, which an
+    // address-space limit forbids: the program could not start at all.
+    GTEST_SKIP() << "an address-space limit cannot be set under AddressSanitizer";
+#endif
     TempFolder folder;
     const QString big = folder.filePath(u"huge.csv"_s);
     {
