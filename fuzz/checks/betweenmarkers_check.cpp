@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "checksupport.h"
+#include "cli/cliwindows.h"
 #include "core/blockreader.h"
 #include "core/textdecoding.h"
 #include "extract/betweenmarkers.h"
@@ -60,18 +61,6 @@ QStringList PiecesOfWholeLines(QStringView text, std::uint8_t pattern) {
     return pieces;
 }
 
-class FixedMarkers final : public MarkerWindow {
-public:
-    FixedMarkers(QString start, QString end) : m_start(std::move(start)), m_end(std::move(end)) {}
-    QString startMarker() const override { return m_start; }
-    QString endMarker() const override { return m_end; }
-    void setBusyPointer(bool) override {}
-
-private:
-    QString m_start;
-    QString m_end;
-};
-
 class KeptStretches final : public ResultSink {
 public:
     void clear() override { texts.clear(); }
@@ -100,7 +89,7 @@ void CheckRun(QByteArrayView bytes, const QString& start, const QString& end,
     KeptStretches results;
     bool busy = false;
     ExtractionContext context{host, quiet.platform, busy, &results, blockBytes};
-    FixedMarkers window(start, end);
+    CliMarkerWindow window(start, end);
     RunBetweenMarkers(context, window, QStringLiteral("fuzz"));
     if (results.texts != expected) {
         Disagree("the stretches the marker command finds in the file", results.texts.join(u'|'),
