@@ -170,7 +170,12 @@ QString DescribeUnnamablePath(const QString& path) {
     return u"Not a file name ("_s + reason + u"): "_s + ShownPath(path);
 }
 
+const QString kStandardInputPath = QChar(0) + QString::fromUtf16(kStandardInputShown);
+
 QString ShownPath(const QString& path) {
+    if (IsStandardInput(path)) {
+        return QString::fromUtf16(kStandardInputShown);
+    }
     const auto* units = reinterpret_cast<const char16_t*>(path.utf16());
     const qsizetype size = path.size();
     qsizetype first = 0;

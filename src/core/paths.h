@@ -59,4 +59,13 @@ QString DescribeUnnamablePath(const QString& path);
 // without such bytes is shown as it is. Any other lone surrogate shows as U+FFFD.
 QString ShownPath(const QString& path);
 
+// The row of an input list that stands for the process's standard input. It begins with a NUL
+// character, which no path holds, so no file's path is mistaken for it; it is shown as
+// "(standard input)".
+extern const QString kStandardInputPath;
+inline constexpr char16_t kStandardInputShown[] = u"(standard input)";
+inline bool IsStandardInput(QStringView path) {
+    return !path.isEmpty() && path.front() == QChar(0) && path == kStandardInputPath;
+}
+
 }  // namespace tallowin

@@ -86,6 +86,17 @@ std::vector<LineSpan> SplitIntoLines(QStringView text) {
 }
 
 int OpenRegularFile(const QString& path, qint64* size) {
+    if (IsStandardInput(path)) {
+        // A pipe or a terminal as much as a file: it is read as it comes, to its end.
+        const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0) {
+            throw Failure(DescribeFileError(errno, path));
+        }
+        if (size != nullptr) {
+            *size = 0;
+        }
+        return fd;
+    }
     if (path.isEmpty()) {
         throw Failure(u"File not found: (empty path)"_s);
     }

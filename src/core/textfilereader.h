@@ -46,7 +46,7 @@ QString DescribeFileError(int error, const QString& path);
 // Opens a regular file for reading and answers its descriptor (and its size when asked). The
 // path is opened by its exact bytes (NativePathBytes). Fails with a Failure naming the path
 // and the reason (missing, no permission, a folder, a device or FIFO, not a file name); never
-// blocks on a FIFO.
+// blocks on a FIFO. kStandardInputPath opens standard input, whatever it is (its size is 0).
 int OpenRegularFile(const QString& path, qint64* size = nullptr);
 
 // Reads a regular file whole. Fails with a Failure naming the path and the reason
