@@ -33,6 +33,31 @@ qsizetype SafeCut(const Unit* data, qsizetype size, bool atEnd) {
     return 0;
 }
 
+// The bytes of a file open for reading, closed with the source.
+class FileSource final : public ByteSource {
+public:
+    FileSource(int fd, QString path) : m_fd(fd), m_path(std::move(path)) {}
+    ~FileSource() override { ::close(m_fd); }
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+
+    qsizetype read(char* into, qsizetype wanted) override {
+        for (;;) {
+            const ssize_t got = ::read(m_fd, into, size_t(wanted));
+            if (got >= 0) {
+                return got;
+            }
+            if (errno != EINTR) {
+                throw Failure(DescribeFileError(errno, m_path));
+            }
+        }
+    }
+
+private:
+    int m_fd;
+    QString m_path;
+};
+
 }  // namespace
 
 qsizetype FindByteLineBreak(const char* data, qsizetype from, qsizetype size) {
@@ -101,8 +126,18 @@ BlockReader::~BlockReader() {
 
 void BlockReader::open(const QString& path, bool decodeBytes) {
     close();
-    m_fd = OpenRegularFile(path);
-    m_path = path;
+    m_fileSource = std::make_unique<FileSource>(OpenRegularFile(path), path);
+    m_source = m_fileSource.get();
+    begin(decodeBytes);
+}
+
+void BlockReader::open(ByteSource& source, bool decodeBytes) {
+    close();
+    m_source = &source;
+    begin(decodeBytes);
+}
+
+void BlockReader::begin(bool decodeBytes) {
     m_decodeBytes = decodeBytes;
     m_atEnd = false;
     m_anyText = false;
@@ -119,10 +154,8 @@ void BlockReader::open(const QString& path, bool decodeBytes) {
 }
 
 void BlockReader::close() {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
+    m_source = nullptr;
+    m_fileSource.reset();
     // A buffer grown for one very long line is not kept for the next file.
     if (m_carry.capacity() > 4 * m_blockBytes) {
         m_carry = QByteArray();
@@ -135,13 +168,7 @@ void BlockReader::close() {
 qsizetype BlockReader::readSome(char* into, qsizetype wanted) {
     qsizetype filled = 0;
     while (filled < wanted && !m_atEnd) {
-        const ssize_t got = ::read(m_fd, into + filled, size_t(wanted - filled));
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw Failure(DescribeFileError(errno, m_path));
-        }
+        const qsizetype got = m_source->read(into + filled, wanted - filled);
         if (got == 0) {
             m_atEnd = true;
         }
@@ -160,7 +187,7 @@ void BlockReader::readHead() {
 
 bool BlockReader::next(TextBlock& block) {
     block.fileIsEmpty = false;
-    if (m_done || m_fd < 0) {
+    if (m_done || m_source == nullptr) {
         return false;
     }
     const bool bytes =

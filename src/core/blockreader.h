@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <memory>
 
 #include "core/textdecoding.h"
 
@@ -60,6 +61,15 @@ void ForEachTextLine(QStringView text, bool fileIsEmpty, OnLine&& onLine) {
     }
 }
 
+// Where a reader's bytes come from: a file, or the decompressed content of one.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // Reads up to `wanted` bytes into `into`, answering how many; 0 only at the end. Fails with
+    // a Failure naming the input.
+    virtual qsizetype read(char* into, qsizetype wanted) = 0;
+};
+
 // Reads a regular file in bounded blocks of whole lines, deciding the decoding from the
 // byte-order mark exactly as ReadTextFileText does: the lines of all blocks together are the
 // lines of ReadTextFileLines. Memory stays about one block (plus the longest line) whatever the
@@ -76,8 +86,11 @@ public:
     // Opens `path`, failing as ReadFileBytes does (missing, no permission, a folder, a device
     // or FIFO). With `decodeBytes`, a file of bytes is handed over as decoded text too.
     void open(const QString& path, bool decodeBytes = false);
+    // Reads the bytes of `source`, which stays the caller's and must outlive the reading, as
+    // the content of one file.
+    void open(ByteSource& source, bool decodeBytes = false);
     void close();
-    bool isOpen() const { return m_fd >= 0; }
+    bool isOpen() const { return m_source != nullptr; }
 
     // Fills `block` with the next lines; false once the file is done. A read error fails
     // with a Failure naming the path.
@@ -86,6 +99,7 @@ public:
     ByteOrderMark mark() const { return m_mark; }
 
 private:
+    void begin(bool decodeBytes);
     qsizetype readSome(char* into, qsizetype wanted);
     void readHead();
     bool nextBytes(TextBlock& block);
@@ -93,8 +107,8 @@ private:
     void decodeUnits(QByteArrayView raw, bool atEnd, QString& into, qsizetype& used);
 
     qsizetype m_blockBytes;
-    int m_fd = -1;
-    QString m_path;
+    std::unique_ptr<ByteSource> m_fileSource;  // the file open() opened, if any
+    ByteSource* m_source = nullptr;
     bool m_decodeBytes = false;
     bool m_atEnd = false;
     bool m_anyText = false;

@@ -1,0 +1,320 @@
+#include "core/inputreader.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QStringList>
+#include <cerrno>
+
+#include "core/failure.h"
+#include "core/paths.h"
+#include "core/textfilereader.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tallowin {
+
+namespace {
+
+const QStringList kCompressionSuffixes{u"gz"_s, u"bz2"_s, u"xz"_s, u"zst"_s, u"lz4"_s};
+// Archives by their whole suffix; a compressed tar also by "NAME.tar.gz" and the like.
+const QStringList kArchiveSuffixes{u"zip"_s,  u"7z"_s,  u"tar"_s,  u"tgz"_s, u"tbz"_s,
+                                   u"tbz2"_s, u"txz"_s, u"tzst"_s, u"tlz4"_s};
+
+// How much of the file libarchive asks for at a time.
+constexpr size_t kArchiveReadBytes = size_t(64) << 10;
+
+// True when the name ends in "." + suffix after at least one character of its own.
+bool EndsWithSuffix(QStringView name, QStringView suffix) {
+    const qsizetype dot = name.size() - suffix.size() - 1;
+    return dot > 0 && name[dot] == u'.' && name[dot - 1] != u'/' &&
+           name.endsWith(suffix, Qt::CaseInsensitive);
+}
+
+QString ArchiveReason(archive* handle) {
+    const char* reason = archive_error_string(handle);
+    return reason != nullptr && *reason != '\0' ? QString::fromUtf8(reason) : u"unknown error"_s;
+}
+
+// A member's path as stored, shown as any name is: bytes that are not UTF-8 as their
+// Windows-1252 characters.
+QString MemberName(archive_entry* entry) {
+    if (const char* utf8 = archive_entry_pathname_utf8(entry)) {
+        return ShownPath(PathFromNativeBytes(utf8));
+    }
+    if (const char* bytes = archive_entry_pathname(entry)) {
+        return ShownPath(PathFromNativeBytes(bytes));
+    }
+    return u"(unnamed member)"_s;
+}
+
+}  // namespace
+
+const QStringList& CompressionSuffixes() {
+    return kCompressionSuffixes;
+}
+
+QStringView NameWithoutCompressionSuffix(QStringView name) {
+    for (const QString& suffix : kCompressionSuffixes) {
+        if (EndsWithSuffix(name, suffix)) {
+            return name.first(name.size() - suffix.size() - 1);
+        }
+    }
+    return name;
+}
+
+InputForm InputFormOfName(QStringView name) {
+    for (const QString& suffix : kArchiveSuffixes) {
+        if (EndsWithSuffix(name, suffix)) {
+            return InputForm::Archive;
+        }
+    }
+    const QStringView inner = NameWithoutCompressionSuffix(name);
+    if (inner.size() == name.size()) {
+        return InputForm::Plain;
+    }
+    return EndsWithSuffix(inner, u"tar") ? InputForm::Archive : InputForm::Compressed;
+}
+
+// A file read through libarchive: its one compressed stream, or its members. It is also the
+// byte source of the member at hand.
+class InputReader::Archive final : public ByteSource {
+public:
+    Archive(int fd, QString path, InputForm form, QString memberExtension)
+        : m_fd(fd),
+          m_path(std::move(path)),
+          m_form(form),
+          m_memberExtension(std::move(memberExtension)) {
+        if (m_memberExtension == kEveryMember) {
+            m_memberExtension.clear();
+        }
+    }
+    ~Archive() override {
+        release();
+        ::close(m_fd);
+    }
+    Archive(const Archive&) = delete;
+    Archive& operator=(const Archive&) = delete;
+
+    void start() {
+        release();
+        m_handle = archive_read_new();
+        if (m_handle == nullptr) {
+            throw std::bad_alloc();
+        }
+        archive_read_support_filter_all(m_handle);
+        if (m_form == InputForm::Compressed) {
+            archive_read_support_format_raw(m_handle);
+            // Nothing at all, compressed or not, is an empty stream rather than a damaged one.
+            archive_read_support_format_empty(m_handle);
+        } else {
+            archive_read_support_format_zip(m_handle);
+            archive_read_support_format_7zip(m_handle);
+            archive_read_support_format_tar(m_handle);
+            archive_read_support_format_empty(m_handle);
+        }
+        if (archive_read_open_fd(m_handle, m_fd, kArchiveReadBytes) != ARCHIVE_OK) {
+            throw Failure(m_form == InputForm::Compressed
+                              ? u"Cannot read "_s + shownPath() + u" as a compressed file: "_s +
+                                    ArchiveReason(m_handle)
+                              : u"Cannot read "_s + shownPath() + u" as an archive: "_s +
+                                    ArchiveReason(m_handle));
+        }
+        m_broken = false;
+    }
+
+    // The next member wanted, or false at the end.
+    bool nextMember(QString& member, bool& encrypted, const std::function<bool()>& keepGoing) {
+        if (m_broken) {
+            restartAfterDamage(keepGoing);
+        }
+        if (m_emptyStream) {
+            return false;
+        }
+        for (;;) {
+            if (m_handle == nullptr) {
+                return false;
+            }
+            archive_entry* entry = nullptr;
+            const int status = archive_read_next_header(m_handle, &entry);
+            if (status == ARCHIVE_EOF) {
+                if (m_form == InputForm::Compressed && m_entriesSeen == 0) {
+                    ++m_entriesSeen;
+                    m_emptyStream = true;
+                    member.clear();
+                    encrypted = false;
+                    return true;
+                }
+                return false;
+            }
+            if (status < ARCHIVE_WARN) {
+                const QString reason = ArchiveReason(m_handle);
+                release();
+                if (m_form == InputForm::Compressed) {
+                    throw Failure(u"Cannot read "_s + shownPath() +
+                                  u": damaged compressed data ("_s + reason + u')');
+                }
+                throw Failure(u"Cannot read the members of "_s + shownPath() +
+                              (m_lastMember.isNull() ? QString() : u" after "_s + m_lastMember) +
+                              u": damaged archive ("_s + reason + u')');
+            }
+            ++m_entriesSeen;
+            if (m_form == InputForm::Compressed) {
+                member.clear();
+                encrypted = false;
+                m_member.clear();
+                return true;
+            }
+            m_lastMember = MemberName(entry);
+            if (archive_entry_filetype(entry) == AE_IFREG &&
+                archive_entry_hardlink(entry) == nullptr &&
+                (m_memberExtension.isEmpty() || EndsWithSuffix(m_lastMember, m_memberExtension))) {
+                member = m_lastMember;
+                m_member = m_lastMember;
+                encrypted = archive_entry_is_data_encrypted(entry) != 0;
+                return true;
+            }
+            if (keepGoing && !keepGoing()) {
+                return false;
+            }
+        }
+    }
+
+    qsizetype read(char* into, qsizetype wanted) override {
+        if (m_emptyStream) {
+            return 0;
+        }
+        const la_ssize_t got = archive_read_data(m_handle, into, size_t(wanted));
+        if (got >= 0) {
+            return qsizetype(got);
+        }
+        const QString reason = ArchiveReason(m_handle);
+        if (got <= ARCHIVE_FATAL) {
+            m_broken = true;
+        }
+        if (m_form == InputForm::Compressed) {
+            throw Failure(u"Cannot read "_s + shownPath() + u": damaged compressed data ("_s +
+                          reason + u')');
+        }
+        throw Failure(u"Cannot read member "_s + m_member + u" of "_s + shownPath() +
+                      u": damaged ("_s + reason + u')');
+    }
+
+    QString shownPath() const { return ShownPath(m_path); }
+
+private:
+    void release() {
+        if (m_handle != nullptr) {
+            archive_read_free(m_handle);
+            m_handle = nullptr;
+        }
+    }
+
+    // After a member whose damage left the archive unreadable where it stands, the archive is
+    // read again from its start and the members up to the damaged one are passed over.
+    void restartAfterDamage(const std::function<bool()>& keepGoing) {
+        const qint64 seen = m_entriesSeen;
+        const QString damaged = m_member;
+        release();
+        if (::lseek(m_fd, 0, SEEK_SET) != 0) {
+            m_broken = false;
+            return;
+        }
+        start();
+        for (qint64 i = 0; i < seen; ++i) {
+            archive_entry* entry = nullptr;
+            if (archive_read_next_header(m_handle, &entry) < ARCHIVE_WARN ||
+                (keepGoing && !keepGoing())) {
+                const QString reason = ArchiveReason(m_handle);
+                release();
+                throw Failure(u"Cannot read the members of "_s + shownPath() + u" after "_s +
+                              damaged + u": damaged archive ("_s + reason + u')');
+            }
+        }
+        m_entriesSeen = seen;
+    }
+
+    int m_fd;
+    QString m_path;
+    InputForm m_form;
+    QString m_memberExtension;
+    archive* m_handle = nullptr;
+    qint64 m_entriesSeen = 0;
+    bool m_broken = false;
+    bool m_emptyStream = false;  // a compressed file whose content is nothing
+    QString m_member;            // the member being read
+    QString m_lastMember;        // the last member met, read or not
+};
+
+InputReader::InputReader(qsizetype blockBytes) : m_reader(blockBytes) {}
+
+InputReader::~InputReader() {
+    close();
+}
+
+void InputReader::open(const QString& path, bool decodeBytes, const QString& memberExtension) {
+    close();
+    m_path = path;
+    m_decodeBytes = decodeBytes;
+    m_form = IsStandardInput(path) ? InputForm::Plain : InputFormOfName(path);
+    if (m_form == InputForm::Plain) {
+        m_reader.open(path, decodeBytes);
+        m_plainGiven = false;
+        return;
+    }
+    const int fd = OpenRegularFile(path);
+    m_archive = std::make_unique<Archive>(fd, path, m_form, memberExtension);
+    m_archive->start();
+}
+
+void InputReader::close() {
+    m_reader.close();
+    m_archive.reset();
+    m_memberFailure.clear();
+}
+
+bool InputReader::nextInput(QString& member, const std::function<bool()>& keepGoing) {
+    m_memberFailure.clear();
+    if (m_form == InputForm::Plain) {
+        member.clear();
+        const bool first = !m_plainGiven;
+        m_plainGiven = true;
+        return first && m_reader.isOpen();
+    }
+    m_reader.close();
+    if (m_archive == nullptr) {
+        return false;
+    }
+    bool encrypted = false;
+    if (!m_archive->nextMember(member, encrypted, keepGoing)) {
+        return false;
+    }
+    if (encrypted) {
+        m_memberFailure = u"Cannot read member "_s + member + u" of "_s + m_archive->shownPath() +
+                          u": it is encrypted"_s;
+        return true;
+    }
+    try {
+        m_reader.open(*m_archive, m_decodeBytes);
+    } catch (const Failure& failure) {
+        // The member's first bytes are already damaged: the member fails when read.
+        m_memberFailure = failure.description();
+    }
+    return true;
+}
+
+bool InputReader::next(TextBlock& block) {
+    if (!m_memberFailure.isEmpty()) {
+        const QString failure = m_memberFailure;
+        m_memberFailure.clear();
+        throw Failure(failure);
+    }
+    if (!m_reader.isOpen()) {
+        return false;
+    }
+    return m_reader.next(block);
+}
+
+}  // namespace tallowin

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <functional>
+#include <memory>
+
+#include "core/blockreader.h"
+
+namespace tallowin {
+
+// What a file's name says it holds.
+enum class InputForm {
+    Plain,       // text, read as it is
+    Compressed,  // one compressed stream (".gz", ".bz2", ".xz", ".zst", ".lz4"): its content
+    Archive,     // members (".zip", ".7z", ".tar" and compressed tars): each regular one
+};
+
+// The form of a file by the end of its name, case ignored.
+InputForm InputFormOfName(QStringView name);
+
+// The name without its compression suffix ("a.csv.gz" gives "a.csv"), or the name itself.
+QStringView NameWithoutCompressionSuffix(QStringView name);
+
+// The compression suffixes, without their dot: "gz", "bz2", "xz", "zst", "lz4".
+const QStringList& CompressionSuffixes();
+
+// Every member of an archive is read.
+inline const QString kEveryMember = QStringLiteral("*");
+
+// Reads one input file in bounded blocks of whole lines (as BlockReader does) whatever its
+// form: a plain file is one input; a compressed file is one input, its decompressed content;
+// an archive is one input per regular member, in stored order, decompressed while read and
+// never written to disk. The decoding rules (byte-order mark, UTF-8 with the Windows-1252
+// fallback, line ends) apply to each input's content on its own.
+class InputReader {
+public:
+    explicit InputReader(qsizetype blockBytes = BlockReader::kDefaultBlockBytes);
+    ~InputReader();
+    InputReader(const InputReader&) = delete;
+    InputReader& operator=(const InputReader&) = delete;
+
+    // Opens the file at `path` (kStandardInputPath is read as a plain file). Of an archive,
+    // only members whose names end in "." + `memberExtension` (case ignored) are read; every
+    // member with kEveryMember or an empty extension. Fails as BlockReader::open does, and
+    // for an archive whose start cannot be read, with a Failure naming the file and why.
+    void open(const QString& path, bool decodeBytes, const QString& memberExtension = {});
+    void close();
+
+    // Moves to the next input of the file and answers its member name (the member's path
+    // inside the archive; empty for the file itself), or false when there are no more. Asks
+    // `keepGoing` between members it passes over (folders, unwanted names), so that a long
+    // archive of them can be given up: false from it ends the file. A damaged archive fails
+    // with a Failure naming the file and why; the file then has no more inputs.
+    bool nextInput(QString& member, const std::function<bool()>& keepGoing = {});
+
+    // The next block of the current input; false once it is done. A member that is encrypted
+    // or damaged fails with a Failure naming the archive, the member and why; the inputs
+    // after it can still be read.
+    bool next(TextBlock& block);
+
+private:
+    class Archive;
+
+    BlockReader m_reader;
+    bool m_decodeBytes = false;
+    InputForm m_form = InputForm::Plain;
+    QString m_path;
+    bool m_plainGiven = false;
+    std::unique_ptr<Archive> m_archive;
+    QString m_memberFailure;  // why the current member cannot be read, if it cannot
+};
+
+}  // namespace tallowin

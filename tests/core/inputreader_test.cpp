@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <functional>
+
+#include "core/blockreader.h"
+#include "core/failure.h"
+#include "core/inputreader.h"
+#include "core/paths.h"
+#include "core/textdecoding.h"
+#include "support/archivefixtures.h"
+#include "support/qtprinters.h"
+#include "support/testfiles.h"
+
+using namespace Qt::StringLiterals;
+using tallowin::testing::ArchiveBytes;
+using tallowin::testing::ArchiveMember;
+using tallowin::testing::CompressedBytes;
+using tallowin::testing::TempFolder;
+using tallowin::testing::ZipBytes;
+using Kind = tallowin::testing::ArchiveMember::Kind;
+
+namespace tallowin {
+namespace {
+
+// One input of a file as read: its member name, its lines, or why it failed.
+struct ReadInput {
+    QString member;
+    QStringList lines;
+    QString failure;
+};
+
+// Every input of a file with its lines, the way the run reads them; a failure of the file
+// itself is the last entry, with the member "!".
+std::vector<ReadInput> ReadInputs(const QString& path, const QString& memberExtension = {},
+                                  qsizetype blockBytes = BlockReader::kDefaultBlockBytes,
+                                  const std::function<bool()>& keepGoing = {}) {
+    InputReader reader(blockBytes);
+    std::vector<ReadInput> inputs;
+    try {
+        reader.open(path, true, memberExtension);
+        QString member;
+        while (reader.nextInput(member, keepGoing)) {
+            ReadInput input{member, {}, {}};
+            try {
+                TextBlock block;
+                while (reader.next(block)) {
+                    EXPECT_FALSE(block.isBytes);
+                    ForEachTextLine(block.text, block.fileIsEmpty,
+                                    [&](QStringView line) { input.lines.append(line.toString()); });
+                }
+            } catch (const Failure& failure) {
+                input.failure = failure.description();
+            }
+            inputs.push_back(input);
+        }
+    } catch (const Failure& failure) {
+        inputs.push_back({u"!"_s, {}, failure.description()});
+    }
+    return inputs;
+}
+
+QStringList MemberNames(const std::vector<ReadInput>& inputs) {
+    QStringList names;
+    for (const ReadInput& input : inputs) {
+        names.append(input.member);
+    }
+    return names;
+}
+
+TEST(InputFormOfName, ByTheEndOfTheNameCaseIgnored) {
+    const struct {
+        const char16_t* name;
+        InputForm form;
+    } cases[] = {
+        {u"/d/a.csv", InputForm::Plain},
+        {u"/d/a.csv.gz", InputForm::Compressed},
+        {u"/d/A.CSV.GZ", InputForm::Compressed},
+        {u"/d/a.bz2", InputForm::Compressed},
+        {u"/d/a.log.xz", InputForm::Compressed},
+        {u"/d/a.zst", InputForm::Compressed},
+        {u"/d/a.lz4", InputForm::Compressed},
+        {u"/d/a.zip", InputForm::Archive},
+        {u"/d/a.7Z", InputForm::Archive},
+        {u"/d/a.tar", InputForm::Archive},
+        {u"/d/a.tar.gz", InputForm::Archive},
+        {u"/d/a.TAR.ZST", InputForm::Archive},
+        {u"/d/a.tgz", InputForm::Archive},
+        {u"/d/a.txz", InputForm::Archive},
+        {u"/d/gz", InputForm::Plain},
+        {u"/d/.gz", InputForm::Plain},
+        {u"/d/a.gzip", InputForm::Plain},
+        {u"/d/a.zip.txt", InputForm::Plain},
+        {u"/d/zip", InputForm::Plain},
+        {u"/d/a.tar.gz.csv", InputForm::Plain},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(InputFormOfName(QStringView(c.name)), c.form)
+            << QString::fromUtf16(c.name).toStdString();
+    }
+    EXPECT_EQ(NameWithoutCompressionSuffix(u"a.csv.Gz"), u"a.csv"_s);
+    EXPECT_EQ(NameWithoutCompressionSuffix(u"a.csv"), u"a.csv"_s);
+}
+
+// Each compression of a UTF-16 file and of a Windows-1252 file reads as the plain file does,
+// at a block size that splits lines.
+TEST(InputReader, CompressedFilesReadAsTheirDecodedContent) {
+    const QByteArray utf16 =
+        QByteArray("\xFF\xFE", 2) +
+        QByteArray(reinterpret_cast<const char*>(u"na\u00EFve one\r\ntwo \u20AC\r\n"), 2 * 18);
+    const QByteArray latin = "caf\xE9 au lait\nsecond line\n";
+    const QStringList utf16Lines{u"na\u00EFve one"_s, u"two \u20AC"_s};
+    const QStringList latinLines{u"caf\u00E9 au lait"_s, u"second line"_s};
+    TempFolder folder;
+    const struct {
+        const char* filter;
+        const char* suffix;
+    } compressions[] = {
+        {"gzip", "gz"}, {"bzip2", "bz2"}, {"xz", "xz"}, {"zstd", "zst"}, {"lz4", "lz4"}};
+    for (const auto& compression : compressions) {
+        for (const qsizetype blockBytes : {qsizetype(16), BlockReader::kDefaultBlockBytes}) {
+            const QString utf16Path =
+                folder.write(u"u.txt."_s + QLatin1StringView(compression.suffix),
+                             CompressedBytes(utf16, compression.filter));
+            const QString latinPath =
+                folder.write(u"l.csv."_s + QLatin1StringView(compression.suffix),
+                             CompressedBytes(latin, compression.filter));
+            for (const auto& [path, lines] :
+                 {std::pair{utf16Path, utf16Lines}, std::pair{latinPath, latinLines}}) {
+                const std::vector<ReadInput> inputs = ReadInputs(path, {}, blockBytes);
+                ASSERT_EQ(inputs.size(), 1u) << path.toStdString();
+                EXPECT_EQ(inputs[0].member, QString()) << path.toStdString();
+                EXPECT_EQ(inputs[0].failure, QString()) << path.toStdString();
+                EXPECT_EQ(inputs[0].lines, lines) << path.toStdString() << " block " << blockBytes;
+            }
+        }
+    }
+}
+
+TEST(InputReader, EmptyCompressedContentIsOneEmptyLine) {
+    TempFolder folder;
+    for (const QByteArray& bytes : {CompressedBytes("", "gzip"), QByteArray()}) {
+        const std::vector<ReadInput> inputs = ReadInputs(folder.write(u"e.csv.gz"_s, bytes));
+        ASSERT_EQ(inputs.size(), 1u);
+        EXPECT_EQ(inputs[0].failure, QString());
+        EXPECT_EQ(inputs[0].lines, QStringList{QString()});
+    }
+}
+
+// A name that says compressed over content that is not is read as it stands.
+TEST(InputReader, PlainContentUnderACompressedNameIsReadAsItIs) {
+    TempFolder folder;
+    const std::vector<ReadInput> inputs =
+        ReadInputs(folder.write(u"notreally.csv.gz"_s, "plain one\nplain two\n"));
+    ASSERT_EQ(inputs.size(), 1u);
+    EXPECT_EQ(inputs[0].lines, (QStringList{u"plain one"_s, u"plain two"_s}));
+}
+
+TEST(InputReader, ATruncatedStreamKeepsItsLinesAndFailsNamingTheFile) {
+    TempFolder folder;
+    QByteArray body;
+    for (int i = 0; i < 200000; ++i) {
+        body += "line " + QByteArray::number(i * 7919 % 100003) + "\n";
+    }
+    QByteArray bytes = CompressedBytes(body, "gzip");
+    bytes.chop(bytes.size() / 2);
+    const QString path = folder.write(u"cut.csv.gz"_s, bytes);
+    const std::vector<ReadInput> inputs = ReadInputs(path, {}, 1024);
+    ASSERT_EQ(inputs.size(), 1u);
+    // What decompressed before the damage is kept, but for the last piece the decompressor
+    // was filling.
+    ASSERT_GT(inputs[0].lines.size(), 50000);
+    EXPECT_LT(inputs[0].lines.size(), 200000);
+    EXPECT_EQ(inputs[0].lines.front(), u"line 0"_s);
+    EXPECT_TRUE(
+        inputs[0].failure.startsWith(u"Cannot read "_s + path + u": damaged compressed data ("_s))
+        << inputs[0].failure.toStdString();
+}
+
+// The zip of the done-when list: folders, an empty member, an encrypted member and a damaged
+// one among members that read.
+TEST(InputReader, ZipMembersInStoredOrderWithEachFailureOnItsOwn) {
+    TempFolder folder;
+    const QString path =
+        folder.write(u"2026.zip"_s,
+                     ZipBytes({{"march/", "", Kind::Folder},
+                               {"march/a.csv", "alpha,1\r\nbeta,2\r\n", Kind::File},
+                               {"empty.csv", "", Kind::File},
+                               {"secret.csv", "hidden,3\n", Kind::Encrypted},
+                               {"damaged.csv", "gamma,4\n", Kind::Damaged},
+                               {"march/april/z.txt", "\xEF\xBB\xBFzeta \xE2\x82\xAC\n", Kind::File},
+                               {"caf\xC3\xA9.csv", "caf\xE9\n", Kind::File}}));
+    const std::vector<ReadInput> inputs = ReadInputs(path);
+    ASSERT_EQ(MemberNames(inputs),
+              (QStringList{u"march/a.csv"_s, u"empty.csv"_s, u"secret.csv"_s, u"damaged.csv"_s,
+                           u"march/april/z.txt"_s, u"caf\u00E9.csv"_s}));
+    EXPECT_EQ(inputs[0].lines, (QStringList{u"alpha,1"_s, u"beta,2"_s}));
+    EXPECT_EQ(inputs[1].lines, QStringList{QString()});
+    EXPECT_EQ(inputs[2].lines, QStringList());
+    EXPECT_EQ(inputs[2].failure,
+              u"Cannot read member secret.csv of "_s + path + u": it is encrypted"_s);
+    EXPECT_TRUE(inputs[3].failure.startsWith(u"Cannot read member damaged.csv of "_s + path +
+                                             u": damaged ("_s))
+        << inputs[3].failure.toStdString();
+    EXPECT_EQ(inputs[4].lines, QStringList{u"zeta \u20AC"_s});
+    EXPECT_EQ(inputs[4].failure, QString());
+    EXPECT_EQ(inputs[5].lines, QStringList{u"caf\u00E9"_s});
+    for (const ReadInput& input : inputs) {
+        if (input.member != u"secret.csv"_s && input.member != u"damaged.csv"_s) {
+            EXPECT_EQ(input.failure, QString()) << input.member.toStdString();
+        }
+    }
+}
+
+TEST(InputReader, TarsAndSevenZipReadEveryRegularMember) {
+    const std::vector<ArchiveMember> members{
+        {"logs/", "", Kind::Folder},
+        {"logs/one.csv", "one,1\n", Kind::File},
+        {"logs/link.csv", "one.csv", Kind::Symlink},
+        {"logs/two.LOG", "two\r\nlines\r\n", Kind::File},
+        {"../escape/three.csv", "three\n", Kind::File},
+    };
+    const struct {
+        const char* name;
+        const char* format;
+        const char* filter;
+    } archives[] = {{"a.tar", "tar", nullptr},    {"a.tar.gz", "tar", "gzip"},
+                    {"a.tgz", "tar", "gzip"},     {"a.tar.xz", "tar", "xz"},
+                    {"a.tar.zst", "tar", "zstd"}, {"a.7z", "7zip", nullptr},
+                    {"a.zip", "zip", nullptr}};
+    TempFolder folder;
+    for (const auto& kind : archives) {
+        const QString path = folder.write(QString::fromLatin1(kind.name),
+                                          ArchiveBytes(kind.format, kind.filter, members));
+        const std::vector<ReadInput> inputs = ReadInputs(path);
+        // A member path that climbs out is only a name: it is shown, nothing is written.
+        EXPECT_EQ(MemberNames(inputs),
+                  (QStringList{u"logs/one.csv"_s, u"logs/two.LOG"_s, u"../escape/three.csv"_s}))
+            << kind.name;
+        if (inputs.size() == 3) {
+            EXPECT_EQ(inputs[0].lines, QStringList{u"one,1"_s}) << kind.name;
+            EXPECT_EQ(inputs[1].lines, (QStringList{u"two"_s, u"lines"_s})) << kind.name;
+            EXPECT_EQ(inputs[2].lines, QStringList{u"three"_s}) << kind.name;
+        }
+        // The extension of a folder scan picks members by the end of their names.
+        EXPECT_EQ(MemberNames(ReadInputs(path, u"csv"_s)),
+                  (QStringList{u"logs/one.csv"_s, u"../escape/three.csv"_s}))
+            << kind.name;
+        EXPECT_EQ(MemberNames(ReadInputs(path, u"log"_s)), QStringList{u"logs/two.LOG"_s})
+            << kind.name;
+        EXPECT_EQ(MemberNames(ReadInputs(path, kEveryMember)).size(), 3) << kind.name;
+    }
+}
+
+TEST(InputReader, MembersPassedOverCanBeGivenUp) {
+    std::vector<ArchiveMember> members;
+    for (int i = 0; i < 50; ++i) {
+        members.push_back({"skip" + QByteArray::number(i) + ".txt", "x\n", Kind::File});
+    }
+    members.push_back({"wanted.csv", "y\n", Kind::File});
+    TempFolder folder;
+    const QString path = folder.write(u"many.tar.gz"_s, ArchiveBytes("tar", "gzip", members));
+    int asked = 0;
+    EXPECT_EQ(MemberNames(ReadInputs(path, u"csv"_s, BlockReader::kDefaultBlockBytes,
+                                     [&] { return ++asked < 10; })),
+              QStringList());
+    EXPECT_EQ(asked, 10);
+    EXPECT_EQ(MemberNames(ReadInputs(path, u"csv"_s)), QStringList{u"wanted.csv"_s});
+}
+
+TEST(InputReader, WhatCannotBeReadAsAnArchiveFailsNamingTheFile) {
+    TempFolder folder;
+    const QString text = folder.write(u"notes.zip"_s, "just some text\n");
+    std::vector<ReadInput> inputs = ReadInputs(text);
+    ASSERT_EQ(inputs.size(), 1u);
+    EXPECT_EQ(inputs[0].member, u"!"_s);
+    EXPECT_TRUE(inputs[0].failure.startsWith(u"Cannot read "_s + text + u" as an archive: "_s))
+        << inputs[0].failure.toStdString();
+
+    const QString missing = folder.filePath(u"gone.tar.gz"_s);
+    inputs = ReadInputs(missing);
+    ASSERT_EQ(inputs.size(), 1u);
+    EXPECT_EQ(inputs[0].failure, u"File not found: "_s + missing);
+
+    // A tar cut inside its second member: the first reads, then one failure for the rest.
+    QByteArray tar = ArchiveBytes("tar", nullptr,
+                                  {{"a.csv", "first\n", Kind::File},
+                                   {"b.csv", QByteArray(4000, 'b') + "\n", Kind::File},
+                                   {"c.csv", "third\n", Kind::File}});
+    tar.truncate(3 * 1024);
+    inputs = ReadInputs(folder.write(u"cut.tar"_s, tar));
+    ASSERT_GE(inputs.size(), 2u);
+    EXPECT_EQ(inputs[0].lines, QStringList{u"first"_s});
+    EXPECT_EQ(inputs[1].member, u"b.csv"_s);
+    EXPECT_FALSE(inputs.back().failure.isEmpty());
+}
+
+}  // namespace
+}  // namespace tallowin
