@@ -154,9 +154,13 @@ private:
         ListViewModel& files = m_host.inputFileList();
         for (qsizetype i = 0; i < scanned.size(); ++i) {
             const QString& path = scanned.text(i);
-            files.appendRow(path.startsWith(scannedFolder)
-                                ? typedFolder + path.sliced(scannedFolder.size())
-                                : path);
+            const QString row = path.startsWith(scannedFolder)
+                                    ? typedFolder + path.sliced(scannedFolder.size())
+                                    : path;
+            files.appendRow(row);
+            if (const QString members = scanned.memberExtension(path); !members.isNull()) {
+                files.setMemberExtension(row, members);
+            }
         }
     }
 

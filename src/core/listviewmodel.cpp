@@ -225,6 +225,7 @@ void ListViewModel::clearRows() {
     m_store.clear();
     m_appendOrder = {};
     m_published = 0;
+    m_memberExtensions.clear();
     endResetModel();
     // What the rows' texts and indexes left free in the heap goes back too.
     GiveFreeMemoryBack();

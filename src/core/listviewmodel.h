@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QByteArrayView>
+#include <QHash>
 #include <QString>
 #include <QStringView>
 #include <vector>
@@ -95,6 +96,16 @@ public:
     void removeRowsAt(const std::vector<qsizetype>& ascendingPositions);
     void clearRows();
 
+    // Of an archive a folder scan found, only the members whose names end in "." + the scan's
+    // extension are read; the extension is kept here by the row's text (kEveryMember: every
+    // member). Rows without one read every member. Cleared with the rows.
+    void setMemberExtension(const QString& rowText, const QString& extension) {
+        m_memberExtensions.insert(rowText, extension);
+    }
+    QString memberExtension(const QString& rowText) const {
+        return m_memberExtensions.isEmpty() ? QString() : m_memberExtensions.value(rowText);
+    }
+
     // Columns.
     int columnTotal() const { return int(m_columns.size()); }
     const ListColumn& column(int index) const { return m_columns[size_t(index)]; }
@@ -147,6 +158,7 @@ private:
     void releaseRemovedMemory(size_t removed);
 
     RowStore m_store;
+    QHash<QString, QString> m_memberExtensions;
     // The sequence number each row was appended with, by position.
     std::vector<quint64> m_appendOrder;
     quint64 m_nextSequence = 0;

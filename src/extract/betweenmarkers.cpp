@@ -114,6 +114,10 @@ void RunBetweenMarkers(ExtractionContext& context, MarkerWindow& window, const Q
         finder.reset();
         return FileStep::Read;
     };
+    walk.beforeMember = [&](const QString& path, const QString& member) {
+        trap.step(120, [&] { ShowProcessingMember(host, path, member); });
+        finder.reset();
+    };
     walk.onBlock = [&](const TextBlock& block, const QString& path) {
         trap.step(124, [&] {
             if (!finder) {

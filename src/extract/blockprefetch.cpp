@@ -26,89 +26,143 @@ BlockPrefetch::~BlockPrefetch() {
     m_worker.join();
 }
 
+template <typename Reading>
+BlockPrefetch::Item BlockPrefetch::attempt(Item::Kind kind, Item::Kind failedKind,
+                                           std::unique_lock<std::mutex>& lock, Reading&& reading) {
+    Item item;
+    item.kind = kind;
+    lock.unlock();
+    try {
+        reading();
+    } catch (const std::bad_alloc&) {
+        item.kind = failedKind;
+        item.outOfMemory = true;
+    } catch (const std::exception& error) {
+        item.kind = failedKind;
+        item.text = DescribeException(error);
+    }
+    lock.lock();
+    return item;
+}
+
 void BlockPrefetch::work() {
-    BlockReader reader(m_blockBytes);
+    InputReader reader(m_blockBytes);
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_workerWake.wait(lock, [this] { return m_stopping || !m_paths.empty(); });
+        m_workerWake.wait(lock, [this] { return m_stopping || !m_requests.empty(); });
         if (m_stopping) {
             return;
         }
-        const QString path = m_paths.front();
-        m_paths.pop_front();
+        const InputRequest request = m_requests.front();
+        m_requests.pop_front();
         const quint64 serial = m_nextSerial++;
         const quint64 generation = m_generation;
-        lock.unlock();
-        Item opened{Item::Kind::Opened, serial, nullptr, {}};
-        try {
-            reader.open(path, m_decodeBytes);
-        } catch (const std::bad_alloc&) {
-            opened.kind = Item::Kind::Failed;
-            opened.outOfMemory = true;
-        } catch (const std::exception& error) {
-            opened.kind = Item::Kind::Failed;
-            opened.failure = DescribeException(error);
+        Item opened = attempt(Item::Kind::Opened, Item::Kind::FileFailed, lock, [&] {
+            reader.open(request.path, m_decodeBytes, request.memberExtension);
+        });
+        opened.serial = serial;
+        if (generation == m_generation) {
+            m_ready.push_back(opened);
+            m_consumerWake.notify_one();
         }
-        lock.lock();
-        if (generation != m_generation) {
-            lock.unlock();
-            reader.close();
-            lock.lock();
-            continue;
-        }
-        m_ready.push_back(opened);
-        m_consumerWake.notify_one();
-        while (opened.kind == Item::Kind::Opened) {
-            m_workerWake.wait(lock, [&] {
-                return m_stopping || generation != m_generation || m_skipSerial == serial ||
-                       !m_free.empty();
-            });
+        // Members passed over are many reads apart; the file is given up between them as
+        // soon as it is no longer wanted.
+        const auto keepGoing = [&] {
+            std::lock_guard guard(m_mutex);
+            return !m_stopping && generation == m_generation && m_skipFileSerial != serial;
+        };
+        for (qsizetype input = 1; opened.kind == Item::Kind::Opened; ++input) {
+            if (m_stopping || generation != m_generation) {
+                break;
+            }
+            bool more = false;
+            QString member;
+            Item next = attempt(Item::Kind::Input, Item::Kind::FileFailed, lock,
+                                [&] { more = reader.nextInput(member, keepGoing); });
+            if (next.kind == Item::Kind::Input) {
+                next.text = member;
+            }
             if (m_stopping) {
                 return;
             }
             if (generation != m_generation) {
                 break;
             }
-            if (m_skipSerial == serial) {
-                m_ready.push_back({Item::Kind::End, serial, nullptr, {}});
-                m_consumerWake.notify_one();
-                break;
+            if (next.kind == Item::Kind::Input && (!more || m_skipFileSerial == serial)) {
+                next.kind = Item::Kind::FileEnd;
             }
-            TextBlock* block = m_free.back();
-            m_free.pop_back();
-            lock.unlock();
-            Item item{Item::Kind::Block, serial, block, {}};
-            try {
-                if (!reader.next(*block)) {
-                    item.kind = Item::Kind::End;
-                }
-            } catch (const std::bad_alloc&) {
-                item.kind = Item::Kind::Failed;
-                item.outOfMemory = true;
-            } catch (const std::exception& error) {
-                item.kind = Item::Kind::Failed;
-                item.failure = DescribeException(error);
-            }
-            lock.lock();
-            if (item.kind != Item::Kind::Block) {
-                m_free.push_back(block);
-                item.block = nullptr;
-            }
-            if (generation != m_generation) {
-                if (item.block != nullptr) {
-                    m_free.push_back(block);
-                }
-                break;
-            }
-            m_ready.push_back(item);
+            next.serial = serial;
+            next.input = input;
+            m_ready.push_back(next);
             m_consumerWake.notify_one();
-            if (item.kind != Item::Kind::Block) {
+            if (next.kind != Item::Kind::Input) {
+                break;
+            }
+            const InputOutcome outcome = readInput(reader, serial, input, generation, lock);
+            if (outcome == InputOutcome::Stopping) {
+                return;
+            }
+            if (outcome == InputOutcome::Dropped) {
+                break;
+            }
+            if (outcome == InputOutcome::FileSkipped) {
+                m_ready.push_back({Item::Kind::FileEnd, serial, input, nullptr, {}});
+                m_consumerWake.notify_one();
                 break;
             }
         }
         lock.unlock();
         reader.close();
         lock.lock();
+    }
+}
+
+BlockPrefetch::InputOutcome BlockPrefetch::readInput(InputReader& reader, quint64 serial,
+                                                     qsizetype input, quint64 generation,
+                                                     std::unique_lock<std::mutex>& lock) {
+    for (;;) {
+        m_workerWake.wait(lock, [&] {
+            return m_stopping || generation != m_generation || m_skipFileSerial == serial ||
+                   (m_skipSerial == serial && m_skipInput == input) || !m_free.empty();
+        });
+        if (m_stopping) {
+            return InputOutcome::Stopping;
+        }
+        if (generation != m_generation) {
+            return InputOutcome::Dropped;
+        }
+        const bool fileSkipped = m_skipFileSerial == serial;
+        if (fileSkipped || (m_skipSerial == serial && m_skipInput == input)) {
+            m_ready.push_back({Item::Kind::InputEnd, serial, input, nullptr, {}});
+            m_consumerWake.notify_one();
+            return fileSkipped ? InputOutcome::FileSkipped : InputOutcome::Done;
+        }
+        TextBlock* block = m_free.back();
+        m_free.pop_back();
+        bool ended = false;
+        Item item = attempt(Item::Kind::Block, Item::Kind::InputFailed, lock,
+                            [&] { ended = !reader.next(*block); });
+        item.serial = serial;
+        item.input = input;
+        if (item.kind == Item::Kind::Block && ended) {
+            item.kind = Item::Kind::InputEnd;
+        }
+        if (item.kind == Item::Kind::Block) {
+            item.block = block;
+        } else {
+            m_free.push_back(block);
+        }
+        if (generation != m_generation) {
+            if (item.block != nullptr) {
+                m_free.push_back(block);
+            }
+            return InputOutcome::Dropped;
+        }
+        m_ready.push_back(item);
+        m_consumerWake.notify_one();
+        if (item.kind != Item::Kind::Block) {
+            return InputOutcome::Done;
+        }
     }
 }
 
@@ -128,7 +182,7 @@ void BlockPrefetch::release() {
     m_current = nullptr;
 }
 
-void BlockPrefetch::restart(const QString& path, const QStringList& following) {
+void BlockPrefetch::restart(const InputRequest& input, const std::vector<InputRequest>& following) {
     std::lock_guard lock(m_mutex);
     ++m_generation;
     for (Item& item : m_ready) {
@@ -137,19 +191,18 @@ void BlockPrefetch::restart(const QString& path, const QStringList& following) {
         }
     }
     m_ready.clear();
-    m_paths.clear();
-    m_paths.push_back(path);
-    for (const QString& next : following) {
-        m_paths.push_back(next);
-    }
+    m_requests.clear();
+    m_requests.push_back(input);
+    m_requests.insert(m_requests.end(), following.begin(), following.end());
     // The worker gives the next file it opens this serial; older ones are of dropped reads.
     m_openSerial = m_nextSerial - 1;
-    m_aheadPath = path;
-    m_aheadFollowing = following;
+    m_haveAhead = true;
+    m_ahead = input;
+    m_aheadFollowing.assign(following.begin(), following.end());
     m_workerWake.notify_all();
 }
 
-BlockPrefetch::Item BlockPrefetch::take(EventYield& events) {
+bool BlockPrefetch::take(Item& item, EventYield& events) {
     std::unique_lock lock(m_mutex);
     for (;;) {
         while (!m_ready.empty() && m_ready.front().serial < m_openSerial) {
@@ -160,70 +213,141 @@ BlockPrefetch::Item BlockPrefetch::take(EventYield& events) {
             m_ready.pop_front();
         }
         if (!m_ready.empty()) {
-            Item item = std::move(m_ready.front());
+            item = std::move(m_ready.front());
             m_ready.pop_front();
-            return item;
+            return true;
         }
         if (m_consumerWake.wait_for(lock, std::chrono::milliseconds(5)) ==
             std::cv_status::timeout) {
             lock.unlock();
+            if (m_giveUp && m_giveUp()) {
+                return false;
+            }
             events.waitBriefly();
             lock.lock();
         }
     }
 }
 
-void BlockPrefetch::open(const QString& path, const std::function<QStringList()>& following,
+bool BlockPrefetch::open(const InputRequest& input,
+                         const std::function<std::vector<InputRequest>()>& following,
                          EventYield& events) {
-    skipRest();
+    skipFile();
     // The worker delivers files in the order it was given; anything else starts it again.
-    if (m_aheadPath.isNull() || m_aheadPath != path) {
-        restart(path, following ? following() : QStringList());
+    if (!m_haveAhead || !(m_ahead == input)) {
+        restart(input, following ? following() : std::vector<InputRequest>());
     }
     ++m_openSerial;
-    if (!m_aheadFollowing.isEmpty()) {
-        m_aheadPath = m_aheadFollowing.front();
-        m_aheadFollowing.removeFirst();
-    } else {
-        m_aheadPath = QString();
+    m_haveAhead = !m_aheadFollowing.empty();
+    if (m_haveAhead) {
+        m_ahead = std::move(m_aheadFollowing.front());
+        m_aheadFollowing.pop_front();
     }
-    const Item item = take(events);
-    if (item.kind == Item::Kind::Failed) {
+    m_input = 0;
+    m_inputDone = true;
+    m_fileDone = false;
+    Item item;
+    if (!take(item, events)) {
+        skipFile();
+        return false;
+    }
+    if (item.kind == Item::Kind::FileFailed) {
+        m_fileDone = true;
         item.rethrow();
     }
-    m_fileDone = false;
+    return true;
+}
+
+bool BlockPrefetch::nextInput(QString& member, EventYield& events) {
+    skipRest();
+    while (!m_fileDone) {
+        Item item;
+        if (!take(item, events)) {
+            skipFile();
+            return false;
+        }
+        switch (item.kind) {
+            case Item::Kind::Input:
+                m_input = item.input;
+                m_inputDone = false;
+                member = item.text;
+                return true;
+            case Item::Kind::FileFailed:
+                m_fileDone = true;
+                item.rethrow();
+            case Item::Kind::FileEnd:
+                m_fileDone = true;
+                break;
+            case Item::Kind::Block:
+            case Item::Kind::InputEnd:
+            case Item::Kind::InputFailed:
+            case Item::Kind::Opened:
+                // What is left of an input that was not wanted.
+                recycle(item.block);
+                break;
+        }
+    }
+    return false;
 }
 
 const TextBlock* BlockPrefetch::next(EventYield& events) {
     release();
-    if (m_fileDone) {
+    if (m_inputDone) {
         return nullptr;
     }
-    Item item = take(events);
+    Item item;
+    if (!take(item, events)) {
+        skipFile();
+        return nullptr;
+    }
     switch (item.kind) {
         case Item::Kind::Block:
             m_current = item.block;
             return m_current;
-        case Item::Kind::Failed:
+        case Item::Kind::InputFailed:
+            m_inputDone = true;
+            item.rethrow();
+        case Item::Kind::FileFailed:
+            m_inputDone = true;
             m_fileDone = true;
             item.rethrow();
+        case Item::Kind::FileEnd:
+            m_fileDone = true;
+            break;
         case Item::Kind::Opened:
-        case Item::Kind::End:
+        case Item::Kind::Input:
+        case Item::Kind::InputEnd:
             break;
     }
-    m_fileDone = true;
+    m_inputDone = true;
     return nullptr;
 }
 
 void BlockPrefetch::skipRest() {
     release();
+    if (m_inputDone) {
+        return;
+    }
+    m_inputDone = true;
+    {
+        std::lock_guard lock(m_mutex);
+        m_skipSerial = m_openSerial;
+        m_skipInput = m_input;
+        // Whatever is left of the input is dropped by nextInput.
+    }
+    m_workerWake.notify_all();
+}
+
+void BlockPrefetch::skipFile() {
+    release();
+    m_inputDone = true;
     if (m_fileDone) {
         return;
     }
     m_fileDone = true;
     {
         std::lock_guard lock(m_mutex);
-        m_skipSerial = m_openSerial;
+        m_skipFileSerial = m_openSerial;
         // Whatever is left of the file is dropped by the next take.
     }
     m_workerWake.notify_all();

@@ -38,6 +38,11 @@ void ShowProcessingFile(ExtractionHost& host, const QString& path) {
     host.setProgressText(u"Processing: "_s + GetFilenameFromPath(path));
 }
 
+void ShowProcessingMember(ExtractionHost& host, const QString& path, const QString& member) {
+    const QString archive = path.first(path.size() - member.size() - 1);
+    host.setProgressText(u"Processing: "_s + GetFilenameFromPath(archive) + u'/' + member);
+}
+
 void AddResult(ExtractionHost& host, QStringView candidate, const QString& path) {
     const bool unique = host.removeDuplicates();
     host.resultTable().appendResult(candidate, host.showSourceFilename() ? &path : nullptr, unique);
@@ -216,6 +221,9 @@ void ExtractionRun(ExtractionContext& context, const LineCommand& command) {
         platform.events.yield();
         host.setBusyPointer(true);
         return FileStep::Read;
+    };
+    walk.beforeMember = [&](const QString& path, const QString& member) {
+        trap.step(118, [&] { ShowProcessingMember(host, path, member); });
     };
     walk.onBlock = [&](const TextBlock& block, const QString& path) {
         scan.scan(block, path);

@@ -44,6 +44,9 @@ void ShowShareOfFilesBegun(ExtractionHost& host, qsizetype index);
 
 // Shows "Processing: " and the file name of `path`.
 void ShowProcessingFile(ExtractionHost& host, const QString& path);
+// Shows "Processing: ", the file name of the archive and the member's path in it, for the
+// member `path` names ("/data/2026.zip/march/a.csv" with member "march/a.csv").
+void ShowProcessingMember(ExtractionHost& host, const QString& path, const QString& member);
 
 // Empties the results table's columns and creates them from "Show source filename".
 void SetUpResultColumns(ExtractionHost& host);

@@ -65,6 +65,53 @@ void WalkInputFiles(ExtractionContext& context, ErrorTrap& trap, RunSink& runSin
     BlockPrefetch prefetch(walk.decodeBytes, context.blockBytes > 0
                                                  ? context.blockBytes
                                                  : BlockReader::kDefaultBlockBytes);
+    // A long wait for the reading thread (an archive's members passed over) ends at a stop.
+    prefetch.setGiveUp(stopped);
+    // The inputs of one file: the file itself, or each member of an archive.
+    const auto readInputs = [&](const QString& path) {
+        for (;;) {
+            QString member;
+            bool more = false;
+            if (!trap.step(walk.readStep, [&] { more = prefetch.nextInput(member, events); }) ||
+                !more) {
+                return;
+            }
+            const QString inputPath = member.isEmpty() ? path : path + u'/' + member;
+            if (!member.isEmpty()) {
+                // Between members the window runs its events, so Stop ends an archive of
+                // many small members too.
+                events.yield();
+                if (stopped()) {
+                    return;
+                }
+                if (walk.beforeMember) {
+                    walk.beforeMember(inputPath, member);
+                }
+            }
+            for (bool first = true;; first = false) {
+                const TextBlock* block = nullptr;
+                if (!trap.step(walk.readStep, [&] { block = prefetch.next(events); }) ||
+                    block == nullptr) {
+                    break;
+                }
+                // Between blocks the window runs its events, so Stop is seen inside a
+                // large file whatever the command's own yields are.
+                if (!first) {
+                    events.yield();
+                }
+                if (stopped() || !readBlock(*block, inputPath) || stopped()) {
+                    prefetch.skipRest();
+                    break;
+                }
+            }
+            if (walk.afterBlocks) {
+                walk.afterBlocks(inputPath);
+            }
+            if (stopped()) {
+                return;
+            }
+        }
+    };
     for (qsizetype i = 0; i < fileCount && !stopped(); ++i) {
         if (walk.beforeFile) {
             walk.beforeFile(i);
@@ -86,35 +133,24 @@ void WalkInputFiles(ExtractionContext& context, ErrorTrap& trap, RunSink& runSin
         if (next == FileStep::Read && haveRow && !stopped()) {
             filesBegun = i + 1;
             sink.beginInput(path);
+            const ListViewModel& files = host.inputFileList();
             // The files after this one, as the list stands now, are read ahead.
             const auto following = [&] {
-                QStringList paths;
-                const ListViewModel& files = host.inputFileList();
+                std::vector<InputRequest> requests;
                 for (qsizetype k = i + 1; k < fileCount && k < files.size(); ++k) {
-                    paths.append(files.text(k));
+                    const QString file = files.text(k);
+                    requests.push_back({file, files.memberExtension(file)});
                 }
-                return paths;
+                return requests;
             };
-            if (trap.step(walk.readStep, [&] { prefetch.open(exactPath, following, events); })) {
-                for (bool first = true;; first = false) {
-                    const TextBlock* block = nullptr;
-                    if (!trap.step(walk.readStep, [&] { block = prefetch.next(events); }) ||
-                        block == nullptr) {
-                        break;
-                    }
-                    // Between blocks the window runs its events, so Stop is seen inside a
-                    // large file whatever the command's own yields are.
-                    if (!first) {
-                        events.yield();
-                    }
-                    if (stopped() || !readBlock(*block, path) || stopped()) {
-                        prefetch.skipRest();
-                        break;
-                    }
-                }
-                if (walk.afterBlocks) {
-                    walk.afterBlocks(path);
-                }
+            bool opened = false;
+            if (trap.step(walk.readStep,
+                          [&] {
+                              opened = prefetch.open({exactPath, files.memberExtension(exactPath)},
+                                                     following, events);
+                          }) &&
+                opened) {
+                readInputs(path);
             }
             sink.endInput(path);
         }

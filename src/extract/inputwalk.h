@@ -32,9 +32,14 @@ struct FileWalk {
     // After the row was looked up; `path` is null when it is gone. Without it, a file whose
     // row is there is read and one whose row is gone is skipped.
     std::function<FileStep(const QString* path)> afterPath;
-    // Each block of the file in turn; false when the rest of the file is not needed.
+    // A file is one input, or one per member when it is an archive. Before each member, with
+    // the path that names it ("/data/2026.zip/march/a.csv") and its name in the archive: what
+    // a command keeps for one file starts anew here, as it does in afterPath.
+    std::function<void(const QString& path, const QString& member)> beforeMember;
+    // Each block of the input in turn; false when the rest of the input is not needed. `path`
+    // names the input: the file, or the member.
     std::function<bool(const TextBlock& block, const QString& path)> onBlock;
-    // After the file's last block (or the block that ended it), not after a failed open.
+    // After the input's last block (or the block that ended it), not after a failed open.
     std::function<void(const QString& path)> afterBlocks;
     // After every file, whatever happened to it; false ends the walk.
     std::function<bool(qsizetype index)> afterFile;

@@ -224,6 +224,12 @@ void ExtractLinesByNumber(ExtractionContext& context, const QString& location,
         nextWanted = 0;
         return FileStep::Read;
     };
+    walk.beforeMember = [&](const QString& path, const QString& member) {
+        trap.step(124, [&] { ShowProcessingMember(host, path, member); });
+        kept.clear();
+        lineCount = 0;
+        nextWanted = 0;
+    };
     walk.onBlock = [&](const TextBlock& block, const QString&) {
         ForEachTextLine(block.text, block.fileIsEmpty, keepLine);
         return nextWanted < wanted.size();

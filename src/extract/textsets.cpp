@@ -158,6 +158,9 @@ void TextSetRun::scanFiles() {
         m_trap.step(124, [&] { m_window.setBusyPointer(true); });
         return FileStep::Read;
     };
+    walk.beforeMember = [&](const QString& path, const QString&) {
+        m_trap.step(122, [&] { SetFirstColumnCaption(m_host, kResultsLookingAtCaption + path); });
+    };
     bool ending = false;
     walk.onBlock = [&](const TextBlock& block, const QString& path) {
         ending = !scanLines(block, path);

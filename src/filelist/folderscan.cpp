@@ -12,6 +12,7 @@
 
 #include "core/casefold.h"
 #include "core/failure.h"
+#include "core/inputreader.h"
 #include "core/paths.h"
 
 using namespace Qt::StringLiterals;
@@ -435,6 +436,26 @@ QStringList FolderScanner::ListFilesInFolder(const QString& folder, const QStrin
     return MatchingNames(*files, pattern);
 }
 
+ScannedName TakeScannedName(QStringView name, QStringView pattern) {
+    if (MatchesWildcard(name, pattern)) {
+        return {true, {}};
+    }
+    const InputForm form = InputFormOfName(name);
+    if (form == InputForm::Compressed &&
+        MatchesWildcard(NameWithoutCompressionSuffix(name), pattern)) {
+        return {true, {}};
+    }
+    if (form != InputForm::Archive) {
+        return {false, {}};
+    }
+    // "*.EXT" reads the archive's members named so.
+    QStringView extension = pattern;
+    if (extension.startsWith(u"*.")) {
+        extension = extension.sliced(2);
+    }
+    return {true, extension.toString()};
+}
+
 void AddFilesInFolderTree(ListViewModel& list, const QString& folder, const QString& pattern,
                           EventYield& events, ErrorReporter& errors,
                           const LongOperation* operation) {
@@ -447,10 +468,19 @@ void AddFilesInFolderTree(ListViewModel& list, const QString& folder, const QStr
         // The listing admitted only regular files, so no name needs a second look; and no
         // file here carries the archive bit, so the rule against hidden archive files
         // (attribute value 34) never refuses one.
-        const QStringList names = scanner.ListFilesInFolder(path, pattern);
+        const QStringList names = scanner.ListFilesInFolder(path, u"*"_s);
         for (const QString& name : names) {
-            if (!name.startsWith(u'~')) {
-                list.appendRow(NormalizePath(path + separator + name));
+            if (name.startsWith(u'~')) {
+                continue;
+            }
+            const ScannedName taken = TakeScannedName(name, pattern);
+            if (!taken.taken) {
+                continue;
+            }
+            const QString row = NormalizePath(path + separator + name);
+            list.appendRow(row);
+            if (!taken.memberExtension.isNull()) {
+                list.setMemberExtension(row, taken.memberExtension);
             }
         }
     }

@@ -114,8 +114,18 @@ private:
     bool m_keepFolders = false;
 };
 
-// Appends to the list every file of the folder and of all folders below it whose name
-// matches the pattern, in the scan's order, skipping names that start with "~". Each row
+// Whether a folder scan for names matching `pattern` ("*.EXT") takes a file of this name: one
+// that matches; a compressed one whose name matches without its compression suffix
+// ("a.csv.gz"); every archive, of which only the members whose names end in ".EXT" are read
+// (`memberExtension`; null when every member is).
+struct ScannedName {
+    bool taken = false;
+    QString memberExtension;
+};
+ScannedName TakeScannedName(QStringView name, QStringView pattern);
+
+// Appends to the list every file of the folder and of all folders below it that the scan
+// takes (TakeScannedName), in the scan's order, skipping names that start with "~". Each row
 // is the folder, the separator and the name, with doubled separators collapsed. A stop of
 // `operation` during the scan throws OperationStopped before any file is appended.
 void AddFilesInFolderTree(ListViewModel& list, const QString& folder, const QString& pattern,
