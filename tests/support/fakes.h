@@ -91,8 +91,15 @@ public:
 class CountingYield final : public EventYield {
 public:
     void yield() override;
+    // Called while a run waits for its reading thread.
+    void waitBriefly() override {
+        if (onWaitBriefly) {
+            onWaitBriefly();
+        }
+    }
     int count = 0;
     std::function<void(int)> onYield;
+    std::function<void()> onWaitBriefly;
 };
 
 class FakeClipboard final : public Clipboard {

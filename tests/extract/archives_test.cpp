@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "commandwindowfakes.h"
+#include "extract/betweenmarkers.h"
+#include "extract/extractionrun.h"
+#include "extract/linecommands.h"
+#include "extract/linesbynumber.h"
+#include "extract/textsets.h"
+#include "support/archivefixtures.h"
+#include "support/fakes.h"
+#include "support/recordinghost.h"
+#include "support/testfiles.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tallowin {
+namespace {
+
+using testing::ArchiveBytes;
+using testing::CompressedBytes;
+using testing::FakeMarkerWindow;
+using testing::FakePlatform;
+using testing::FakeTextSetWindow;
+using testing::RecordingHost;
+using testing::TempFolder;
+using testing::ZipBytes;
+using Kind = testing::ArchiveMember::Kind;
+
+// Each command over a plain file, a compressed one and archives: every member is an input of
+// its own, named archive/member, and a member that cannot be read is one problem.
+class ArchiveInputs : public ::testing::Test {
+protected:
+    ArchiveInputs() {
+        host.showSource = true;
+        plain = add(u"plain.csv"_s, "apple,1\nSTART x\n");
+        gz =
+            add(u"u16.csv.gz"_s,
+                CompressedBytes(
+                    QByteArray("\xFF\xFE", 2) +
+                        QByteArray(reinterpret_cast<const char*>(u"apple \u00E9\r\nEND y\r\n"), 30),
+                    "gzip"));
+        zip = add(u"2026.zip"_s,
+                  ZipBytes({{"march/", "", Kind::Folder},
+                            {"march/a.csv", "apple,2\nSTART a\nmiddle\nEND a\n", Kind::File},
+                            {"secret.csv", "apple,secret\n", Kind::Encrypted},
+                            {"empty.csv", "", Kind::File},
+                            {"damaged.csv", "apple,damaged\n", Kind::Damaged},
+                            {"b.csv", "pear\nEND b\napple,3\n", Kind::File}}));
+        tgz = add(u"t.tar.gz"_s,
+                  ArchiveBytes("tar", "gzip", {{"in/t.csv", "caf\xE9 apple\n", Kind::File}}));
+    }
+
+    QString add(const QString& name, const QByteArray& bytes) {
+        const QString path = folder.write(name, bytes);
+        host.files.appendRow(path);
+        return path;
+    }
+    ExtractionContext context() { return {host, fake.platform, isBusy}; }
+    QStringList problems() const {
+        QStringList texts;
+        for (const auto& report : fake.errors.reports) {
+            texts.append(report.description);
+        }
+        return texts;
+    }
+    // The two problems of the zip, whatever the command.
+    void expectZipProblems() const {
+        const QStringList found = problems();
+        ASSERT_EQ(found.size(), 2) << found.join(u'\n').toStdString();
+        EXPECT_EQ(found[0], u"Cannot read member secret.csv of "_s + zip + u": it is encrypted"_s);
+        EXPECT_TRUE(
+            found[1].startsWith(u"Cannot read member damaged.csv of "_s + zip + u": damaged ("_s))
+            << found[1].toStdString();
+    }
+
+    TempFolder folder;
+    FakePlatform fake;
+    RecordingHost host;
+    bool isBusy = false;
+    QString plain, gz, zip, tgz;
+};
+
+TEST_F(ArchiveInputs, ContainingNamesEachMemberAndCaptionsIt) {
+    auto ctx = context();
+    ExtractLinesContaining(ctx, u"Form1.PushButton2_Click"_s, [] { return u"APPLE"_s; });
+    EXPECT_EQ(host.rows(), (QStringList{plain + u"|apple,1"_s, gz + u"|apple \u00E9"_s,
+                                        zip + u"/march/a.csv|apple,2"_s, zip + u"/b.csv|apple,3"_s,
+                                        tgz + u"/in/t.csv|caf\u00E9 apple"_s}));
+    expectZipProblems();
+    EXPECT_TRUE(host.progressTexts.contains(u"Processing: 2026.zip/march/a.csv"_s))
+        << host.progressTexts.join(u", "_s).toStdString();
+    EXPECT_TRUE(host.progressTexts.contains(u"Processing: t.tar.gz/in/t.csv"_s));
+    EXPECT_TRUE(host.progressTexts.contains(u"Processing: u16.csv.gz"_s));
+    EXPECT_FALSE(isBusy);
+}
+
+TEST_F(ArchiveInputs, AllLinesGiveAnEmptyMemberItsOneEmptyLine) {
+    auto ctx = context();
+    ExtractAllLines(ctx, u"Form1.PushButton13_Click"_s);
+    EXPECT_TRUE(host.rows().contains(zip + u"/empty.csv|"_s));
+    EXPECT_EQ(host.rows().size(), 2 + 2 + 4 + 1 + 3 + 1);
+    expectZipProblems();
+}
+
+// Line numbers count from 1 in each member, not across the archive.
+TEST_F(ArchiveInputs, NumbersCountInEachMember) {
+    auto ctx = context();
+    ExtractLinesByNumber(ctx, u"Form1.PushButton7_Click"_s, u"1"_s);
+    EXPECT_EQ(host.rows(),
+              (QStringList{plain + u"|apple,1"_s, gz + u"|apple \u00E9"_s,
+                           zip + u"/march/a.csv|apple,2"_s, zip + u"/empty.csv|"_s,
+                           zip + u"/b.csv|pear"_s, tgz + u"/in/t.csv|caf\u00E9 apple"_s}));
+    EXPECT_TRUE(host.progressTexts.contains(u"Processing: 2026.zip/b.csv"_s));
+    expectZipProblems();
+}
+
+// A start marker left open in one member does not run on into the next.
+TEST_F(ArchiveInputs, BetweenMarkersStartsAnewInEachMember) {
+    FakeMarkerWindow window;
+    window.start = u"START"_s;
+    window.end = u"END"_s;
+    auto ctx = context();
+    RunBetweenMarkers(ctx, window, u"Form2.Command1_Click"_s);
+    EXPECT_EQ(host.rows(), (QStringList{zip + u"/march/a.csv|START a\nmiddle\n"_s}));
+    expectZipProblems();
+}
+
+TEST_F(ArchiveInputs, TextSetsNameMembersInTheirCaption) {
+    FakeTextSetWindow window;
+    window.items.appendItem(u"apple"_s);
+    auto ctx = context();
+    RunTextSets(ctx, window, u"Form3.Command1_Click"_s);
+    EXPECT_EQ(host.rows().size(), 5);
+    EXPECT_TRUE(host.rows().contains(tgz + u"/in/t.csv|caf\u00E9 apple"_s));
+    expectZipProblems();
+}
+
+// Stop while the reading thread passes over thousands of members that are not wanted: the
+// run ends there instead of waiting for the archive's end.
+TEST(ArchiveStop, StopEndsAnArchiveOfMembersPassedOver) {
+    TempFolder folder;
+    std::vector<testing::ArchiveMember> members;
+    for (int i = 0; i < 20000; ++i) {
+        members.push_back({"m" + QByteArray::number(i) + ".txt", "x\n", Kind::File});
+    }
+    members.push_back({"last.csv", "found\n", Kind::File});
+    RecordingHost host;
+    const QString path = folder.write(u"many.tar.gz"_s, ArchiveBytes("tar", "gzip", members));
+    host.files.appendRow(path);
+    host.files.setMemberExtension(path, u"csv"_s);
+    host.files.appendRow(folder.write(u"after.csv"_s, "after\n"));
+    FakePlatform fake;
+    bool isBusy = false;
+    int waits = 0;
+    fake.events.onWaitBriefly = [&] {
+        if (++waits == 1) {
+            fake.operations.requestStop();
+        }
+    };
+    ExtractionContext context{host, fake.platform, isBusy};
+    ExtractAllLines(context, u"Form1.PushButton13_Click"_s);
+    EXPECT_GE(waits, 1);
+    EXPECT_EQ(host.rows(), QStringList());
+
+    // Unstopped, only the wanted member is read.
+    fake.events.onWaitBriefly = nullptr;
+    ExtractAllLines(context, u"Form1.PushButton13_Click"_s);
+    EXPECT_EQ(host.rows(), (QStringList{u"found"_s, u"after"_s}));
+}
+
+}  // namespace
+}  // namespace tallowin
