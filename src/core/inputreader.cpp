@@ -56,6 +56,17 @@ const QStringList& CompressionSuffixes() {
     return kCompressionSuffixes;
 }
 
+QStringList ArchiveNamePatterns() {
+    QStringList patterns;
+    for (const QString& suffix : kArchiveSuffixes) {
+        patterns.append(u"*."_s + suffix);
+    }
+    for (const QString& suffix : kCompressionSuffixes) {
+        patterns.append(u"*.tar."_s + suffix);
+    }
+    return patterns;
+}
+
 QStringView NameWithoutCompressionSuffix(QStringView name) {
     for (const QString& suffix : kCompressionSuffixes) {
         if (EndsWithSuffix(name, suffix)) {

@@ -25,6 +25,10 @@ QStringView NameWithoutCompressionSuffix(QStringView name);
 // The compression suffixes, without their dot: "gz", "bz2", "xz", "zst", "lz4".
 const QStringList& CompressionSuffixes();
 
+// The name patterns of the archives read: "*.zip", "*.7z", "*.tar", "*.tgz", …, and "*.tar"
+// with each compression suffix.
+QStringList ArchiveNamePatterns();
+
 // Every member of an archive is read.
 inline const QString kEveryMember = QStringLiteral("*");
 

@@ -1,6 +1,7 @@
 #include "filelist/filelistcommands.h"
 
 #include "core/errortrap.h"
+#include "core/inputreader.h"
 #include "core/paths.h"
 #include "core/rowfilters.h"
 #include "filelist/filelistloader.h"
@@ -12,7 +13,15 @@ namespace tallowin {
 
 namespace {
 
-const QStringList kCsvFilters{u"CSV Files (*.csv)"_s, u"All Files (*)"_s};
+// CSV files plain and compressed, then archives, which are read member by member.
+QStringList CsvFilters() {
+    QStringList csv{u"*.csv"_s};
+    for (const QString& suffix : CompressionSuffixes()) {
+        csv.append(u"*.csv."_s + suffix);
+    }
+    return {u"CSV Files ("_s + csv.join(u' ') + u')',
+            u"Archives ("_s + ArchiveNamePatterns().join(u' ') + u')', u"All Files (*)"_s};
+}
 const QStringList kAllFilesFilters{u"All Files (*)"_s};
 const QString kDefaultExtension = u"csv"_s;
 const QString kEveryFilePattern = u"*.*"_s;
@@ -38,7 +47,7 @@ void AddCsvFiles(FileListContext& context, const QString& location) {
     ErrorTrap trap(context.platform.errors, location);
     QStringList chosen;
     trap.step(100,
-              [&] { chosen = context.platform.dialogs.openFiles(kAddFilesTitle, kCsvFilters); });
+              [&] { chosen = context.platform.dialogs.openFiles(kAddFilesTitle, CsvFilters()); });
     for (const QString& path : std::as_const(chosen)) {
         trap.step(102, [&] { context.list.appendRow(NormalizePath(path)); });
     }

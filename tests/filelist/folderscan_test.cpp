@@ -388,3 +388,70 @@ TEST(MatchesWildcard, IgnoresCaseAndTreatsStarDotStarAsEverything) {
 
 }  // namespace
 }  // namespace tallowin
+
+namespace tallowin {
+namespace {
+
+TEST(TakeScannedName, CompressedFormsOfTheExtensionAndEveryArchive) {
+    const struct {
+        const char16_t* name;
+        const char16_t* pattern;
+        bool taken;
+        const char16_t* members;  // nullptr: every member (or not an archive)
+    } cases[] = {
+        {u"a.csv", u"*.csv", true, nullptr},
+        {u"a.CSV.GZ", u"*.csv", true, nullptr},
+        {u"a.csv.bz2", u"*.csv", true, nullptr},
+        {u"a.csv.xz", u"*.csv", true, nullptr},
+        {u"a.csv.zst", u"*.csv", true, nullptr},
+        {u"a.csv.lz4", u"*.csv", true, nullptr},
+        {u"a.txt.gz", u"*.csv", false, nullptr},
+        {u"a.csv.gz.txt", u"*.csv", false, nullptr},
+        {u"a.csvgz", u"*.csv", false, nullptr},
+        {u"logs.zip", u"*.csv", true, u"csv"},
+        {u"logs.7z", u"*.log", true, u"log"},
+        {u"logs.tar.gz", u"*.csv", true, u"csv"},
+        {u"logs.TGZ", u"*.csv", true, u"csv"},
+        // An archive that the pattern names itself is read whole.
+        {u"logs.zip", u"*.zip", true, nullptr},
+        {u"logs.zip", u"*.*", true, nullptr},
+        {u"a.txt.gz", u"*.*", true, nullptr},
+    };
+    for (const auto& c : cases) {
+        const ScannedName taken = TakeScannedName(c.name, c.pattern);
+        const std::string label = QString::fromUtf16(c.name).toStdString() + " " +
+                                  QString::fromUtf16(c.pattern).toStdString();
+        EXPECT_EQ(taken.taken, c.taken) << label;
+        EXPECT_EQ(taken.memberExtension,
+                  c.members == nullptr ? QString() : QString::fromUtf16(c.members))
+            << label;
+        EXPECT_EQ(taken.memberExtension.isNull(), c.members == nullptr) << label;
+    }
+}
+
+TEST_F(FolderScanTest, TakesCompressedFilesAndArchivesRememberingWhichMembersToRead) {
+    tree.write(u"a.csv"_s, "a");
+    tree.write(u"b.csv.gz"_s, "b");
+    tree.write(u"c.txt.gz"_s, "c");
+    tree.write(u"d.zip"_s, "d");
+    tree.write(u"notes.txt"_s, "n");
+    tree.write(u"sub/e.tar.xz"_s, "e");
+    tree.write(u"sub/~f.csv.gz"_s, "f");
+    ListViewModel list;
+    AddFilesInFolderTree(list, tree.path(), u"*.csv"_s, events, errors);
+    EXPECT_EQ(RelativeRows(list, tree),
+              (QStringList{u"a.csv"_s, u"b.csv.gz"_s, u"d.zip"_s, u"sub/e.tar.xz"_s}));
+    EXPECT_EQ(list.memberExtension(tree.filePath(u"d.zip"_s)), u"csv"_s);
+    EXPECT_EQ(list.memberExtension(tree.filePath(u"sub/e.tar.xz"_s)), u"csv"_s);
+    EXPECT_TRUE(list.memberExtension(tree.filePath(u"a.csv"_s)).isNull());
+    list.clearRows();
+    EXPECT_TRUE(list.memberExtension(tree.filePath(u"d.zip"_s)).isNull());
+
+    // Every file, and every member of every archive.
+    AddFilesInFolderTree(list, tree.path(), u"*.*"_s, events, errors);
+    EXPECT_EQ(list.size(), 6);
+    EXPECT_TRUE(list.memberExtension(tree.filePath(u"d.zip"_s)).isNull());
+}
+
+}  // namespace
+}  // namespace tallowin
