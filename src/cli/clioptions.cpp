@@ -242,6 +242,7 @@ private:
             return;
         }
         const QString name = m_positionals.takeFirst();
+        m_positionalPlaces.removeFirst();
         const CommandShape* shape = nullptr;
         for (const CommandShape& command : Commands()) {
             if (command.name == name) {
