@@ -59,12 +59,11 @@ QStringList ArgumentsFromNative(int argc, const char* const* argv);
 // The FILE, --list or --list0 argument that stands for standard input.
 inline const QString kStandardInputArgument = QStringLiteral("-");
 
-// Parses the arguments that follow the program name. Standard input may be named once: by
-// one FILE "-", "--list -" or "--list0 -"; naming it again is a usage error. Paths (FILE, --list,
-// --folder,
+// Parses the arguments that follow the program name. Paths (FILE, --list, --list0, --folder,
 // --items-file, the save and problems files) and --ext stay as given; the texts (TEXT, LIST,
 // X, Y, --item) are read as the content of a file is, bytes that are not UTF-8 as their
-// Windows-1252 characters (ShownPath).
+// Windows-1252 characters (ShownPath). Standard input may be named once, by one FILE "-",
+// "--list -" or "--list0 -": naming it again is a usage error that names both uses.
 ParsedCommandLine ParseCommandLine(const QStringList& arguments);
 
 }  // namespace tallowin

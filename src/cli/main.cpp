@@ -55,12 +55,11 @@ void HoldClosedStandardStreams() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-#ifndef _WIN32
-    HoldClosedStandardStreams();
-#endif
 #ifdef _WIN32
     // Results are written byte for byte: no LF becomes CR LF on the way out.
     _setmode(_fileno(stdout), _O_BINARY);
+#else
+    HoldClosedStandardStreams();
 #endif
     // Until the run installs its handlers, a stop signal waits, and no thread started
     // meanwhile ever takes one.
