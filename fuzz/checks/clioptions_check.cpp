@@ -41,8 +41,8 @@ QStringList CanonicalArguments(const CliOptions& o) {
     auto withValue = [&](const QString& option, const QString& value) {
         arguments << option << value;
     };
-    for (const QString& list : o.lists) {
-        withValue(u"--list"_s, list);
+    for (const FileListSource& list : o.lists) {
+        withValue(list.nulSeparated ? u"--list0"_s : u"--list"_s, list.path);
     }
     for (const QString& folder : o.folders) {
         withValue(u"--folder"_s, folder);
@@ -89,10 +89,22 @@ bool SameItems(const std::vector<TextSetItemSource>& a, const std::vector<TextSe
     return true;
 }
 
+bool SameLists(const std::vector<FileListSource>& a, const std::vector<FileListSource>& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].nulSeparated != b[i].nulSeparated || a[i].path != b[i].path) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool SameOptions(const CliOptions& a, const CliOptions& b) {
     return a.command == b.command && a.commandName == b.commandName &&
-           a.commandArguments == b.commandArguments && a.files == b.files && a.lists == b.lists &&
-           a.folders == b.folders && a.extension == b.extension &&
+           a.commandArguments == b.commandArguments && a.files == b.files &&
+           SameLists(a.lists, b.lists) && a.folders == b.folders && a.extension == b.extension &&
            SameItems(a.itemSources, b.itemSources) && a.dedupe == b.dedupe &&
            a.source == b.source && a.clipboardFormat == b.clipboardFormat &&
            a.nullTerminated == b.nullTerminated && a.quiet == b.quiet && a.saveText == b.saveText &&
@@ -112,7 +124,15 @@ void CheckRun(const QStringList& arguments, const CliOptions& options) {
     if (options.nullTerminated && options.clipboardFormat) {
         Disagree("two ways of ending results at once", arguments.join(u' '), {});
     }
-    const QStringList named = options.lists + options.folders;
+    QStringList named = options.folders;
+    qsizetype standardInputUses = options.files.count(kStandardInputArgument);
+    for (const FileListSource& list : options.lists) {
+        named.append(list.path);
+        standardInputUses += list.path == kStandardInputArgument ? 1 : 0;
+    }
+    if (standardInputUses > 1) {
+        Disagree("a run that reads standard input twice", arguments.join(u' '), {});
+    }
     if (named.contains(QString()) || options.extension.isEmpty()) {
         Disagree("an option that needs a value kept an empty one", arguments.join(u' '), {});
     }

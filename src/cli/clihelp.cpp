@@ -20,8 +20,11 @@ Commands:
   between X Y              every fragment from X up to the next Y        ("Extract Between X and Y (Repeatedly)")
   textset                  lines containing any item of --item/--items-file ("Extract Lines Containing These Text Sets")
 
-Inputs, gathered in this order into the file list: the FILE arguments, then each --list, then each --folder.
+Inputs, gathered in this order into the file list: the FILE arguments, then each --list
+and --list0 in the order given, then each --folder.
+  -                        as a FILE: standard input, read as one file
   --list F                 the paths listed in F (the rules of "Load List Of Files From Text File")
+  --list0 F                the paths in F, each ended by a NUL (as find -print0 writes them)
   --folder DIR             the files of DIR and below (the rules of "Add All CSV Files In Folder")
   --ext EXT                extension for --folder; default csv; * for every file
   --item TEXT              a text-set item (repeatable, in order)
@@ -58,8 +61,17 @@ Files and folders:
   skipped; names starting with "." are taken.
   --list takes every line of F as one path, as it stands; lines end at CR, CR LF or LF,
   and an empty line names no file (a line of blanks is still a path).
+  --list0 takes the bytes of F up to each NUL as one path, exactly as they are, line ends
+  included; a final NUL adds no empty name, and an empty name names no file.
   --items-file takes every line of F that is not blank, as it stands; --item "" adds nothing.
   Items are taken in the order their options are given.
+
+Standard input:
+  "-" names standard input: as a FILE it is one input, named "(standard input)" in
+  results (--source) and problems and read as a file is; "--list -" and "--list0 -"
+  read the list from it. It can be read only once: naming it twice in one run is a
+  usage error. A file named "-" is given as ./-. With standard input and standard output
+  both pipes, "containing TEXT -" is a filter: results are written as they are found.
 
 Standard output:
   Each result followed by LF (NUL with -0); with --source the source path as gathered, a
@@ -101,12 +113,13 @@ Stopping:
 Exit status:
   0  every input was read (a LIST piece that does not convert is reported, and its
      leading number, if any, is used)
-  1  one or more inputs (FILE, --list or --items-file files) could not be read, or an
-     output could not be written (standard output and standard error too, for --help
-     and --version as well); every other input is processed and every output written
-  2  wrong usage, or a refusal of the window: an empty TEXT, LIST or marker, a text set
-     without items, no input file gathered ("No files added."); no input file is read and
-     nothing but the --problems-file is written
+  1  one or more inputs (FILE, --list, --list0 or --items-file files) could not be
+     read, or an output could not be written (standard output and standard error too,
+     for --help and --version as well); every other input is processed and every
+     output written
+  2  wrong usage (standard input named twice too), or a refusal of the window: an empty
+     TEXT, LIST or marker, a text set without items, no input file gathered ("No files
+     added."); no input file is read and nothing but the --problems-file is written
   128 + the signal's number: stopped (130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP)
 
 Examples:
@@ -116,6 +129,8 @@ Examples:
   tallowin-cli numbers 1,3,4 --source --folder reports --ext txt
   tallowin-cli between "<b>" "</b>" -0 page1.html page2.html | xargs -0 -n1 echo
   tallowin-cli textset --item apple --items-file fruits.txt --folder data --save-xlsx fruit.xlsx
+  zcat logs/*.gz | tallowin-cli containing timeout - > timeouts.txt
+  find logs -name '*.log' -print0 | tallowin-cli containing error --source --list0 -
 )HELP"_s;
 }
 

@@ -1,5 +1,6 @@
 #include "cli/clioptions.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "core/paths.h"
@@ -30,6 +31,7 @@ const std::vector<CommandShape>& Commands() {
 
 enum class OptionId {
     List,
+    List0,
     Folder,
     Ext,
     Item,
@@ -56,6 +58,7 @@ struct OptionShape {
 const std::vector<OptionShape>& Options() {
     static const std::vector<OptionShape> options = {
         {u"list"_s, {}, OptionId::List, true},
+        {u"list0"_s, {}, OptionId::List0, true},
         {u"folder"_s, {}, OptionId::Folder, true},
         {u"ext"_s, {}, OptionId::Ext, true},
         {u"item"_s, {}, OptionId::Item, true},
@@ -105,14 +108,14 @@ public:
             const QString argument = m_arguments[m_next++];
             if (argument == u"--"_s) {
                 while (m_next < m_arguments.size()) {
-                    m_positionals.append(m_arguments[m_next++]);
+                    addPositional(m_arguments[m_next++]);
                 }
             } else if (argument.startsWith(u"--"_s)) {
                 parseLong(argument);
             } else if (argument.startsWith(u'-') && argument.size() > 1) {
                 parseShortCluster(argument);
             } else {
-                m_positionals.append(argument);
+                addPositional(argument);
             }
         }
         if (!m_result) {
@@ -122,6 +125,17 @@ public:
     }
 
 private:
+    // Where each use of standard input stands on the command line, and how it is named.
+    struct StandardInputUse {
+        qsizetype position;
+        QString shown;
+    };
+
+    void addPositional(const QString& argument) {
+        m_positionals.append(argument);
+        m_positionalPlaces.append(m_next - 1);
+    }
+
     void parseLong(const QString& argument) {
         const qsizetype equals = argument.indexOf(u'=');
         const QString name = argument.mid(2, equals < 0 ? -1 : equals - 2);
@@ -168,8 +182,15 @@ private:
         }
         switch (option.id) {
             case OptionId::List:
-                o.lists.append(value);
+            case OptionId::List0: {
+                const bool nulSeparated = option.id == OptionId::List0;
+                o.lists.push_back({nulSeparated, value});
+                if (value == kStandardInputArgument) {
+                    m_standardInputUses.push_back(
+                        {m_next - 1, Quoted(u"--"_s + option.longName + u" -"_s)});
+                }
                 break;
+            }
             case OptionId::Folder:
                 o.folders.append(value);
                 break;
@@ -221,6 +242,7 @@ private:
             return;
         }
         const QString name = m_positionals.takeFirst();
+        m_positionalPlaces.removeFirst();
         const CommandShape* shape = nullptr;
         for (const CommandShape& command : Commands()) {
             if (command.name == name) {
@@ -243,6 +265,11 @@ private:
             m_options.commandArguments.append(ShownPath(argument));
         }
         m_options.files = m_positionals.mid(needed);
+        for (qsizetype i = needed; i < m_positionals.size(); ++i) {
+            if (m_positionals[i] == kStandardInputArgument) {
+                m_standardInputUses.push_back({m_positionalPlaces[i], u"FILE '-'"_s});
+            }
+        }
         if (shape->command != CliCommand::TextSet && !m_options.itemSources.empty()) {
             const bool file = m_options.itemSources.front().fromFile;
             fail(u"option "_s + Quoted(file ? u"--items-file"_s : u"--item"_s) +
@@ -253,7 +280,24 @@ private:
             fail(u"options '-0' and '--clipboard-format' cannot be combined"_s);
             return;
         }
+        if (m_standardInputUses.size() > 1) {
+            failStandardInputTwice();
+            return;
+        }
         succeed(ParsedCommandLine::Action::Run);
+    }
+
+    // Names the first two uses in the order they stand on the command line.
+    void failStandardInputTwice() {
+        std::sort(m_standardInputUses.begin(), m_standardInputUses.end(),
+                  [](const StandardInputUse& a, const StandardInputUse& b) {
+                      return a.position < b.position;
+                  });
+        const QString& first = m_standardInputUses[0].shown;
+        const QString& second = m_standardInputUses[1].shown;
+        fail(u"standard input can be read only once, but "_s +
+             (first == second ? first + u" is given twice"_s
+                              : first + u" and "_s + second + u" both read it"_s));
     }
 
     void fail(const QString& error) {
@@ -267,6 +311,8 @@ private:
     const QStringList& m_arguments;
     qsizetype m_next = 0;
     QStringList m_positionals;
+    QList<qsizetype> m_positionalPlaces;  // where each positional stands among the arguments
+    std::vector<StandardInputUse> m_standardInputUses;
     CliOptions m_options;
     std::optional<ParsedCommandLine> m_result;
 };

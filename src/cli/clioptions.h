@@ -14,14 +14,20 @@ struct TextSetItemSource {
     QString value;
 };
 
+// One list of paths to gather, kept in the order given on the command line.
+struct FileListSource {
+    bool nulSeparated = false;  // --list0 F rather than --list F
+    QString path;               // as given; "-" for standard input
+};
+
 // Everything one run of tallowin-cli was asked to do, checked for usage errors.
 struct CliOptions {
     CliCommand command = CliCommand::All;
-    QString commandName;           // as typed: "containing"
-    QStringList commandArguments;  // TEXT, LIST, or X and Y
-    QStringList files;             // the FILE arguments
-    QStringList lists;             // each --list
-    QStringList folders;           // each --folder
+    QString commandName;                // as typed: "containing"
+    QStringList commandArguments;       // TEXT, LIST, or X and Y
+    QStringList files;                  // the FILE arguments; "-" for standard input
+    std::vector<FileListSource> lists;  // each --list and --list0
+    QStringList folders;                // each --folder
     QString extension = QStringLiteral("csv");
     std::vector<TextSetItemSource> itemSources;
     bool dedupe = false;
@@ -50,10 +56,14 @@ struct ParsedCommandLine {
 // gave them (PathFromNativeBytes), so a path argument names its file whatever its bytes.
 QStringList ArgumentsFromNative(int argc, const char* const* argv);
 
-// Parses the arguments that follow the program name. Paths (FILE, --list, --folder,
+// The FILE, --list or --list0 argument that stands for standard input.
+inline const QString kStandardInputArgument = QStringLiteral("-");
+
+// Parses the arguments that follow the program name. Paths (FILE, --list, --list0, --folder,
 // --items-file, the save and problems files) and --ext stay as given; the texts (TEXT, LIST,
 // X, Y, --item) are read as the content of a file is, bytes that are not UTF-8 as their
-// Windows-1252 characters (ShownPath).
+// Windows-1252 characters (ShownPath). Standard input may be named once, by one FILE "-",
+// "--list -" or "--list0 -": naming it again is a usage error that names both uses.
 ParsedCommandLine ParseCommandLine(const QStringList& arguments);
 
 }  // namespace tallowin

@@ -65,15 +65,17 @@ public:
 
 private:
     // The file list is filled as the window fills it: FILE arguments as "Add CSV Files"
-    // would, then each list file, then each folder tree.
+    // would, then each list file (--list and --list0 in the order given), then each folder
+    // tree. "-" stands for standard input: as a FILE it is one input, as a list file it is read
+    // as the list.
     void gatherInputs() {
         ListViewModel& files = m_host.inputFileList();
         for (const QString& file : m_options.files) {
-            files.appendRow(file);
+            files.appendRow(file == kStandardInputArgument ? kStandardInputPath : file);
         }
-        for (const QString& listFile : m_options.lists) {
+        for (const FileListSource& list : m_options.lists) {
             if (!halted()) {
-                gatherList(listFile);
+                gatherList(list);
             }
         }
         for (const QString& folder : m_options.folders) {
@@ -109,18 +111,26 @@ private:
         }
     }
 
-    void gatherList(const QString& listFile) {
+    void gatherList(const FileListSource& list) {
+        const QString option = list.nulSeparated ? u"--list0: "_s : u"--list: "_s;
+        const QString listFile =
+            list.path == kStandardInputArgument ? kStandardInputPath : list.path;
         m_services.dialogs().onMessage = [&](const QString& text) {
-            inputProblem(u"--list: "_s + text + u": "_s + ShownPath(listFile));
+            inputProblem(option + text + u": "_s + ShownPath(listFile));
         };
         try {
             LongOperation operation(m_services.operations());
-            LoadFileListFromTextFile(m_services.platform(), m_host.inputFileList(), listFile,
-                                     &operation);
+            if (list.nulSeparated) {
+                LoadFileListFromNulSeparatedFile(m_services.platform(), m_host.inputFileList(),
+                                                 listFile, &operation);
+            } else {
+                LoadFileListFromTextFile(m_services.platform(), m_host.inputFileList(), listFile,
+                                         &operation);
+            }
         } catch (const OperationStopped&) {
             // The paths read so far stay; nothing else is gathered.
         } catch (const std::exception& error) {
-            inputProblem(u"--list: "_s + DescribeException(error));
+            inputProblem(option + DescribeException(error));
         }
         m_services.dialogs().onMessage = nullptr;
     }

@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -33,12 +34,32 @@ int Print(std::FILE* stream, const QString& text, int status) {
     return written && flushed ? status : (status == kExitSuccess ? kExitInputProblem : status);
 }
 
+#ifndef _WIN32
+// A standard stream the caller closed (`<&-`, `>&-`) is held by /dev/null opened the other
+// way, so its reads or writes fail as on a closed stream ("Bad file descriptor"), and no
+// descriptor the program opens later takes its number and is read or written in its place.
+void HoldClosedStandardStreams() {
+    for (const int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (fcntl(descriptor, F_GETFD) >= 0 || errno != EBADF) {
+            continue;
+        }
+        const int held = open("/dev/null", descriptor == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+        if (held >= 0 && held != descriptor) {
+            dup2(held, descriptor);
+            close(held);
+        }
+    }
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
 #ifdef _WIN32
     // Results are written byte for byte: no LF becomes CR LF on the way out.
     _setmode(_fileno(stdout), _O_BINARY);
+#else
+    HoldClosedStandardStreams();
 #endif
     // Until the run installs its handlers, a stop signal waits, and no thread started
     // meanwhile ever takes one.

@@ -98,7 +98,7 @@ QString FileListText(QByteArrayView bytes) {
 
 void LoadFileListFromTextFile(Platform& platform, ListViewModel& list, const QString& fileName,
                               const LongOperation* operation) {
-    if (!FileExists(fileName)) {
+    if (!IsStandardInput(fileName) && !FileExists(fileName)) {
         ShowMessage(platform, kFileNotFoundMessage);
         return;
     }
@@ -116,6 +116,32 @@ void LoadFileListFromTextFile(Platform& platform, ListViewModel& list, const QSt
     }
     if (!nulLines.empty()) {
         throw Failure(DescribeNulLines(nulLines, fileName));
+    }
+}
+
+QStringList ParseNulSeparatedFileList(QByteArrayView bytes) {
+    QStringList paths;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\0', start);
+        if (end < 0) {
+            end = bytes.size();
+        }
+        if (end > start) {
+            paths.append(PathFromNativeBytes(bytes.sliced(start, end - start)));
+        }
+        start = end + 1;
+    }
+    return paths;
+}
+
+void LoadFileListFromNulSeparatedFile(Platform& platform, ListViewModel& list,
+                                      const QString& fileName, const LongOperation* operation) {
+    const QStringList paths = ParseNulSeparatedFileList(ReadFileBytes(fileName));
+    StoppableYield yield(platform.events, operation);
+    for (const QString& path : paths) {
+        yield();
+        list.appendRow(path);
     }
 }
 

@@ -37,9 +37,24 @@ QString FileListText(QByteArrayView bytes);
 // as Windows-1252 names one, that one is taken. A line holding a NUL character is no path:
 // it adds nothing, and once every other line is added the load fails naming the list file
 // and those lines. A missing file shows "File not found" and adds nothing; a file that
-// cannot be read fails. Yields between rows; a stop of `operation` then throws
-// OperationStopped, and the rows appended so far stay.
+// cannot be read fails. kStandardInputPath reads the list from standard input. Yields between
+// rows; a stop of `operation` then throws OperationStopped, and the rows appended so far stay.
 void LoadFileListFromTextFile(Platform& platform, ListViewModel& list, const QString& fileName,
                               const LongOperation* operation = nullptr);
+
+// The paths of a list whose names each end at a NUL byte, as `find -print0` writes one. A name
+// is its exact bytes (PathFromNativeBytes), so it may hold line ends, blanks or bytes that are
+// not UTF-8; nothing is decoded, trimmed or checked, and no byte-order mark is looked for. A
+// final NUL ends the last name and adds no empty one; the last name needs none. An empty name
+// (two NULs in a row, or one at the start) names nothing and is skipped.
+QStringList ParseNulSeparatedFileList(QByteArrayView bytes);
+
+// Appends one row per path of the NUL-separated list file (ParseNulSeparatedFileList).
+// kStandardInputPath reads the list from standard input. A file that cannot be read (a
+// missing one too) fails naming it and adds nothing. Yields between rows; a stop of
+// `operation` then throws OperationStopped, and the rows appended so far stay.
+void LoadFileListFromNulSeparatedFile(Platform& platform, ListViewModel& list,
+                                      const QString& fileName,
+                                      const LongOperation* operation = nullptr);
 
 }  // namespace tallowin

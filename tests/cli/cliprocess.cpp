@@ -42,6 +42,8 @@ CliOutcome RunTallowinCli(const QStringList& arguments, const CliLaunch& launch)
         process.setStandardErrorFile(launch.standardErrorFile);
     }
     process.start();
+    // Written while the run is waited for, however much the pipe takes at a time.
+    process.write(launch.standardInput);
     process.closeWriteChannel();
     return FinishTallowinCli(process);
 }
@@ -67,6 +69,7 @@ void CheckCase(const CliCase& cliCase) {
     }
     CliLaunch launch;
     launch.workingFolder = folder.path();
+    launch.standardInput = cliCase.in;
     const CliOutcome outcome = RunTallowinCli(cliCase.arguments, launch);
     EXPECT_EQ(outcome.out, cliCase.out);
     EXPECT_EQ(outcome.err, cliCase.err);

@@ -38,6 +38,8 @@ struct CliLaunch {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     QString standardOutputFile = {};  // standard output goes to this file when set
     QString standardErrorFile = {};   // standard error goes to this file when set
+    // Standard input is a pipe that holds these bytes and then ends; an empty one ends at once.
+    QByteArray standardInput = {};
 };
 
 // Waits for a started tallowin-cli and takes what it wrote and its status (-1 when it did
@@ -58,6 +60,7 @@ struct CliCase {
     int status = 0;
     std::vector<FixtureFile> written = {};
     QStringList notWritten = {};
+    QByteArray in = {};  // what standard input holds
 };
 
 // Writes the fixture files into a fresh folder, runs the case there and checks every part.

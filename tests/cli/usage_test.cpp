@@ -135,11 +135,73 @@ INSTANTIATE_TEST_SUITE_P(
                 {u"all"_s, u"-0"_s, u"--clipboard-format"_s, u"a.csv"_s},
                 {},
                 UsageError("options '-0' and '--clipboard-format' cannot be combined")},
+        CliCase{"NulListWithoutItsArgument",
+                {},
+                {u"all"_s, u"a.csv"_s, u"--list0"_s},
+                {},
+                UsageError("option '--list0' needs an argument")},
+        CliCase{"EmptyNulListName",
+                {},
+                {u"all"_s, u"--list0="_s, u"a.csv"_s},
+                {},
+                UsageError("option '--list0' needs a non-empty argument")},
         CliCase{"UsageErrorAfterAnOutputOption",
                 {},
                 {u"all"_s, u"a.csv"_s, u"--save-text"_s, u"out.txt"_s, u"--bogus"_s},
                 {},
                 UsageError("unknown option '--bogus'")}),
+    CaseName());
+
+// Standard input can be read once: every second use, whatever its kind or place, is refused
+// before anything is read, naming the first two uses in the order given.
+INSTANTIATE_TEST_SUITE_P(
+    StandardInputTwice, UsageErrors,
+    ::testing::Values(
+        CliCase{"TwoDashFiles",
+                {},
+                {u"all"_s, u"-"_s, u"a.csv"_s, u"-"_s},
+                {},
+                UsageError("standard input can be read only once, but FILE '-' is given twice")},
+        CliCase{"DashFileAndList",
+                {},
+                {u"all"_s, u"-"_s, u"--list"_s, u"-"_s},
+                {},
+                UsageError("standard input can be read only once, but FILE '-' and '--list -' "
+                           "both read it")},
+        CliCase{"NulListBeforeADashFile",
+                {},
+                {u"all"_s, u"--list0"_s, u"-"_s, u"a.csv"_s, u"-"_s},
+                {},
+                UsageError("standard input can be read only once, but '--list0 -' and FILE '-' "
+                           "both read it")},
+        CliCase{"DashFileAfterDoubleDash",
+                {},
+                {u"all"_s, u"--list0=-"_s, u"--"_s, u"-"_s},
+                {},
+                UsageError("standard input can be read only once, but '--list0 -' and FILE '-' "
+                           "both read it")},
+        CliCase{"ListAndNulList",
+                {},
+                {u"all"_s, u"--list=-"_s, u"--list0"_s, u"-"_s, u"a.csv"_s},
+                {},
+                UsageError("standard input can be read only once, but '--list -' and "
+                           "'--list0 -' both read it")},
+        CliCase{"TwoLists",
+                {},
+                {u"all"_s, u"--list"_s, u"-"_s, u"--list"_s, u"-"_s},
+                {},
+                UsageError("standard input can be read only once, but '--list -' is given twice")},
+        CliCase{"ThreeUsesNameTheFirstTwo",
+                {},
+                {u"containing"_s, u"x"_s, u"-"_s, u"--list0"_s, u"-"_s, u"--list"_s, u"-"_s},
+                {},
+                UsageError("standard input can be read only once, but FILE '-' and '--list0 -' "
+                           "both read it")},
+        CliCase{"WithAnOutputFile",
+                {},
+                {u"all"_s, u"--save-text"_s, u"out.txt"_s, u"-"_s, u"-"_s},
+                {},
+                UsageError("standard input can be read only once, but FILE '-' is given twice")}),
     CaseName());
 
 struct HelpCase {
@@ -164,10 +226,10 @@ TEST_P(HelpRequests, PrintTheWholeHelpAndExitZero) {
         EXPECT_TRUE(help.contains(example)) << example.toStdString();
     }
     for (const QString& option :
-         {u"--list F"_s, u"--folder DIR"_s, u"--ext EXT"_s, u"--item TEXT"_s, u"--items-file F"_s,
-          u"--dedupe"_s, u"--source"_s, u"--save-text F"_s, u"--save-xlsx F"_s,
-          u"--problems-file F"_s, u"--clipboard-format"_s, u"-0, --null"_s, u"-q, --quiet"_s,
-          u"-h, --help"_s, u"--version"_s}) {
+         {u"-"_s, u"--list F"_s, u"--list0 F"_s, u"--folder DIR"_s, u"--ext EXT"_s,
+          u"--item TEXT"_s, u"--items-file F"_s, u"--dedupe"_s, u"--source"_s, u"--save-text F"_s,
+          u"--save-xlsx F"_s, u"--problems-file F"_s, u"--clipboard-format"_s, u"-0, --null"_s,
+          u"-q, --quiet"_s, u"-h, --help"_s, u"--version"_s}) {
         EXPECT_TRUE(help.contains(u"\n  "_s + option + u' ')) << option.toStdString();
     }
     for (const QString& status : {u"\n  0  "_s, u"\n  1  "_s, u"\n  2  "_s}) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QStringList>
+#include <stdexcept>
 
 #include <QFile>
 
@@ -22,6 +25,12 @@ using testing::RowTexts;
 
 using testing::FakePlatform;
 using testing::TempFolder;
+
+// Bytes from a literal, embedded NULs included.
+template <size_t N>
+QByteArray Bytes(const char (&literal)[N]) {
+    return QByteArray(literal, qsizetype(N - 1));
+}
 
 TEST(ParseFileListText, LineEndsAndBareLineFeeds) {
     struct Case {
@@ -191,6 +200,143 @@ TEST(LoadFileListFromTextFile, AFolderGivenAsListFileFailsClearly) {
 
     EXPECT_THROW(LoadFileListFromTextFile(fake.platform, list, folder.path()), Failure);
     EXPECT_TRUE(list.isEmpty());
+}
+
+TEST(ParseNulSeparatedFileList, NamesEndAtNulsAndKeepTheirBytes) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QStringList paths;
+    };
+    const Case cases[] = {
+        {"as find -print0 writes it",
+         Bytes("./a.csv\0./b c.csv\0"),
+         {u"./a.csv"_s, u"./b c.csv"_s}},
+        {"no final NUL", Bytes("/a\0/b"), {u"/a"_s, u"/b"_s}},
+        {"empty names are skipped", Bytes("\0\0/a\0\0\0/b\0\0"), {u"/a"_s, u"/b"_s}},
+        {"line ends and blanks are part of a name",
+         Bytes("/a\nb\0\r\n\0 \0/c\r\0"),
+         {u"/a\nb"_s, u"\r\n"_s, u" "_s, u"/c\r"_s}},
+        {"bytes that are not UTF-8",
+         Bytes("/caf\xe9\0/\xe6\x97\xa5\0"),
+         {u"/caf\xdce9"_s, u"/\u65e5"_s}},
+        {"a mark is part of the first name", Bytes("\xef\xbb\xbf/a\0"), {u"\ufeff/a"_s}},
+        {"UTF-16 is not decoded", Bytes("\xff\xfe/\0a\0"), {u"\xdcff\xdcfe/"_s, u"a"_s}},
+        {"empty", QByteArray(), {}},
+        {"only NULs", Bytes("\0\0\0"), {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ParseNulSeparatedFileList(c.bytes), c.paths) << c.name;
+    }
+}
+
+// Every name of the list opens the file of exactly its bytes, even when a file of the same
+// name spelled in UTF-8 exists.
+TEST(LoadFileListFromNulSeparatedFile, ANameOpensTheFileOfItsExactBytes) {
+    TempFolder folder;
+    FakePlatform fake;
+    ListViewModel list;
+    list.appendRow(u"/kept.csv"_s);
+    const QByteArray names[] = {"line\nend.csv", "caf\xE9.csv", "tab\there.csv", " "};
+    folder.write(u"caf\u00e9.csv"_s, "the UTF-8 spelling");
+    QByteArray listBytes;
+    QStringList rows{u"/kept.csv"_s};
+    for (const QByteArray& name : names) {
+        rows.append(folder.writeNamed(name, name));
+        listBytes += NativePathBytes(rows.back()).value() + '\0';
+    }
+    const QString listFile = folder.write(u"list0"_s, listBytes);
+
+    LoadFileListFromNulSeparatedFile(fake.platform, list, listFile);
+
+    ASSERT_EQ(RowTexts(list), rows);
+    for (qsizetype i = 1; i < list.size(); ++i) {
+        EXPECT_EQ(ReadFileBytes(list.text(i)), names[i - 1]);
+    }
+    EXPECT_TRUE(fake.dialogs.shown.empty());
+}
+
+TEST(LoadFileListFromNulSeparatedFile, AListThatCannotBeReadFailsNamingItAndAddsNothing) {
+    TempFolder folder;
+    folder.write(u"sub/x"_s, "x");
+    struct Case {
+        const char* name;
+        QString listFile;
+        QString message;
+    };
+    const Case cases[] = {
+        {"missing", folder.filePath(u"absent"_s),
+         u"File not found: "_s + folder.filePath(u"absent"_s)},
+        {"a folder", folder.filePath(u"sub"_s),
+         u"Is a folder, not a file: "_s + folder.filePath(u"sub"_s)},
+    };
+    for (const Case& c : cases) {
+        FakePlatform fake;
+        ListViewModel list;
+        try {
+            LoadFileListFromNulSeparatedFile(fake.platform, list, c.listFile);
+            ADD_FAILURE() << c.name << ": no failure";
+        } catch (const Failure& failure) {
+            EXPECT_EQ(failure.description(), c.message) << c.name;
+        }
+        EXPECT_TRUE(list.isEmpty()) << c.name;
+        EXPECT_TRUE(fake.dialogs.shown.empty()) << c.name;
+    }
+}
+
+// Puts a pipe that holds `bytes` and then ends in place of standard input while it lives.
+class StandardInputFrom {
+public:
+    explicit StandardInputFrom(const QByteArray& bytes) : m_saved(::dup(STDIN_FILENO)) {
+        int ends[2] = {-1, -1};
+        if (::pipe(ends) != 0 ||
+            ::write(ends[1], bytes.constData(), size_t(bytes.size())) != bytes.size()) {
+            throw std::runtime_error("cannot fill a pipe");
+        }
+        ::close(ends[1]);
+        ::dup2(ends[0], STDIN_FILENO);
+        ::close(ends[0]);
+    }
+    ~StandardInputFrom() {
+        ::dup2(m_saved, STDIN_FILENO);
+        ::close(m_saved);
+    }
+    StandardInputFrom(const StandardInputFrom&) = delete;
+    StandardInputFrom& operator=(const StandardInputFrom&) = delete;
+
+private:
+    int m_saved;
+};
+
+TEST(FileListsFromStandardInput, AreReadAsTheirFilesAre) {
+    FakePlatform fake;
+    ListViewModel list;
+    {
+        const StandardInputFrom input("/a.csv\r\n\r\n/b c.csv\n");
+        LoadFileListFromTextFile(fake.platform, list, kStandardInputPath);
+    }
+    {
+        const StandardInputFrom input(Bytes("/c\nd.csv\0\0/caf\xe9.csv"));
+        LoadFileListFromNulSeparatedFile(fake.platform, list, kStandardInputPath);
+    }
+    EXPECT_EQ(RowTexts(list),
+              (QStringList{u"/a.csv"_s, u"/b c.csv"_s, u"/c\nd.csv"_s, u"/caf\xdce9.csv"_s}));
+    EXPECT_TRUE(fake.dialogs.shown.empty());
+}
+
+// The NUL that keeps standard input's name apart from every path is never shown.
+TEST(FileListsFromStandardInput, AreNamedAsStandardInputInAFailure) {
+    FakePlatform fake;
+    ListViewModel list;
+    const StandardInputFrom input(Bytes("/a.csv\n/b\0.csv\n"));
+    try {
+        LoadFileListFromTextFile(fake.platform, list, kStandardInputPath);
+        ADD_FAILURE() << "no failure";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.description(),
+                  u"Line 2 of (standard input) holds a NUL character, so it names no file"_s);
+    }
+    EXPECT_EQ(RowTexts(list), QStringList{u"/a.csv"_s});
 }
 
 }  // namespace
