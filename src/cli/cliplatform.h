@@ -68,6 +68,19 @@ private:
     QString m_text;
 };
 
+// The command line has no events to run. While a run waits for its input (a slow pipe),
+// `onWait` passes on what was found so far.
+class CliEventYield final : public EventYield {
+public:
+    void yield() override {}
+    void waitBriefly() override {
+        if (onWait) {
+            onWait();
+        }
+    }
+    std::function<void()> onWait;
+};
+
 class InertShell final : public Shell {
 public:
     bool open(const QUrl&) override { return false; }
@@ -90,12 +103,13 @@ public:
     CliErrorReporter& errors() { return m_errors; }
     CapturingClipboard& clipboard() { return m_clipboard; }
     LongOperations& operations() { return m_operations; }
+    CliEventYield& events() { return m_events; }
 
 private:
     CliDialogs m_dialogs;
     MemorySettingsStore m_settings;
     CliErrorReporter m_errors;
-    NoEventYield m_events;
+    CliEventYield m_events;
     CapturingClipboard m_clipboard;
     InertShell m_shell;
     FixedPercent m_random;

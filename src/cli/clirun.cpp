@@ -41,6 +41,8 @@ public:
     int run() {
         InstallStopSignals(m_services.operations());
         m_services.errors().onReport = [this] { m_problem = true; };
+        // Results found before the input stalls are not held back by the output's buffer.
+        m_services.events().onWait = [this] { m_out.flush(); };
         gatherInputs();
         gatherItems();
         bool refused = false;

@@ -2,6 +2,7 @@
 
 #include <csignal>
 
+#include "core/textfilereader.h"
 #include "platform/stopsignalset.h"
 
 namespace tallowin {
@@ -16,6 +17,8 @@ extern "C" void OnStopSignal(int number) {
         g_signal = number;
     }
     g_operations->haltForGood();
+    // A read waiting for standard input ends too.
+    InterruptWaitingReads();
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "core/blockreader.h"
 
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #ifdef __SSE2__
@@ -36,12 +38,19 @@ qsizetype SafeCut(const Unit* data, qsizetype size, bool atEnd) {
 // The bytes of a file open for reading, closed with the source.
 class FileSource final : public ByteSource {
 public:
-    FileSource(int fd, QString path) : m_fd(fd), m_path(std::move(path)) {}
+    FileSource(int fd, QString path, const std::atomic<bool>* cancel)
+        : m_fd(fd), m_path(std::move(path)), m_cancel(cancel) {
+        struct stat info {};
+        m_waits = ::fstat(m_fd, &info) == 0 && !S_ISREG(info.st_mode);
+    }
     ~FileSource() override { ::close(m_fd); }
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
 
     qsizetype read(char* into, qsizetype wanted) override {
+        if (m_waits && !WaitUntilReadable(m_fd, m_cancel)) {
+            return 0;
+        }
         for (;;) {
             const ssize_t got = ::read(m_fd, into, size_t(wanted));
             if (got >= 0) {
@@ -53,9 +62,19 @@ public:
         }
     }
 
+    bool readyNow() const override {
+        if (!m_waits) {
+            return true;
+        }
+        pollfd ready{m_fd, POLLIN, 0};
+        return ::poll(&ready, 1, 0) != 0;
+    }
+
 private:
     int m_fd;
     QString m_path;
+    const std::atomic<bool>* m_cancel;
+    bool m_waits = false;  // a pipe or terminal, whose bytes come when they come
 };
 
 }  // namespace
@@ -126,7 +145,7 @@ BlockReader::~BlockReader() {
 
 void BlockReader::open(const QString& path, bool decodeBytes) {
     close();
-    m_fileSource = std::make_unique<FileSource>(OpenRegularFile(path), path);
+    m_fileSource = std::make_unique<FileSource>(OpenRegularFile(path), path, m_cancel);
     m_source = m_fileSource.get();
     begin(decodeBytes);
 }
@@ -165,7 +184,7 @@ void BlockReader::close() {
     }
 }
 
-qsizetype BlockReader::readSome(char* into, qsizetype wanted) {
+qsizetype BlockReader::readSome(char* into, qsizetype wanted, bool whole) {
     qsizetype filled = 0;
     while (filled < wanted && !m_atEnd) {
         const qsizetype got = m_source->read(into + filled, wanted - filled);
@@ -173,6 +192,10 @@ qsizetype BlockReader::readSome(char* into, qsizetype wanted) {
             m_atEnd = true;
         }
         filled += got;
+        // Lines from a slow pipe are handed over as they come.
+        if (!whole && filled > 0 && !m_source->readyNow()) {
+            break;
+        }
     }
     return filled;
 }
@@ -180,7 +203,7 @@ qsizetype BlockReader::readSome(char* into, qsizetype wanted) {
 // The first bytes decide the decoding; the mark itself is dropped.
 void BlockReader::readHead() {
     m_carry.resize(4);
-    m_carry.resize(readSome(m_carry.data(), 4));
+    m_carry.resize(readSome(m_carry.data(), 4, true));
     m_mark = DetectByteOrderMark(m_carry);
     m_carry.remove(0, m_mark.length);
 }
@@ -230,7 +253,9 @@ bool BlockReader::nextBytes(TextBlock& block) {
             break;
         }
         // One line longer than the buffer: the buffer grows for this line.
-        buffer.resize(buffer.size() * 2);
+        if (filled == buffer.size()) {
+            buffer.resize(buffer.size() * 2);
+        }
     }
     m_carry.append(buffer.constData() + cut, filled - cut);
     buffer.resize(cut);

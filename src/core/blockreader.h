@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <atomic>
 #include <memory>
 
 #include "core/textdecoding.h"
@@ -68,6 +69,9 @@ public:
     // Reads up to `wanted` bytes into `into`, answering how many; 0 only at the end. Fails with
     // a Failure naming the input.
     virtual qsizetype read(char* into, qsizetype wanted) = 0;
+    // False when a read now would wait for bytes that have not come yet (a pipe whose writer
+    // is slow): the reader then hands over the whole lines it has instead of filling a block.
+    virtual bool readyNow() const { return true; }
 };
 
 // Reads a regular file in bounded blocks of whole lines, deciding the decoding from the
@@ -86,6 +90,10 @@ public:
     // Opens `path`, failing as ReadFileBytes does (missing, no permission, a folder, a device
     // or FIFO). With `decodeBytes`, a file of bytes is handed over as decoded text too.
     void open(const QString& path, bool decodeBytes = false);
+    // A pipe or terminal opened by path is waited on in short steps, and reads as ended once
+    // `*cancel` is set (or WaitingReadsInterrupted()), so a reader that is no longer wanted
+    // can be let go of. For the files opened from then on.
+    void setCancel(const std::atomic<bool>* cancel) { m_cancel = cancel; }
     // Reads the bytes of `source`, which stays the caller's and must outlive the reading, as
     // the content of one file.
     void open(ByteSource& source, bool decodeBytes = false);
@@ -100,7 +108,7 @@ public:
 
 private:
     void begin(bool decodeBytes);
-    qsizetype readSome(char* into, qsizetype wanted);
+    qsizetype readSome(char* into, qsizetype wanted, bool whole = false);
     void readHead();
     bool nextBytes(TextBlock& block);
     bool nextUnits(TextBlock& block);
@@ -109,6 +117,7 @@ private:
     qsizetype m_blockBytes;
     std::unique_ptr<ByteSource> m_fileSource;  // the file open() opened, if any
     ByteSource* m_source = nullptr;
+    const std::atomic<bool>* m_cancel = nullptr;
     bool m_decodeBytes = false;
     bool m_atEnd = false;
     bool m_anyText = false;

@@ -50,6 +50,8 @@ public:
     // for an archive whose start cannot be read, with a Failure naming the file and why.
     void open(const QString& path, bool decodeBytes, const QString& memberExtension = {});
     void close();
+    // See BlockReader::setCancel.
+    void setCancel(const std::atomic<bool>* cancel) { m_reader.setCancel(cancel); }
 
     // Moves to the next input of the file and answers its member name (the member's path
     // inside the archive; empty for the file itself), or false when there are no more. Asks

@@ -1,6 +1,7 @@
 #include "core/textfilereader.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -128,9 +129,40 @@ int OpenRegularFile(const QString& path, qint64* size) {
     return fd;
 }
 
+namespace {
+
+std::atomic<bool> g_waitingReadsInterrupted{false};
+
+}  // namespace
+
+void InterruptWaitingReads() noexcept {
+    g_waitingReadsInterrupted.store(true, std::memory_order_relaxed);
+}
+
+bool WaitingReadsInterrupted() noexcept {
+    return g_waitingReadsInterrupted.load(std::memory_order_relaxed);
+}
+
+bool WaitUntilReadable(int fd, const std::atomic<bool>* cancel) {
+    for (;;) {
+        if (WaitingReadsInterrupted() ||
+            (cancel != nullptr && cancel->load(std::memory_order_relaxed))) {
+            return false;
+        }
+        pollfd ready{fd, POLLIN, 0};
+        const int got = ::poll(&ready, 1, 50);
+        if (got > 0 || (got < 0 && errno != EINTR)) {
+            // Readable, at its end, or failed: the read says which.
+            return true;
+        }
+    }
+}
+
 QByteArray ReadFileBytes(const QString& path) {
     qint64 size = 0;
     FileDescriptor fd(OpenRegularFile(path, &size));
+    struct stat info {};
+    const bool waits = ::fstat(fd.get(), &info) == 0 && !S_ISREG(info.st_mode);
     QByteArray bytes;
     // One byte more than the file has, so the end shows without growing the buffer.
     bytes.resize(qsizetype(size) + 1);
@@ -139,6 +171,9 @@ QByteArray ReadFileBytes(const QString& path) {
         if (filled == bytes.size()) {
             // The file may have grown since it was measured.
             bytes.resize(bytes.size() + qMax<qsizetype>(65536, bytes.size() / 4));
+        }
+        if (waits && !WaitUntilReadable(fd.get())) {
+            break;
         }
         const ssize_t got = ::read(fd.get(), bytes.data() + filled, size_t(bytes.size() - filled));
         if (got < 0) {

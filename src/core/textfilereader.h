@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <atomic>
 #include <vector>
 
 namespace tallowin {
@@ -48,6 +49,15 @@ QString DescribeFileError(int error, const QString& path);
 // and the reason (missing, no permission, a folder, a device or FIFO, not a file name); never
 // blocks on a FIFO. kStandardInputPath opens standard input, whatever it is (its size is 0).
 int OpenRegularFile(const QString& path, qint64* size = nullptr);
+
+// Waits until `fd` (a pipe or terminal) has bytes to read or is at its end, in short steps;
+// false when `*cancel` (if given) was set or WaitingReadsInterrupted() meanwhile.
+bool WaitUntilReadable(int fd, const std::atomic<bool>* cancel = nullptr);
+
+// From now on every wait for a pipe or terminal ends as if it had nothing more to give. Only
+// sets a flag, so a signal handler may call it.
+void InterruptWaitingReads() noexcept;
+bool WaitingReadsInterrupted() noexcept;
 
 // Reads a regular file whole. Fails with a Failure naming the path and the reason
 // (missing, no permission, a folder, a device or FIFO, a read error).

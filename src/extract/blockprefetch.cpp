@@ -22,6 +22,8 @@ BlockPrefetch::~BlockPrefetch() {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
     }
+    // A read waiting on a pipe lets go.
+    m_cancelReads.store(true, std::memory_order_relaxed);
     m_workerWake.notify_all();
     m_worker.join();
 }
@@ -47,6 +49,7 @@ BlockPrefetch::Item BlockPrefetch::attempt(Item::Kind kind, Item::Kind failedKin
 
 void BlockPrefetch::work() {
     InputReader reader(m_blockBytes);
+    reader.setCancel(&m_cancelReads);
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_workerWake.wait(lock, [this] { return m_stopping || !m_requests.empty(); });

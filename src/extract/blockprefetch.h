@@ -119,6 +119,7 @@ private:
     qsizetype m_skipInput = 0;
     quint64 m_skipFileSerial = 0;  // and this file altogether
     bool m_stopping = false;
+    std::atomic<bool> m_cancelReads{false};
 
     // The consumer's side.
     bool m_haveAhead = false;  // the worker will deliver m_ahead next

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 
 #include "cli/cliprocess.h"
 
@@ -298,6 +301,45 @@ TEST(CliPipeline, ResultsStreamBeforeStandardInputEnds) {
     EXPECT_EQ(out, QByteArray("an apple a day\n").repeated(200000) + "the last apple\n");
     EXPECT_EQ(outcome.err, QByteArray());
     EXPECT_EQ(outcome.status, 0);
+}
+
+// A slow writer: each line's result comes as soon as the line does, not when a block fills or
+// the input ends; and a stop signal ends the run while the input is silent, for `-` and for
+// `--list -` alike.
+TEST(CliPipeline, ALineFromASlowWriterIsAnsweredAndAStopEndsTheWait) {
+    const QStringList arguments[] = {{u"containing"_s, u"APPLE"_s, u"-"_s},
+                                     {u"all"_s, u"--list"_s, u"-"_s}};
+    for (const QStringList& args : arguments) {
+        TempFolder folder;
+        QProcess process;
+        process.setProgram(QStringLiteral(TALLOWIN_CLI_PATH));
+        process.setArguments(args);
+        process.setWorkingDirectory(folder.path());
+        process.start();
+        ASSERT_TRUE(process.waitForStarted());
+        if (args[0] == u"containing"_s) {
+            process.write("one apple\n");
+            QByteArray out;
+            QElapsedTimer timer;
+            timer.start();
+            while (!out.contains('\n') && timer.elapsed() < 60000) {
+                process.waitForReadyRead(1000);
+                out += process.readAllStandardOutput();
+            }
+            EXPECT_EQ(out, QByteArray("one apple\n"));
+        } else {
+            // Nothing shows when the list is being waited for; the program has long been up
+            // (and its stop handling with it) after a second.
+            QThread::msleep(1000);
+        }
+        ASSERT_EQ(process.state(), QProcess::Running);
+        process.terminate();
+        // Standard input stays open: only the signal can end the run.
+        EXPECT_TRUE(process.waitForFinished(60000)) << args.join(u' ').toStdString();
+        EXPECT_EQ(process.exitCode(), 128 + SIGTERM) << args.join(u' ').toStdString();
+        process.kill();
+        process.waitForFinished();
+    }
 }
 
 // A reader that goes away ends the run as it does with a file as input, even while standard
