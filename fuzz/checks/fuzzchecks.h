@@ -26,6 +26,9 @@ void CheckFileList(const std::uint8_t* data, std::size_t size);
 // The command-line parser: its answers are consistent, and a parsed run parses again the same
 // from its canonical form.
 void CheckCliOptions(const std::uint8_t* data, std::size_t size);
+// Compressed files and archives read member by member: any block size reads them alike, each
+// block holds whole lines, and the members an extension picks are those of the whole read.
+void CheckArchive(const std::uint8_t* data, std::size_t size);
 
 struct Target {
     const char* name;  // the folder of its corpus and its regressions

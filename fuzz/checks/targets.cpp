@@ -10,6 +10,7 @@ const std::vector<Target>& Targets() {
         {"linenumbers", CheckLineNumbers},
         {"filelist", CheckFileList},
         {"clioptions", CheckCliOptions},
+        {"archive", CheckArchive},
     };
     return targets;
 }
