@@ -115,7 +115,14 @@ public:
         if (m_handle == nullptr) {
             throw std::bad_alloc();
         }
-        archive_read_support_filter_all(m_handle);
+        // The compressions read are built in; none is handed to an outside program, whatever
+        // the file's first bytes claim.
+        archive_read_support_filter_gzip(m_handle);
+        archive_read_support_filter_bzip2(m_handle);
+        archive_read_support_filter_xz(m_handle);
+        archive_read_support_filter_lzma(m_handle);
+        archive_read_support_filter_zstd(m_handle);
+        archive_read_support_filter_lz4(m_handle);
         if (m_form == InputForm::Compressed) {
             archive_read_support_format_raw(m_handle);
             // Nothing at all, compressed or not, is an empty stream rather than a damaged one.
