@@ -13,14 +13,16 @@ namespace tallowin {
 
 namespace {
 
-// CSV files plain and compressed, then archives, which are read member by member.
+// First everything read as CSV: plain and compressed CSV files and archives, whose members are
+// read; then plain CSV files only, then every file.
 QStringList CsvFilters() {
-    QStringList csv{u"*.csv"_s};
+    QStringList patterns{u"*.csv"_s};
     for (const QString& suffix : CompressionSuffixes()) {
-        csv.append(u"*.csv."_s + suffix);
+        patterns.append(u"*.csv."_s + suffix);
     }
-    return {u"CSV Files ("_s + csv.join(u' ') + u')',
-            u"Archives ("_s + ArchiveNamePatterns().join(u' ') + u')', u"All Files (*)"_s};
+    patterns.append(ArchiveNamePatterns());
+    return {u"CSV Files and Archives ("_s + patterns.join(u' ') + u')', u"CSV Files (*.csv)"_s,
+            u"All Files (*)"_s};
 }
 const QStringList kAllFilesFilters{u"All Files (*)"_s};
 const QString kDefaultExtension = u"csv"_s;

@@ -53,10 +53,10 @@ TEST_F(FileListCommandsTest, AddCsvFilesAppendsEveryChosenPathInOrder) {
     EXPECT_EQ(fake.dialogs.shown[0].kind, ShownDialog::Kind::OpenFiles);
     EXPECT_EQ(fake.dialogs.shown[0].text, u"Add File(s) - Hold Ctrl to select multiple files"_s);
     EXPECT_EQ(fake.dialogs.shown[0].filters,
-              (QStringList{u"CSV Files (*.csv *.csv.gz *.csv.bz2 *.csv.xz *.csv.zst *.csv.lz4)"_s,
-                           u"Archives (*.zip *.7z *.tar *.tgz *.tbz *.tbz2 *.txz *.tzst *.tlz4 "
+              (QStringList{u"CSV Files and Archives (*.csv *.csv.gz *.csv.bz2 *.csv.xz *.csv.zst "
+                           "*.csv.lz4 *.zip *.7z *.tar *.tgz *.tbz *.tbz2 *.txz *.tzst *.tlz4 "
                            "*.tar.gz *.tar.bz2 *.tar.xz *.tar.zst *.tar.lz4)"_s,
-                           u"All Files (*)"_s}));
+                           u"CSV Files (*.csv)"_s, u"All Files (*)"_s}));
 }
 
 TEST_F(FileListCommandsTest, AddCsvFilesCancelledAddsNothing) {
