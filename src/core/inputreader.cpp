@@ -146,7 +146,15 @@ public:
     // The next member wanted, or false at the end.
     bool nextMember(QString& member, bool& encrypted, const std::function<bool()>& keepGoing) {
         if (m_broken) {
-            restartAfterDamage(keepGoing);
+            // The damage left the decompressor unable to go on: the members after this one
+            // cannot be reached. A compressed file, one stream, simply has nothing more.
+            release();
+            m_broken = false;
+            if (m_form == InputForm::Compressed) {
+                return false;
+            }
+            throw Failure(u"Cannot read the members of "_s + shownPath() + u" after "_s + m_member +
+                          u": damaged archive ("_s + m_brokenReason + u')');
         }
         if (m_emptyStream) {
             return false;
@@ -211,6 +219,7 @@ public:
         const QString reason = ArchiveReason(m_handle);
         if (got <= ARCHIVE_FATAL) {
             m_broken = true;
+            m_brokenReason = reason;
         }
         if (m_form == InputForm::Compressed) {
             throw Failure(u"Cannot read "_s + shownPath() + u": damaged compressed data ("_s +
@@ -230,37 +239,14 @@ private:
         }
     }
 
-    // After a member whose damage left the archive unreadable where it stands, the archive is
-    // read again from its start and the members up to the damaged one are passed over.
-    void restartAfterDamage(const std::function<bool()>& keepGoing) {
-        const qint64 seen = m_entriesSeen;
-        const QString damaged = m_member;
-        release();
-        if (::lseek(m_fd, 0, SEEK_SET) != 0) {
-            m_broken = false;
-            return;
-        }
-        start();
-        for (qint64 i = 0; i < seen; ++i) {
-            archive_entry* entry = nullptr;
-            if (archive_read_next_header(m_handle, &entry) < ARCHIVE_WARN ||
-                (keepGoing && !keepGoing())) {
-                const QString reason = ArchiveReason(m_handle);
-                release();
-                throw Failure(u"Cannot read the members of "_s + shownPath() + u" after "_s +
-                              damaged + u": damaged archive ("_s + reason + u')');
-            }
-        }
-        m_entriesSeen = seen;
-    }
-
     int m_fd;
     QString m_path;
     InputForm m_form;
     QString m_memberExtension;
     archive* m_handle = nullptr;
-    qint64 m_entriesSeen = 0;
-    bool m_broken = false;
+    qint64 m_entriesSeen = 0;  // headers read
+    bool m_broken = false;     // a read failed past repair
+    QString m_brokenReason;
     bool m_emptyStream = false;  // a compressed file whose content is nothing
     QString m_member;            // the member being read
     QString m_lastMember;        // the last member met, read or not

@@ -268,6 +268,36 @@ TEST(InputReader, MembersPassedOverCanBeGivenUp) {
     EXPECT_EQ(MemberNames(ReadInputs(path, u"csv"_s)), QStringList{u"wanted.csv"_s});
 }
 
+// Deflated data damaged inside a member leaves the decompressor unable to go on where it
+// stands; the archive is read again past that member, so the members after it still read.
+TEST(InputReader, MembersAfterADeflateDamagedOneStillRead) {
+    QByteArray body;
+    for (int i = 0; i < 4000; ++i) {
+        body += "row " + QByteArray::number(i * 7919 % 10007) + ",some text\n";
+    }
+    QByteArray zip = ArchiveBytes("zip", nullptr,
+                                  {{"a.csv", "first\n", Kind::File},
+                                   {"b.csv", body, Kind::File},
+                                   {"c.csv", "third\n", Kind::File}});
+    // The second local header, then the middle of its member's deflated data.
+    const qsizetype second = zip.indexOf("PK\x03\x04", 4);
+    ASSERT_GT(second, 0);
+    const qsizetype third = zip.indexOf("PK\x03\x04", second + 4);
+    ASSERT_GT(third, second + 200);
+    for (qsizetype at = (second + third) / 2; at < (second + third) / 2 + 16; ++at) {
+        zip[at] = char(~zip[at]);
+    }
+    TempFolder folder;
+    const QString path = folder.write(u"d.zip"_s, zip);
+    const std::vector<ReadInput> inputs = ReadInputs(path);
+    ASSERT_EQ(MemberNames(inputs), (QStringList{u"a.csv"_s, u"b.csv"_s, u"c.csv"_s}));
+    EXPECT_EQ(inputs[0].lines, QStringList{u"first"_s});
+    EXPECT_TRUE(inputs[1].failure.startsWith(u"Cannot read member b.csv of "_s + path))
+        << inputs[1].failure.toStdString();
+    EXPECT_EQ(inputs[2].lines, QStringList{u"third"_s});
+    EXPECT_EQ(inputs[2].failure, QString());
+}
+
 TEST(InputReader, WhatCannotBeReadAsAnArchiveFailsNamingTheFile) {
     TempFolder folder;
     const QString text = folder.write(u"notes.zip"_s, "just some text\n");
@@ -282,17 +312,30 @@ TEST(InputReader, WhatCannotBeReadAsAnArchiveFailsNamingTheFile) {
     ASSERT_EQ(inputs.size(), 1u);
     EXPECT_EQ(inputs[0].failure, u"File not found: "_s + missing);
 
-    // A tar cut inside its second member: the first reads, then one failure for the rest.
-    QByteArray tar = ArchiveBytes("tar", nullptr,
-                                  {{"a.csv", "first\n", Kind::File},
-                                   {"b.csv", QByteArray(4000, 'b') + "\n", Kind::File},
-                                   {"c.csv", "third\n", Kind::File}});
-    tar.truncate(3 * 1024);
-    inputs = ReadInputs(folder.write(u"cut.tar"_s, tar));
-    ASSERT_GE(inputs.size(), 2u);
-    EXPECT_EQ(inputs[0].lines, QStringList{u"first"_s});
-    EXPECT_EQ(inputs[1].member, u"b.csv"_s);
-    EXPECT_FALSE(inputs.back().failure.isEmpty());
+    // A tar cut inside its second member, plain and compressed: the first reads, the second
+    // fails, and one more problem says the members after it cannot be reached.
+    QByteArray body;
+    for (int i = 0; i < 40000; ++i) {
+        body += "b " + QByteArray::number(i * 7919 % 100003) + "\n";
+    }
+    const std::vector<ArchiveMember> members{{"a.csv", "first\n", Kind::File},
+                                             {"b.csv", body, Kind::File},
+                                             {"c.csv", "third\n", Kind::File}};
+    for (const char* filter : {static_cast<const char*>(nullptr), "gzip"}) {
+        QByteArray tar = ArchiveBytes("tar", filter, members);
+        tar.truncate(tar.size() / 2);
+        const QString cut = folder.write(filter == nullptr ? u"cut.tar"_s : u"cut.tgz"_s, tar);
+        inputs = ReadInputs(cut);
+        ASSERT_EQ(MemberNames(inputs), (QStringList{u"a.csv"_s, u"b.csv"_s, u"!"_s}))
+            << cut.toStdString();
+        EXPECT_EQ(inputs[0].lines, QStringList{u"first"_s});
+        EXPECT_TRUE(inputs[1].failure.startsWith(u"Cannot read member b.csv of "_s + cut +
+                                                 u": damaged ("_s))
+            << inputs[1].failure.toStdString();
+        EXPECT_TRUE(inputs[2].failure.startsWith(u"Cannot read the members of "_s + cut +
+                                                 u" after b.csv: damaged archive ("_s))
+            << inputs[2].failure.toStdString();
+    }
 }
 
 }  // namespace
