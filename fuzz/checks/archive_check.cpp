@@ -107,6 +107,16 @@ std::vector<ReadInput> ReadAll(const QString& path, qsizetype blockBytes,
     return inputs;
 }
 
+// The inputs as text, one per line, for a report.
+QString Describe(const std::vector<ReadInput>& inputs) {
+    QString text;
+    for (const ReadInput& read : inputs) {
+        text += read.member + QStringLiteral(" [") + read.lines.join(u'|') +
+                QStringLiteral("] ") + read.failure + u'\n';
+    }
+    return text;
+}
+
 }  // namespace
 
 void CheckArchive(const std::uint8_t* data, std::size_t size) {
@@ -119,7 +129,7 @@ void CheckArchive(const std::uint8_t* data, std::size_t size) {
     const std::vector<ReadInput> small = ReadAll(path, blockBytes, {});
     const std::vector<ReadInput> large = ReadAll(path, qsizetype(64) << 10, {});
     if (small != large) {
-        Disagree("two block sizes read the file differently");
+        Disagree("two block sizes read the file differently", Describe(small), Describe(large));
     }
     // Of an archive read without a failure, an extension picks exactly the members whose
     // names end with it, read as they were.

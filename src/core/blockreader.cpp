@@ -161,6 +161,7 @@ void BlockReader::begin(bool decodeBytes) {
     m_atEnd = false;
     m_anyText = false;
     m_done = false;
+    m_failure.clear();
     m_mark = {};
     m_carry.resize(0);
     m_textCarry.resize(0);
@@ -186,8 +187,19 @@ void BlockReader::close() {
 
 qsizetype BlockReader::readSome(char* into, qsizetype wanted, bool whole) {
     qsizetype filled = 0;
-    while (filled < wanted && !m_atEnd) {
-        const qsizetype got = m_source->read(into + filled, wanted - filled);
+    while (filled < wanted && !m_atEnd && m_failure.isEmpty()) {
+        qsizetype got = 0;
+        try {
+            got = m_source->read(into + filled, wanted - filled);
+        } catch (const Failure& failure) {
+            // The whole lines read before the failure are still handed over; the failure
+            // comes after them.
+            if (whole) {
+                throw;
+            }
+            m_failure = failure.description();
+            break;
+        }
         if (got == 0) {
             m_atEnd = true;
         }
@@ -208,8 +220,18 @@ void BlockReader::readHead() {
     m_carry.remove(0, m_mark.length);
 }
 
+void BlockReader::throwFailure() {
+    m_done = true;
+    const QString failure = m_failure;
+    m_failure.clear();
+    throw Failure(failure);
+}
+
 bool BlockReader::next(TextBlock& block) {
     block.fileIsEmpty = false;
+    if (!m_failure.isEmpty()) {
+        throwFailure();
+    }
     if (m_done || m_source == nullptr) {
         return false;
     }
@@ -251,6 +273,9 @@ bool BlockReader::nextBytes(TextBlock& block) {
         cut = SafeCut(buffer.constData(), filled, m_atEnd);
         if (cut > 0 || m_atEnd) {
             break;
+        }
+        if (!m_failure.isEmpty()) {
+            throwFailure();
         }
         // One line longer than the buffer: the buffer grows for this line.
         if (filled == buffer.size()) {
@@ -313,6 +338,9 @@ bool BlockReader::nextUnits(TextBlock& block) {
         cut = SafeCut(reinterpret_cast<const char16_t*>(text.utf16()), text.size(), allRead);
         if (cut > 0 || allRead) {
             break;
+        }
+        if (!m_failure.isEmpty()) {
+            throwFailure();
         }
     }
     m_textCarry.resize(0);

@@ -109,6 +109,9 @@ public:
 private:
     void begin(bool decodeBytes);
     qsizetype readSome(char* into, qsizetype wanted, bool whole = false);
+    // Throws the failure the source met (once its whole lines were handed over); the input
+    // is then done.
+    [[noreturn]] void throwFailure();
     void readHead();
     bool nextBytes(TextBlock& block);
     bool nextUnits(TextBlock& block);
@@ -122,6 +125,7 @@ private:
     bool m_atEnd = false;
     bool m_anyText = false;
     bool m_done = false;
+    QString m_failure;  // the source failed after the bytes read so far
     ByteOrderMark m_mark;
     QByteArray m_carry;      // bytes read but not handed over yet
     QString m_textCarry;     // decoded text not handed over yet (an unfinished line)

@@ -7,6 +7,7 @@
 
 #include <QStringList>
 #include <cerrno>
+#include <cstring>
 
 #include "core/failure.h"
 #include "core/paths.h"
@@ -164,6 +165,7 @@ public:
                 return false;
             }
             archive_entry* entry = nullptr;
+            beginMember();
             const int status = archive_read_next_header(m_handle, &entry);
             if (status == ARCHIVE_EOF) {
                 if (m_form == InputForm::Compressed && m_entriesSeen == 0) {
@@ -208,30 +210,79 @@ public:
         }
     }
 
+    // Served from libarchive's own blocks, so that what it decompresses, and where it finds
+    // damage, does not depend on how much is asked for at a time.
     qsizetype read(char* into, qsizetype wanted) override {
         if (m_emptyStream) {
             return 0;
         }
-        const la_ssize_t got = archive_read_data(m_handle, into, size_t(wanted));
-        if (got >= 0) {
-            return qsizetype(got);
+        while (m_pending.isEmpty()) {
+            if (m_memberDone) {
+                return 0;
+            }
+            if (m_offset < m_blockOffset) {
+                // A hole of a sparse member reads as zero bytes.
+                const qsizetype zeros =
+                    qsizetype(qMin<la_int64_t>(m_blockOffset - m_offset, wanted));
+                std::memset(into, 0, size_t(zeros));
+                m_offset += zeros;
+                return zeros;
+            }
+            if (m_blockOffset >= 0 && m_blockSize > 0) {
+                m_pending = QByteArrayView(m_block, m_blockSize);
+                m_blockSize = 0;
+                break;
+            }
+            nextBlock();
         }
-        const QString reason = ArchiveReason(m_handle);
-        if (got <= ARCHIVE_FATAL) {
-            m_broken = true;
-            m_brokenReason = reason;
-        }
-        if (m_form == InputForm::Compressed) {
-            throw Failure(u"Cannot read "_s + shownPath() + u": damaged compressed data ("_s +
-                          reason + u')');
-        }
-        throw Failure(u"Cannot read member "_s + m_member + u" of "_s + shownPath() +
-                      u": damaged ("_s + reason + u')');
+        const qsizetype given = qMin(wanted, m_pending.size());
+        std::memcpy(into, m_pending.data(), size_t(given));
+        m_pending = m_pending.sliced(given);
+        m_offset += given;
+        return given;
     }
-
     QString shownPath() const { return ShownPath(m_path); }
 
 private:
+    // Takes libarchive's next block of the member; fails naming the member and why.
+    void nextBlock() {
+        const void* block = nullptr;
+        size_t size = 0;
+        la_int64_t offset = 0;
+        const int status = archive_read_data_block(m_handle, &block, &size, &offset);
+        if (status == ARCHIVE_EOF) {
+            m_memberDone = true;
+            return;
+        }
+        if (status < ARCHIVE_OK) {
+            const QString reason = ArchiveReason(m_handle);
+            m_memberDone = true;
+            if (status <= ARCHIVE_FATAL) {
+                m_broken = true;
+                m_brokenReason = reason;
+            }
+            if (m_form == InputForm::Compressed) {
+                throw Failure(u"Cannot read "_s + shownPath() + u": damaged compressed data ("_s +
+                              reason + u')');
+            }
+            throw Failure(u"Cannot read member "_s + m_member + u" of "_s + shownPath() +
+                          u": damaged ("_s + reason + u')');
+        }
+        m_block = static_cast<const char*>(block);
+        m_blockSize = qsizetype(size);
+        m_blockOffset = offset;
+    }
+
+    // A member begins: nothing of it is taken yet.
+    void beginMember() {
+        m_pending = {};
+        m_block = nullptr;
+        m_blockSize = 0;
+        m_blockOffset = -1;
+        m_offset = 0;
+        m_memberDone = false;
+    }
+
     void release() {
         if (m_handle != nullptr) {
             archive_read_free(m_handle);
@@ -245,7 +296,15 @@ private:
     QString m_memberExtension;
     archive* m_handle = nullptr;
     qint64 m_entriesSeen = 0;  // headers read
-    bool m_broken = false;     // a read failed past repair
+    // The member being read: libarchive's block at hand, what of it is still to give, and how
+    // far into the member reading has come.
+    const char* m_block = nullptr;
+    qsizetype m_blockSize = 0;
+    la_int64_t m_blockOffset = -1;
+    QByteArrayView m_pending;
+    la_int64_t m_offset = 0;
+    bool m_memberDone = false;
+    bool m_broken = false;  // a read failed past repair
     QString m_brokenReason;
     bool m_emptyStream = false;  // a compressed file whose content is nothing
     QString m_member;            // the member being read

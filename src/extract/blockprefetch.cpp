@@ -207,6 +207,7 @@ void BlockPrefetch::restart(const InputRequest& input, const std::vector<InputRe
 
 bool BlockPrefetch::take(Item& item, EventYield& events) {
     std::unique_lock lock(m_mutex);
+    bool givingUp = false;
     for (;;) {
         while (!m_ready.empty() && m_ready.front().serial < m_openSerial) {
             if (m_ready.front().block != nullptr) {
@@ -215,18 +216,23 @@ bool BlockPrefetch::take(Item& item, EventYield& events) {
             }
             m_ready.pop_front();
         }
+        // What was ready before the wait was given up is still taken: a failure read before a
+        // stop is told.
         if (!m_ready.empty()) {
             item = std::move(m_ready.front());
             m_ready.pop_front();
             return true;
         }
+        if (givingUp) {
+            return false;
+        }
         if (m_consumerWake.wait_for(lock, std::chrono::milliseconds(5)) ==
             std::cv_status::timeout) {
             lock.unlock();
-            if (m_giveUp && m_giveUp()) {
-                return false;
+            givingUp = m_giveUp && m_giveUp();
+            if (!givingUp) {
+                events.waitBriefly();
             }
-            events.waitBriefly();
             lock.lock();
         }
     }

@@ -58,8 +58,11 @@ TEST_F(Form1Archives, AddedFilesAreReadMemberByMemberWithTheMemberInCaptionAndSo
     form->Check14->setChecked(true);
     form->Text1->setText(u"APPLE"_s);
     form->PushButton2->click();
-    EXPECT_EQ(rows(), (QStringList{zip + u"/march/a.csv|Apple,1"_s, zip + u"/b.csv|apple,2"_s,
-                                   gz + u"|caf\u00E9 apple"_s}));
+    // The damaged member's lines are kept, as a file's lines before a read error are; the
+    // damage is told as a problem.
+    EXPECT_EQ(rows(),
+              (QStringList{zip + u"/march/a.csv|Apple,1"_s, zip + u"/damaged.csv|apple,damaged"_s,
+                           zip + u"/b.csv|apple,2"_s, gz + u"|caf\u00E9 apple"_s}));
     EXPECT_TRUE(captions.contains(u"Processing: 2026.zip/march/a.csv"_s))
         << captions.join(u", "_s).toStdString();
     EXPECT_TRUE(captions.contains(u"Processing: 2026.zip/b.csv"_s));

@@ -60,6 +60,7 @@ TEST(CliArchives, ZipMembersAreInputsAndEachUnreadableOneIsAProblem) {
                                       "2026.zip/march/a.csv\tbeta,2\n"
                                       "2026.zip/march/notes.txt\tan apple note\n"
                                       "2026.zip/empty.csv\t\n"
+                                      "2026.zip/damaged.csv\tapple,damaged\n"
                                       "2026.zip/z.csv\tapple,z\n"));
     const QList<QByteArray> problems = outcome.err.split('\n');
     ASSERT_EQ(problems.size(), 3) << outcome.err.toStdString();

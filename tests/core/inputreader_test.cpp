@@ -199,6 +199,8 @@ TEST(InputReader, ZipMembersInStoredOrderWithEachFailureOnItsOwn) {
     EXPECT_EQ(inputs[2].lines, QStringList());
     EXPECT_EQ(inputs[2].failure,
               u"Cannot read member secret.csv of "_s + path + u": it is encrypted"_s);
+    // The damage shows at the member's end, where its checksum is compared: its lines stay.
+    EXPECT_EQ(inputs[3].lines, QStringList{u"gamma,4"_s});
     EXPECT_TRUE(inputs[3].failure.startsWith(u"Cannot read member damaged.csv of "_s + path +
                                              u": damaged ("_s))
         << inputs[3].failure.toStdString();

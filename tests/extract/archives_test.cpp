@@ -85,9 +85,10 @@ protected:
 TEST_F(ArchiveInputs, ContainingNamesEachMemberAndCaptionsIt) {
     auto ctx = context();
     ExtractLinesContaining(ctx, u"Form1.PushButton2_Click"_s, [] { return u"APPLE"_s; });
-    EXPECT_EQ(host.rows(), (QStringList{plain + u"|apple,1"_s, gz + u"|apple \u00E9"_s,
-                                        zip + u"/march/a.csv|apple,2"_s, zip + u"/b.csv|apple,3"_s,
-                                        tgz + u"/in/t.csv|caf\u00E9 apple"_s}));
+    EXPECT_EQ(host.rows(),
+              (QStringList{plain + u"|apple,1"_s, gz + u"|apple \u00E9"_s,
+                           zip + u"/march/a.csv|apple,2"_s, zip + u"/damaged.csv|apple,damaged"_s,
+                           zip + u"/b.csv|apple,3"_s, tgz + u"/in/t.csv|caf\u00E9 apple"_s}));
     expectZipProblems();
     EXPECT_TRUE(host.progressTexts.contains(u"Processing: 2026.zip/march/a.csv"_s))
         << host.progressTexts.join(u", "_s).toStdString();
@@ -100,20 +101,24 @@ TEST_F(ArchiveInputs, AllLinesGiveAnEmptyMemberItsOneEmptyLine) {
     auto ctx = context();
     ExtractAllLines(ctx, u"Form1.PushButton13_Click"_s);
     EXPECT_TRUE(host.rows().contains(zip + u"/empty.csv|"_s));
-    EXPECT_EQ(host.rows().size(), 2 + 2 + 4 + 1 + 3 + 1);
+    EXPECT_EQ(host.rows().size(), 2 + 2 + 4 + 1 + 1 + 3 + 1);
     expectZipProblems();
 }
 
-// Line numbers count from 1 in each member, not across the archive.
+// Line numbers count from 1 in each member, not across the archive. The damaged member's
+// first line is found before its end, where the damage shows, is read: it is kept, and no
+// problem is told of a part the run did not need.
 TEST_F(ArchiveInputs, NumbersCountInEachMember) {
     auto ctx = context();
     ExtractLinesByNumber(ctx, u"Form1.PushButton7_Click"_s, u"1"_s);
     EXPECT_EQ(host.rows(),
               (QStringList{plain + u"|apple,1"_s, gz + u"|apple \u00E9"_s,
                            zip + u"/march/a.csv|apple,2"_s, zip + u"/empty.csv|"_s,
-                           zip + u"/b.csv|pear"_s, tgz + u"/in/t.csv|caf\u00E9 apple"_s}));
+                           zip + u"/damaged.csv|apple,damaged"_s, zip + u"/b.csv|pear"_s,
+                           tgz + u"/in/t.csv|caf\u00E9 apple"_s}));
     EXPECT_TRUE(host.progressTexts.contains(u"Processing: 2026.zip/b.csv"_s));
-    expectZipProblems();
+    EXPECT_EQ(problems(),
+              QStringList{u"Cannot read member secret.csv of "_s + zip + u": it is encrypted"_s});
 }
 
 // A start marker left open in one member does not run on into the next.
@@ -132,7 +137,7 @@ TEST_F(ArchiveInputs, TextSetsNameMembersInTheirCaption) {
     window.items.appendItem(u"apple"_s);
     auto ctx = context();
     RunTextSets(ctx, window, u"Form3.Command1_Click"_s);
-    EXPECT_EQ(host.rows().size(), 5);
+    EXPECT_EQ(host.rows().size(), 6);
     EXPECT_TRUE(host.rows().contains(tgz + u"/in/t.csv|caf\u00E9 apple"_s));
     expectZipProblems();
 }
