@@ -66,6 +66,13 @@ struct CliCase {
 // Writes the fixture files into a fresh folder, runs the case there and checks every part.
 void CheckCase(const CliCase& cliCase);
 
+// The fixture files with more added.
+inline std::vector<FixtureFile> With(std::vector<FixtureFile> files,
+                                     const std::vector<FixtureFile>& more) {
+    files.insert(files.end(), more.begin(), more.end());
+    return files;
+}
+
 // For INSTANTIATE_TEST_SUITE_P: the case's name.
 struct CaseName {
     template <typename Info>

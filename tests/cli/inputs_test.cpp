@@ -29,12 +29,6 @@ const QByteArray kTreeCsv =
     "data/.hidden.csv\th\ndata/A.CSV\tA\ndata/b.csv\tb\ndata/.dot/f.csv\tf\n"
     "data/sub/c.csv\tc\ndata/zsub/e.csv\te\ndata/sub/deeper/d.csv\td\n";
 
-std::vector<FixtureFile> With(std::vector<FixtureFile> files,
-                              const std::vector<FixtureFile>& more) {
-    files.insert(files.end(), more.begin(), more.end());
-    return files;
-}
-
 class Folders : public ::testing::TestWithParam<CliCase> {};
 
 TEST_P(Folders, GatherTheTree) {

@@ -16,12 +16,6 @@ namespace {
 const std::vector<FixtureFile> kFiles = {
     {u"a.csv"_s, "apple a\nplum a\n"}, {u"sub/b.csv"_s, "apple b\n"}, {u"empty.csv"_s, ""}};
 
-std::vector<FixtureFile> With(std::vector<FixtureFile> files,
-                              const std::vector<FixtureFile>& more) {
-    files.insert(files.end(), more.begin(), more.end());
-    return files;
-}
-
 // Standard input as one input among the files, and lists read from it.
 class StandardInput : public ::testing::TestWithParam<CliCase> {};
 
