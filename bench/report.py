@@ -290,8 +290,9 @@ def compressed_report(names, results, corpus, times):
             print(f"| {name} | {label} | " + " | ".join(cells) + " |")
     print()
     print(f"Limit: {FIXED_MB} MB for tallowin-cli. A peer's peak is that of its largest process "
-          "(rg's gzip -d children, zcat and grep included). grep reads the UTF-16 files of gz "
-          "as bytes, so its count there is short by their matching lines.")
+          "(rg's gzip -d children, zcat and grep included)." +
+          (" grep reads the UTF-16 files of gz as bytes, so its count there is short by their "
+           "matching lines." if "gz" in names else ""))
 
 
 STOP_TARGET_MS = 100
