@@ -3,10 +3,14 @@
 # printed as ratios (tallowin time / peer time; medians of warm runs in one hyperfine run,
 # output into a pipe) with their targets, then the peak memory and result counts of each
 # command, and the window's own figures (on huge: the time from a Stop click to a run's end).
-#   bench/compare.sh [many] [mid] [big] [huge] [ten]     (default: many mid big)
+#   bench/compare.sh [many] [mid] [big] [huge] [ten] [gz] [gzbig]   (default: many mid big gz)
 # "huge" (one 2 GB file) is generated only when named, once, into $TALLOWIN_CORPUS (default
 # build/corpus) like the others. "ten" makes one 10 GB file in a temporary folder, runs
 # "containing" on it in the CLI and in the window, and removes it afterwards.
+# "gz" is the "mid" corpus with every file gzipped (gzip -6) once into $TALLOWIN_CORPUS/gz;
+# "gzbig" is one gzipped file of 1 GB of text (made once into $TALLOWIN_CORPUS/gzbig, the plain
+# text removed after compressing it), run only when named. On both, "containing" is timed
+# against rg -z and zcat | grep, with the peak memory and result count of all three.
 # Settings: TALLOWIN_BENCH_RUNS (timed runs per command, default 5), TALLOWIN_BENCH_WARMUP
 # (untimed runs before them, default 1),
 # TALLOWIN_BENCH_MEM_CAP_MB (address-space cap of every tallowin process, default 8192: a run
@@ -22,18 +26,20 @@ runs="${TALLOWIN_BENCH_RUNS:-5}"
 warmup="${TALLOWIN_BENCH_WARMUP:-1}"
 cap_kb=$(( ${TALLOWIN_BENCH_MEM_CAP_MB:-8192} * 1024 ))
 names=("$@")
-[ ${#names[@]} -gt 0 ] || names=(many mid big)
+[ ${#names[@]} -gt 0 ] || names=(many mid big gz)
 corpora=()
+compressed=()
 ten=0
 for name in "${names[@]}"; do
   case "$name" in
     many|mid|big|huge) corpora+=("$name") ;;
+    gz|gzbig) compressed+=("$name") ;;
     ten) ten=1 ;;
-    *) echo "unknown corpus $name (many, mid, big, huge, ten)" >&2; exit 2 ;;
+    *) echo "unknown corpus $name (many, mid, big, huge, ten, gz, gzbig)" >&2; exit 2 ;;
   esac
 done
 
-for tool in hyperfine rg grep awk /usr/bin/time; do
+for tool in hyperfine rg grep awk gzip zcat /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/setup.sh" >&2; exit 1; }
 done
 for program in "$cli" "$build/bench/make_corpus" "$window"; do
@@ -42,9 +48,11 @@ done
 
 results="$(mktemp -d)"
 ten_dir=""
+making=""  # a compressed corpus being made, removed if the script ends before it is whole
 cleanup() {
   rm -rf "$results"
   if [ -n "$ten_dir" ]; then rm -rf "$ten_dir"; fi
+  if [ -n "$making" ]; then rm -rf "$making"; fi
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
@@ -53,6 +61,31 @@ export LC_ALL=C.UTF-8
 mkdir -p "$corpus"
 for name in "${corpora[@]}"; do
   [ -f "$corpus/$name.manifest" ] || "$build/bench/make_corpus" "$corpus" "$name"
+done
+# A compressed corpus is made in a temporary folder beside the others and moved into place
+# whole, its manifest last, so an interrupted run leaves nothing that looks finished.
+for name in "${compressed[@]}"; do
+  [ ! -f "$corpus/$name.manifest" ] || continue
+  making="$(mktemp -d "$corpus/$name.making.XXXXXX")"
+  mkdir "$making/$name"
+  if [ "$name" = gz ]; then
+    [ -f "$corpus/mid.manifest" ] || "$build/bench/make_corpus" "$corpus" mid
+    for file in "$corpus"/mid/*.csv; do
+      gzip -6 -c "$file" > "$making/$name/${file##*/}.gz"
+    done
+    cp "$corpus/mid.manifest" "$making/$name.manifest"
+  else
+    # 1 GB of plain UTF-8 rows, compressed into one file; the plain text goes at once.
+    "$build/bench/make_corpus" "$making" gig
+    gzip -6 -c "$making/gig/f00000.csv" > "$making/$name/big.csv.gz"
+    rm -rf "$making/gig"
+    mv "$making/gig.manifest" "$making/$name.manifest"
+  fi
+  rm -rf "${corpus:?}/$name"
+  mv "$making/$name" "$corpus/$name"
+  mv "$making/$name.manifest" "$corpus/$name.manifest"
+  rm -rf "$making"
+  making=""
 done
 
 # Runs a command once under the memory cap with its standard output into a pipe and writes
@@ -90,6 +123,10 @@ measure_window() {
 
 succeeded() { grep -qx 'status 0' "$1"; }
 
+# Adds a command to the timed list of one hyperfine run, its output into a pipe.
+#   add NAME COMMAND
+add() { timed+=(-n "$1" "$2 | cat >/dev/null"); }
+
 for name in "${corpora[@]}"; do
   dir="$corpus/$name"
   # A text set of 1000 words taken from the corpus itself: the first distinct words of its
@@ -110,7 +147,6 @@ for name in "${corpora[@]}"; do
   # Timing; a command that failed under the memory cap is left out and reported as failed.
   limit="ulimit -v $cap_kb;"
   timed=()
-  add() { timed+=(-n "$1" "$2 | cat >/dev/null"); }
   if succeeded "$results/$name.containing"; then
     add "tallowin containing" "$limit $cli containing pineapple -q -- *.csv"
     add "tallowin textset" "$limit $cli textset --items-file $items -q -- *.csv"
@@ -152,6 +188,27 @@ for name in "${corpora[@]}"; do
     printf 'stop_latency_ms %s\nstopped %s\nstatus %s\n' $(( ($(date +%s%N) - sent) / 1000000 )) \
       "$([ "$status" = 130 ] && echo 1 || echo 0)" "$status" > "$results/$name.stop-cli"
   fi
+  cd "$root"
+done
+
+# Compressed inputs: "containing" against rg -z (its own gzip -d child per file) and
+# zcat | grep. grep -a reads the whole stream: without it grep takes the stream for binary at
+# the first UTF-16 file, stops at its next match and cuts zcat short.
+for name in "${compressed[@]}"; do
+  cd "$corpus/$name"
+  files=(*.csv.gz)
+  measure "$results/$name.tallowin" "$cli" containing pineapple -q -- "${files[@]}"
+  measure "$results/$name.rg" rg -z -F -i -N --no-filename -j1 pineapple "${files[@]}"
+  measure "$results/$name.grep" bash -c 'zcat -- "$@" | grep -a -F -i pineapple' zcat "${files[@]}"
+  limit="ulimit -v $cap_kb;"
+  timed=()
+  if succeeded "$results/$name.tallowin"; then
+    add "tallowin containing" "$limit $cli containing pineapple -q -- *.csv.gz"
+  fi
+  add "rg -z containing" "rg -z -F -i -N --no-filename -j1 pineapple *.csv.gz"
+  add "zcat grep containing" "zcat *.csv.gz | grep -a -F -i pineapple"
+  hyperfine --shell=bash --warmup "$warmup" --runs "$runs" --style none \
+    --export-json "$results/$name.json" "${timed[@]}" >/dev/null
   cd "$root"
 done
 

@@ -1,9 +1,9 @@
 // Writes the benchmark corpora deterministically and a manifest of their expected counts.
-//   make_corpus FOLDER [many|mid|big|huge|ten|tiny]...
+//   make_corpus FOLDER [many|mid|big|huge|ten|gig|tiny]...
 // Each corpus is a folder of CSV-like files with CR LF line ends: 85% plain UTF-8, 10% UTF-8
-// with a byte-order mark and 5% UTF-16LE with a mark ("huge" and "ten" are one plain UTF-8
-// file each, of 2 GB and 10 GB). The manifest (FOLDER/NAME.manifest) lists the files, the
-// number of lines, of lines containing "pineapple" in any case, of distinct lines, and the
+// with a byte-order mark and 5% UTF-16LE with a mark ("huge", "ten" and "gig" are one plain
+// UTF-8 file each, of 2 GB, 10 GB and 1 GB). The manifest (FOLDER/NAME.manifest) lists the files,
+// the number of lines, of lines containing "pineapple" in any case, of distinct lines, and the
 // UTF-16 units of all lines together. Files are written in blocks of a few MB as they are
 // made, so any size takes the same memory.
 #include <QCoreApplication>
@@ -31,6 +31,7 @@ constexpr CorpusShape kShapes[] = {
     {"big", 4, 100 * 1024 * 1024},
     {"huge", 1, qsizetype(2) * 1024 * 1024 * 1024},
     {"ten", 1, qsizetype(10) * 1024 * 1024 * 1024},
+    {"gig", 1, qsizetype(1) * 1024 * 1024 * 1024},
     {"tiny", 10, 20 * 1024},
 };
 
@@ -126,7 +127,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: make_corpus FOLDER many|mid|big|huge|ten|tiny...\n");
+        std::fprintf(stderr, "usage: make_corpus FOLDER many|mid|big|huge|ten|gig|tiny...\n");
         return 2;
     }
     for (qsizetype a = 2; a < args.size(); ++a) {

@@ -228,6 +228,73 @@ def ten_report(results):
           f"+ {WINDOW_PER_ROW} bytes a row).")
 
 
+# Compressed inputs: label, tallowin's command, the peer's command, target (None: information)
+COMPRESSED_RATIOS = [
+    ("containing / rg -z -F -i -j1", "tallowin containing", "rg -z containing", 1.0),
+    ("containing / zcat \\| grep -a -F -i", "tallowin containing", "zcat grep containing", None),
+]
+# The measured runs of compare.sh: file suffix, label, tallowin's own (held to the limit)
+COMPRESSED_RUNS = [
+    ("tallowin", "tallowin-cli containing pineapple", True),
+    ("rg", "rg -z -F -i -N --no-filename -j1 pineapple", False),
+    ("grep", "zcat \\| grep -a -F -i pineapple", False),
+]
+# hyperfine's name of a command, its label in the table (a "|" escaped for Markdown)
+COMPRESSED_TIMES = [("tallowin containing", "tallowin containing"),
+                    ("rg -z containing", "rg -z containing"),
+                    ("zcat grep containing", "zcat \\| grep containing")]
+
+
+def compressed_report(names, results, corpus, times):
+    """Containing on the gzipped corpora: ratios, times, and every command's peak memory and
+    result count against the manifest."""
+    print("| compressed, containing pineapple (target) | " + " | ".join(names) + " |")
+    print("|---|" + "---|" * len(names))
+    for label, mine, peer, limit in COMPRESSED_RATIOS:
+        cells = []
+        for name in names:
+            t = times[name]
+            if mine not in t:
+                cells.append("failed")
+            elif peer not in t:
+                cells.append("-")
+            elif limit is None:
+                cells.append(f"{t[mine] / t[peer]:.2f}")
+            else:
+                ratio = t[mine] / t[peer]
+                cells.append(f"{ratio:.2f} {verdict(ratio, limit)}")
+        target = "information" if limit is None else f"<= {limit}"
+        print(f"| {label} ({target}) | " + " | ".join(cells) + " |")
+    print()
+    print("| median time | " + " | ".join(names) + " |")
+    print("|---|" + "---|" * len(names))
+    for command, label in COMPRESSED_TIMES:
+        missing = "failed" if command.startswith("tallowin") else "-"
+        cells = [f"{times[n][command]:.3f} s" if command in times[n] else missing
+                 for n in names]
+        print(f"| {label} | " + " | ".join(cells) + " |")
+    print()
+    print("| corpus | command | peak memory | limit | | result lines | expected |")
+    print("|---|---|---|---|---|---|---|")
+    for name in names:
+        expected = int(pairs(corpus / f"{name}.manifest").get("pineapple", "0"))
+        for suffix, label, held in COMPRESSED_RUNS:
+            path = results / f"{name}.{suffix}"
+            run = pairs(path)
+            cells = run_cells(run, expected, FIXED_MB, path)
+            if not held and run:
+                # A peer's memory is shown, not judged; its count is held to the manifest.
+                cells[1] = "-"
+                if run["status"] == "0":
+                    cells[2] = ""
+            print(f"| {name} | {label} | " + " | ".join(cells) + " |")
+    print()
+    print(f"Limit: {FIXED_MB} MB for tallowin-cli. A peer's peak is that of its largest process "
+          "(rg's gzip -d children, zcat and grep included)." +
+          (" grep reads the UTF-16 files of gz as bytes, so its count there is short by their "
+           "matching lines." if "gz" in names else ""))
+
+
 STOP_TARGET_MS = 100
 
 
@@ -258,8 +325,9 @@ def stop_report(results):
 
 def main():
     results, corpus = Path(sys.argv[1]), Path(sys.argv[2])
-    names = [n for n in sys.argv[3:] if n != "ten"]
-    times = {name: medians(results / f"{name}.json") for name in names}
+    names = [n for n in sys.argv[3:] if n not in ("ten", "gz", "gzbig")]
+    packed = [n for n in sys.argv[3:] if n in ("gz", "gzbig")]
+    times = {name: medians(results / f"{name}.json") for name in names + packed}
     if names:
         ratio_table(names, times)
         print()
@@ -270,6 +338,10 @@ def main():
             window_report(results, times)
         if "huge" in names:
             stop_report(results)
+    if packed:
+        if names:
+            print()
+        compressed_report(packed, results, corpus, times)
     ten_report(results)
 
 
