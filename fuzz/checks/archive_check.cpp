@@ -111,8 +111,8 @@ std::vector<ReadInput> ReadAll(const QString& path, qsizetype blockBytes,
 QString Describe(const std::vector<ReadInput>& inputs) {
     QString text;
     for (const ReadInput& read : inputs) {
-        text += read.member + QStringLiteral(" [") + read.lines.join(u'|') +
-                QStringLiteral("] ") + read.failure + u'\n';
+        text += read.member + QStringLiteral(" [") + read.lines.join(u'|') + QStringLiteral("] ") +
+                read.failure + u'\n';
     }
     return text;
 }
@@ -132,7 +132,9 @@ void CheckArchive(const std::uint8_t* data, std::size_t size) {
         Disagree("two block sizes read the file differently", Describe(small), Describe(large));
     }
     // Of an archive read without a failure, an extension picks exactly the members whose
-    // names end with it, read as they were.
+    // names end with it, read as they were. Passing over a member can meet damage that reading
+    // it did not (a zip's stated sizes are used to skip, its data to read): then the members
+    // picked before that are still the first of those expected.
     const auto failed = [](const std::vector<ReadInput>& inputs) {
         return std::any_of(inputs.begin(), inputs.end(),
                            [](const ReadInput& read) { return !read.failure.isEmpty(); });
@@ -140,15 +142,20 @@ void CheckArchive(const std::uint8_t* data, std::size_t size) {
     if (InputFormOfName(path) != InputForm::Archive || failed(small)) {
         return;
     }
-    const std::vector<ReadInput> picked = ReadAll(path, blockBytes, QStringLiteral("csv"));
+    std::vector<ReadInput> picked = ReadAll(path, blockBytes, QStringLiteral("csv"));
     std::vector<ReadInput> expected;
     for (const ReadInput& read : small) {
         if (read.member.endsWith(u".csv", Qt::CaseInsensitive)) {
             expected.push_back(read);
         }
     }
+    if (!picked.empty() && picked.back().member == u"!") {
+        picked.pop_back();
+        expected.resize(qMin(expected.size(), picked.size()));
+    }
     if (picked != expected) {
-        Disagree("the members an extension picks are not those of the whole read");
+        Disagree("the members an extension picks are not those of the whole read", Describe(picked),
+                 Describe(expected));
     }
 }
 
