@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "core/failure.h"
+#include "core/paths.h"
 #include "core/textfilereader.h"
 
 namespace tallowin {
@@ -40,8 +41,9 @@ class FileSource final : public ByteSource {
 public:
     FileSource(int fd, QString path, const std::atomic<bool>* cancel)
         : m_fd(fd), m_path(std::move(path)), m_cancel(cancel) {
+        // Only standard input can be other than a regular file (OpenRegularFile).
         struct stat info {};
-        m_waits = ::fstat(m_fd, &info) == 0 && !S_ISREG(info.st_mode);
+        m_waits = IsStandardInput(m_path) && ::fstat(m_fd, &info) == 0 && !S_ISREG(info.st_mode);
     }
     ~FileSource() override { ::close(m_fd); }
     FileSource(const FileSource&) = delete;

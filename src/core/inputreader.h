@@ -50,6 +50,8 @@ public:
     // for an archive whose start cannot be read, with a Failure naming the file and why.
     void open(const QString& path, bool decodeBytes, const QString& memberExtension = {});
     void close();
+    // True when the open file is one input (not an archive): its next input is known at once.
+    bool isSingleInput() const { return m_form != InputForm::Archive; }
     // See BlockReader::setCancel.
     void setCancel(const std::atomic<bool>* cancel) { m_reader.setCancel(cancel); }
 

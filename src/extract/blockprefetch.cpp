@@ -64,9 +64,11 @@ void BlockPrefetch::work() {
             reader.open(request.path, m_decodeBytes, request.memberExtension);
         });
         opened.serial = serial;
+        // A file of one input goes on at once to that input, so the consumer is woken once for
+        // both; an archive's next member may take long to reach.
+        const bool singleInput = opened.kind == Item::Kind::Opened && reader.isSingleInput();
         if (generation == m_generation) {
-            m_ready.push_back(opened);
-            m_consumerWake.notify_one();
+            publish(opened, !singleInput);
         }
         // Members passed over are many reads apart; the file is given up between them as
         // soon as it is no longer wanted.
@@ -96,12 +98,13 @@ void BlockPrefetch::work() {
             }
             next.serial = serial;
             next.input = input;
-            m_ready.push_back(next);
-            m_consumerWake.notify_one();
+            // The input's first block is woken for anyway.
+            publish(next, next.kind != Item::Kind::Input || !singleInput);
             if (next.kind != Item::Kind::Input) {
                 break;
             }
-            const InputOutcome outcome = readInput(reader, serial, input, generation, lock);
+            const InputOutcome outcome =
+                readInput(reader, serial, input, generation, singleInput, lock);
             if (outcome == InputOutcome::Stopping) {
                 return;
             }
@@ -109,10 +112,12 @@ void BlockPrefetch::work() {
                 break;
             }
             if (outcome == InputOutcome::FileSkipped) {
-                m_ready.push_back({Item::Kind::FileEnd, serial, input, nullptr, {}});
-                m_consumerWake.notify_one();
+                publish({Item::Kind::FileEnd, serial, input, nullptr, {}}, true);
                 break;
             }
+        }
+        if (m_owesWake) {
+            publish({}, true);
         }
         lock.unlock();
         reader.close();
@@ -120,10 +125,24 @@ void BlockPrefetch::work() {
     }
 }
 
+void BlockPrefetch::publish(Item item, bool wake) {
+    if (item.serial != 0) {
+        m_ready.push_back(std::move(item));
+        m_owesWake = true;
+    }
+    if (wake && m_owesWake) {
+        m_owesWake = false;
+        m_consumerWake.notify_one();
+    }
+}
+
 BlockPrefetch::InputOutcome BlockPrefetch::readInput(InputReader& reader, quint64 serial,
                                                      qsizetype input, quint64 generation,
+                                                     bool singleInput,
                                                      std::unique_lock<std::mutex>& lock) {
     for (;;) {
+        // What is queued is passed on before a wait, and before a read that may take long.
+        publish({}, true);
         m_workerWake.wait(lock, [&] {
             return m_stopping || generation != m_generation || m_skipFileSerial == serial ||
                    (m_skipSerial == serial && m_skipInput == input) || !m_free.empty();
@@ -136,8 +155,7 @@ BlockPrefetch::InputOutcome BlockPrefetch::readInput(InputReader& reader, quint6
         }
         const bool fileSkipped = m_skipFileSerial == serial;
         if (fileSkipped || (m_skipSerial == serial && m_skipInput == input)) {
-            m_ready.push_back({Item::Kind::InputEnd, serial, input, nullptr, {}});
-            m_consumerWake.notify_one();
+            publish({Item::Kind::InputEnd, serial, input, nullptr, {}}, true);
             return fileSkipped ? InputOutcome::FileSkipped : InputOutcome::Done;
         }
         TextBlock* block = m_free.back();
@@ -161,9 +179,11 @@ BlockPrefetch::InputOutcome BlockPrefetch::readInput(InputReader& reader, quint6
             }
             return InputOutcome::Dropped;
         }
-        m_ready.push_back(item);
-        m_consumerWake.notify_one();
-        if (item.kind != Item::Kind::Block) {
+        // The end of a file's one input is told with the end of the file, which follows at
+        // once.
+        const bool last = item.kind != Item::Kind::Block;
+        publish(item, !last || !singleInput);
+        if (last) {
             return InputOutcome::Done;
         }
     }

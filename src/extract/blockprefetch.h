@@ -91,7 +91,10 @@ private:
     void restart(const InputRequest& input, const std::vector<InputRequest>& following);
     void work();
     InputOutcome readInput(InputReader& reader, quint64 serial, qsizetype input, quint64 generation,
-                           std::unique_lock<std::mutex>& lock);
+                           bool singleInput, std::unique_lock<std::mutex>& lock);
+    // Under the mutex: queues the item (an item of serial 0 is none) and, with `wake`, wakes
+    // the consumer for everything queued since it was last woken.
+    void publish(Item item, bool wake);
     // Runs `reading` unlocked and makes an item of its outcome: `kind` when it succeeds, or
     // `failedKind` with its failure.
     template <typename Reading>
@@ -119,6 +122,7 @@ private:
     qsizetype m_skipInput = 0;
     quint64 m_skipFileSerial = 0;  // and this file altogether
     bool m_stopping = false;
+    bool m_owesWake = false;  // items were queued without waking the consumer
     std::atomic<bool> m_cancelReads{false};
 
     // The consumer's side.
