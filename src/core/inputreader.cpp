@@ -42,13 +42,13 @@ QString ArchiveReason(archive* handle) {
 // A member's path as stored, shown as any name is: bytes that are not UTF-8 as their
 // Windows-1252 characters.
 QString MemberName(archive_entry* entry) {
-    if (const char* utf8 = archive_entry_pathname_utf8(entry)) {
-        return ShownPath(PathFromNativeBytes(utf8));
+    const char* utf8 = archive_entry_pathname_utf8(entry);
+    const char* bytes = utf8 != nullptr ? utf8 : archive_entry_pathname(entry);
+    // Every member has a name, so that it is told from the archive itself.
+    if (bytes == nullptr || *bytes == '\0') {
+        return u"(unnamed member)"_s;
     }
-    if (const char* bytes = archive_entry_pathname(entry)) {
-        return ShownPath(PathFromNativeBytes(bytes));
-    }
-    return u"(unnamed member)"_s;
+    return ShownPath(PathFromNativeBytes(bytes));
 }
 
 }  // namespace

@@ -254,6 +254,16 @@ TEST(InputReader, TarsAndSevenZipReadEveryRegularMember) {
     }
 }
 
+// A member stored without a name is still a member, never taken for the archive itself.
+TEST(InputReader, AMemberWithoutANameIsNamedAsSuch) {
+    TempFolder folder;
+    const QString path = folder.write(
+        u"n.zip"_s, ZipBytes({{"", "nameless\n", Kind::File}, {"a.csv", "named\n", Kind::File}}));
+    const std::vector<ReadInput> inputs = ReadInputs(path);
+    ASSERT_EQ(MemberNames(inputs), (QStringList{u"(unnamed member)"_s, u"a.csv"_s}));
+    EXPECT_EQ(inputs[0].lines, QStringList{u"nameless"_s});
+}
+
 TEST(InputReader, MembersPassedOverCanBeGivenUp) {
     std::vector<ArchiveMember> members;
     for (int i = 0; i < 50; ++i) {
