@@ -153,7 +153,22 @@ void CheckArchive(const std::uint8_t* data, std::size_t size) {
         picked.pop_back();
         expected.resize(qMin(expected.size(), picked.size()));
     }
-    if (picked != expected) {
+    // A zip that contradicts itself (local headers against its directory) may be walked
+    // otherwise when members are skipped than when they are read: there the members picked
+    // must still be among those expected, in order, read alike.
+    bool agrees = picked == expected;
+    if (!agrees && path.endsWith(u".zip")) {
+        auto next = expected.begin();
+        agrees = std::all_of(picked.begin(), picked.end(), [&](const ReadInput& read) {
+            next = std::find(next, expected.end(), read);
+            if (next == expected.end()) {
+                return false;
+            }
+            ++next;
+            return true;
+        });
+    }
+    if (!agrees) {
         Disagree("the members an extension picks are not those of the whole read", Describe(picked),
                  Describe(expected));
     }
