@@ -57,12 +57,13 @@ Files and folders:
   with Windows-1252 for invalid bytes. Lines end at LF, CR LF or a lone CR.
   A file ending in .gz, .bz2, .xz, .zst or .lz4 is read as its decompressed content. An
   archive (.zip, .7z, .tar, .tar.gz, .tgz and other compressed tars) is read member by
-  member, regular members only, each named ARCHIVE/MEMBER; a member that is encrypted or
-  damaged is a problem, and the other members are still read. Nothing is extracted to disk.
+  member, regular members only, each named ARCHIVE/MEMBER (a compressed member, such as
+  a.csv.gz, as its content); a member that is encrypted or damaged is a problem, and the
+  other members are still read. Nothing is extracted to disk.
   --folder takes DIR and every folder below it, breadth first, each folder's files sorted
   by name ignoring case; a file is named as DIR as given, "/", then its path below DIR.
   With --ext EXT it also takes NAME.EXT with a compression suffix (a.csv.gz), and every
-  archive, of which only the members ending in .EXT are read.
+  archive, of which only the members ending in .EXT (or .EXT.gz and the like) are read.
   --ext '*' takes every file, with or without an extension. Names starting with "~" are
   skipped; names starting with "." are taken.
   --list takes every line of F as one path, as it stands; lines end at CR, CR LF or LF,

@@ -51,6 +51,17 @@ QString MemberName(archive_entry* entry) {
     return ShownPath(PathFromNativeBytes(bytes));
 }
 
+// The compressions read are built in; none is handed to an outside program, whatever the
+// data's first bytes claim.
+void SupportCompressions(archive* handle) {
+    archive_read_support_filter_gzip(handle);
+    archive_read_support_filter_bzip2(handle);
+    archive_read_support_filter_xz(handle);
+    archive_read_support_filter_lzma(handle);
+    archive_read_support_filter_zstd(handle);
+    archive_read_support_filter_lz4(handle);
+}
+
 }  // namespace
 
 const QStringList& CompressionSuffixes() {
@@ -116,14 +127,7 @@ public:
         if (m_handle == nullptr) {
             throw std::bad_alloc();
         }
-        // The compressions read are built in; none is handed to an outside program, whatever
-        // the file's first bytes claim.
-        archive_read_support_filter_gzip(m_handle);
-        archive_read_support_filter_bzip2(m_handle);
-        archive_read_support_filter_xz(m_handle);
-        archive_read_support_filter_lzma(m_handle);
-        archive_read_support_filter_zstd(m_handle);
-        archive_read_support_filter_lz4(m_handle);
+        SupportCompressions(m_handle);
         if (m_form == InputForm::Compressed) {
             archive_read_support_format_raw(m_handle);
             // Nothing at all, compressed or not, is an empty stream rather than a damaged one.
@@ -198,10 +202,14 @@ public:
             m_lastMember = MemberName(entry);
             if (archive_entry_filetype(entry) == AE_IFREG &&
                 archive_entry_hardlink(entry) == nullptr &&
-                (m_memberExtension.isEmpty() || EndsWithSuffix(m_lastMember, m_memberExtension))) {
+                (m_memberExtension.isEmpty() ||
+                 EndsWithSuffix(NameWithoutCompressionSuffix(m_lastMember), m_memberExtension))) {
                 member = m_lastMember;
                 m_member = m_lastMember;
                 encrypted = archive_entry_is_data_encrypted(entry) != 0;
+                if (!encrypted && InputFormOfName(m_lastMember) == InputForm::Compressed) {
+                    openCompressedMember();
+                }
                 return true;
             }
             if (keepGoing && !keepGoing()) {
@@ -213,8 +221,12 @@ public:
     // Served from libarchive's own blocks, so that what it decompresses, and where it finds
     // damage, does not depend on how much is asked for at a time.
     qsizetype read(char* into, qsizetype wanted) override {
-        if (m_emptyStream) {
+        if (m_emptyStream || m_innerEmpty) {
             return 0;
+        }
+        if (!m_innerFailure.isEmpty()) {
+            m_memberDone = true;
+            throw Failure(memberFailure(m_innerFailure));
         }
         while (m_pending.isEmpty()) {
             if (m_memberDone) {
@@ -249,32 +261,93 @@ private:
         const void* block = nullptr;
         size_t size = 0;
         la_int64_t offset = 0;
-        const int status = archive_read_data_block(m_handle, &block, &size, &offset);
+        archive* from = m_inner != nullptr ? m_inner : m_handle;
+        const int status = archive_read_data_block(from, &block, &size, &offset);
         if (status == ARCHIVE_EOF) {
             m_memberDone = true;
             return;
         }
         if (status < ARCHIVE_OK) {
-            const QString reason = ArchiveReason(m_handle);
+            const QString reason = ArchiveReason(from);
             m_memberDone = true;
-            if (status <= ARCHIVE_FATAL) {
+            if (from == m_handle && status <= ARCHIVE_FATAL) {
                 m_broken = true;
                 m_brokenReason = reason;
             }
-            if (m_form == InputForm::Compressed) {
-                throw Failure(u"Cannot read "_s + shownPath() + u": damaged compressed data ("_s +
-                              reason + u')');
-            }
-            throw Failure(u"Cannot read member "_s + m_member + u" of "_s + shownPath() +
-                          u": damaged ("_s + reason + u')');
+            throw Failure(memberFailure(reason));
         }
         m_block = static_cast<const char*>(block);
         m_blockSize = qsizetype(size);
         m_blockOffset = offset;
     }
 
+    QString memberFailure(const QString& reason) const {
+        if (m_form == InputForm::Compressed) {
+            return u"Cannot read "_s + shownPath() + u": damaged compressed data ("_s + reason +
+                   u')';
+        }
+        return u"Cannot read member "_s + m_member + u" of "_s + shownPath() + u": damaged ("_s +
+               reason + u')';
+    }
+
+    // A compressed member ("logs/a.csv.gz") is read as its content: a second reader
+    // decompresses what the archive gives of it.
+    void openCompressedMember() {
+        m_inner = archive_read_new();
+        if (m_inner == nullptr) {
+            throw std::bad_alloc();
+        }
+        SupportCompressions(m_inner);
+        archive_read_support_format_raw(m_inner);
+        archive_read_support_format_empty(m_inner);
+        archive_entry* entry = nullptr;
+        int status = archive_read_open(m_inner, this, nullptr, &Archive::readMember, nullptr);
+        if (status == ARCHIVE_OK) {
+            status = archive_read_next_header(m_inner, &entry);
+        }
+        if (status == ARCHIVE_EOF) {
+            m_innerEmpty = true;
+        } else if (status < ARCHIVE_WARN) {
+            m_innerFailure = ArchiveReason(m_inner);
+        }
+    }
+
+    // The inner reader's source: the archive's blocks of the member. The archive's own
+    // failure is passed on as the member's.
+    static la_ssize_t readMember(archive* inner, void* self, const void** buffer) {
+        auto* outer = static_cast<Archive*>(self);
+        size_t size = 0;
+        la_int64_t offset = 0;
+        const int status = archive_read_data_block(outer->m_handle, buffer, &size, &offset);
+        if (status == ARCHIVE_EOF) {
+            return 0;
+        }
+        if (status < ARCHIVE_OK) {
+            if (status <= ARCHIVE_FATAL) {
+                outer->m_broken = true;
+                outer->m_brokenReason = ArchiveReason(outer->m_handle);
+            }
+            archive_set_error(inner, EIO, "%s",
+                              archive_error_string(outer->m_handle) != nullptr
+                                  ? archive_error_string(outer->m_handle)
+                                  : "unknown error");
+            return -1;
+        }
+        return la_ssize_t(size);
+    }
+
+    void releaseInner() {
+        if (m_inner != nullptr) {
+            archive_read_free(m_inner);
+            m_inner = nullptr;
+        }
+        m_innerEmpty = false;
+        m_innerFailure.clear();
+    }
+
     // A member begins: nothing of it is taken yet.
     void beginMember() {
+        releaseInner();
         m_pending = {};
         m_block = nullptr;
         m_blockSize = 0;
@@ -284,6 +357,7 @@ private:
     }
 
     void release() {
+        releaseInner();
         if (m_handle != nullptr) {
             archive_read_free(m_handle);
             m_handle = nullptr;
@@ -304,6 +378,10 @@ private:
     QByteArrayView m_pending;
     la_int64_t m_offset = 0;
     bool m_memberDone = false;
+    // A compressed member's own reader, and how its start went.
+    archive* m_inner = nullptr;
+    bool m_innerEmpty = false;
+    QString m_innerFailure;
     bool m_broken = false;  // a read failed past repair
     QString m_brokenReason;
     bool m_emptyStream = false;  // a compressed file whose content is nothing

@@ -45,8 +45,9 @@ public:
     InputReader& operator=(const InputReader&) = delete;
 
     // Opens the file at `path` (kStandardInputPath is read as a plain file). Of an archive,
-    // only members whose names end in "." + `memberExtension` (case ignored) are read; every
-    // member with kEveryMember or an empty extension. Fails as BlockReader::open does, and
+    // only members whose names end in "." + `memberExtension` (case ignored), with or without
+    // a compression suffix, are read; every member with kEveryMember or an empty extension. A
+    // compressed member is read as its content. Fails as BlockReader::open does, and
     // for an archive whose start cannot be read, with a Failure naming the file and why.
     void open(const QString& path, bool decodeBytes, const QString& memberExtension = {});
     void close();

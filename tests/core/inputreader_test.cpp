@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <tuple>
 
 #include "core/blockreader.h"
 #include "core/failure.h"
@@ -251,6 +252,47 @@ TEST(InputReader, TarsAndSevenZipReadEveryRegularMember) {
         EXPECT_EQ(MemberNames(ReadInputs(path, u"log"_s)), QStringList{u"logs/two.LOG"_s})
             << kind.name;
         EXPECT_EQ(MemberNames(ReadInputs(path, kEveryMember)).size(), 3) << kind.name;
+    }
+}
+
+// A compressed member is read as its content, the archive's damage and its own alike told as
+// the member's; an extension picks NAME.EXT with a compression suffix too.
+TEST(InputReader, CompressedMembersReadAsTheirContent) {
+    QByteArray body;
+    for (int i = 0; i < 20000; ++i) {
+        body += "row " + QByteArray::number(i * 7919 % 100003) + "\n";
+    }
+    QByteArray cut = CompressedBytes(body, "gzip");
+    cut.truncate(cut.size() / 2);
+    const std::vector<ArchiveMember> members{
+        {"a.csv.gz", CompressedBytes("one\ntwo\n", "gzip"), Kind::File},
+        {"b.log.bz2", CompressedBytes("\xEF\xBB\xBFthree \xE2\x82\xAC\n", "bzip2"), Kind::File},
+        {"e.csv.zst", CompressedBytes("", "zstd"), Kind::File},
+        {"cut.csv.gz", cut, Kind::File},
+        {"c.csv", "five\n", Kind::File}};
+    TempFolder folder;
+    for (const auto& [name, format, filter] :
+         {std::tuple{u"m.zip"_s, "zip", static_cast<const char*>(nullptr)},
+          std::tuple{u"m.tar.xz"_s, "tar", "xz"}}) {
+        const QString path = folder.write(name, ArchiveBytes(format, filter, members));
+        const std::vector<ReadInput> inputs = ReadInputs(path, {}, 64);
+        ASSERT_EQ(MemberNames(inputs), (QStringList{u"a.csv.gz"_s, u"b.log.bz2"_s, u"e.csv.zst"_s,
+                                                    u"cut.csv.gz"_s, u"c.csv"_s}))
+            << name.toStdString();
+        EXPECT_EQ(inputs[0].lines, (QStringList{u"one"_s, u"two"_s}));
+        EXPECT_EQ(inputs[1].lines, QStringList{u"three \u20AC"_s});
+        EXPECT_EQ(inputs[2].lines, QStringList{QString()});
+        EXPECT_GT(inputs[3].lines.size(), 1000);
+        EXPECT_EQ(inputs[3].lines.front(), u"row 0"_s);
+        EXPECT_TRUE(inputs[3].failure.startsWith(u"Cannot read member cut.csv.gz of "_s + path +
+                                                 u": damaged ("_s))
+            << inputs[3].failure.toStdString();
+        EXPECT_EQ(inputs[4].lines, QStringList{u"five"_s});
+        for (const size_t i : {0, 1, 2, 4}) {
+            EXPECT_EQ(inputs[i].failure, QString()) << inputs[i].member.toStdString();
+        }
+        EXPECT_EQ(MemberNames(ReadInputs(path, u"csv"_s)),
+                  (QStringList{u"a.csv.gz"_s, u"e.csv.zst"_s, u"cut.csv.gz"_s, u"c.csv"_s}));
     }
 }
 
