@@ -145,7 +145,7 @@ void CheckArchive(const std::uint8_t* data, std::size_t size) {
     std::vector<ReadInput> picked = ReadAll(path, blockBytes, QStringLiteral("csv"));
     std::vector<ReadInput> expected;
     for (const ReadInput& read : small) {
-        if (read.member.endsWith(u".csv", Qt::CaseInsensitive)) {
+        if (MemberHasExtension(read.member, u"csv")) {
             expected.push_back(read);
         }
     }

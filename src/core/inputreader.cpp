@@ -88,6 +88,10 @@ QStringView NameWithoutCompressionSuffix(QStringView name) {
     return name;
 }
 
+bool MemberHasExtension(QStringView member, QStringView extension) {
+    return EndsWithSuffix(NameWithoutCompressionSuffix(member), extension);
+}
+
 InputForm InputFormOfName(QStringView name) {
     for (const QString& suffix : kArchiveSuffixes) {
         if (EndsWithSuffix(name, suffix)) {
@@ -203,7 +207,7 @@ public:
             if (archive_entry_filetype(entry) == AE_IFREG &&
                 archive_entry_hardlink(entry) == nullptr &&
                 (m_memberExtension.isEmpty() ||
-                 EndsWithSuffix(NameWithoutCompressionSuffix(m_lastMember), m_memberExtension))) {
+                 MemberHasExtension(m_lastMember, m_memberExtension))) {
                 member = m_lastMember;
                 m_member = m_lastMember;
                 encrypted = archive_entry_is_data_encrypted(entry) != 0;

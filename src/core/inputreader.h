@@ -22,6 +22,10 @@ InputForm InputFormOfName(QStringView name);
 // The name without its compression suffix ("a.csv.gz" gives "a.csv"), or the name itself.
 QStringView NameWithoutCompressionSuffix(QStringView name);
 
+// Whether an archive member of this name is read for an extension: its name ends in "." +
+// `extension` (case ignored), with or without a compression suffix.
+bool MemberHasExtension(QStringView member, QStringView extension);
+
 // The compression suffixes, without their dot: "gz", "bz2", "xz", "zst", "lz4".
 const QStringList& CompressionSuffixes();
 
