@@ -16,7 +16,6 @@ class ResultSink;
 inline const QString kResultsCaption = QStringLiteral("Results");
 inline const QString kSourceFilenameCaption = QStringLiteral("Source Filename");
 inline const QString kExtractionResultsCaption = QStringLiteral("Extraction Results");
-inline const QString kProgressRestCaption = QStringLiteral("Progress Bar");
 inline const QString kNoFilesMessage = QStringLiteral("No files added.");
 
 // Everything one run of a command works with.

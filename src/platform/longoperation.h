@@ -8,6 +8,9 @@
 
 namespace tallowin {
 
+// What the progress bar shows while no operation runs.
+inline const QString kProgressRestCaption = QStringLiteral("Progress Bar");
+
 // Thrown at a check of a long operation that was asked to stop. It is not a std::exception,
 // so error traps let it pass on to the operation, which ends there without a report.
 struct OperationStopped {};

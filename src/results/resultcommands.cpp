@@ -9,12 +9,6 @@ namespace tallowin {
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-const QString kProgressBarCaption = u"Progress Bar"_s;
-
-}  // namespace
-
 void RemoveResultsByText(ResultWindow& window, Platform& platform, const QString& location,
                          const QString& prompt, const ResultRowFilters& filters) {
     ListViewModel& table = window.resultTable();
@@ -42,7 +36,7 @@ void RemoveResultsByText(ResultWindow& window, Platform& platform, const QString
             trap.step(116, [&] { filters.twoColumns(table, text, progress); });
         }
         if (progressShown) {
-            window.showProgressNow(0, kProgressBarCaption);
+            window.showProgressNow(0, kProgressRestCaption);
         }
     } else {
         trap.step(118, [&] { ShowMessage(platform, kNoResultsToRemoveMessage); });
@@ -73,7 +67,7 @@ void CopyResultsToClipboard(ResultWindow& window, Platform& platform, const QStr
         trap.step(106, [&] { ShowMessage(platform, copy.message()); });
     }
     trap.step(108, [&] { window.setBusyPointer(false); });
-    trap.step(110, [&] { window.setProgressText(kProgressBarCaption); });
+    trap.step(110, [&] { window.setProgressText(kProgressRestCaption); });
     if (copy.stopped) {
         operation.endStopped(u"Stopped: the clipboard was not changed."_s);
     }

@@ -213,7 +213,7 @@ public:
     ~ProgressAtRest() {
         if (m_progress != nullptr) {
             m_progress->setValue(0);
-            m_progress->setCaption(kBarAtRestCaption);
+            m_progress->setCaption(kProgressRestCaption);
         }
     }
     ProgressAtRest(const ProgressAtRest&) = delete;

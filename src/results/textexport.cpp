@@ -156,7 +156,7 @@ bool SaveListviewProperlySpaced(const ListViewModel& list, const QString& path,
     trap.step(122, [&] {
         if (progress != nullptr) {
             progress->setValue(0);
-            progress->setCaption(kBarAtRestCaption);
+            progress->setCaption(kProgressRestCaption);
         }
     });
     return written;

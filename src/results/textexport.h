@@ -20,7 +20,6 @@ public:
 
 inline const QString kWritingFileCaption = QStringLiteral("Writing file: ");
 inline const QString kDoneCaption = QStringLiteral("Done.");
-inline const QString kBarAtRestCaption = QStringLiteral("Progress Bar");
 
 // Writes the list as a column-aligned text file: a caption line, then one line per row
 // whose check mark is on; every cell padded with spaces to its column's widest text
