@@ -10,8 +10,10 @@ namespace tallowin {
 
 namespace {
 
-// Widths in UTF-16 units, over every row whatever its check mark.
-std::vector<qsizetype> ColumnWidths(const ListViewModel& list, int columns, StoppableYield& yield) {
+// The longest cell of each column in UTF-16 units (captions not counted), over every row
+// whatever its check mark.
+std::vector<qsizetype> CellColumnWidths(const ListViewModel& list, int columns,
+                                        StoppableYield& yield) {
     std::vector<qsizetype> widths(size_t(columns), 0);
     for (qsizetype i = 0; i < list.size(); ++i) {
         for (int k = 0; k < columns && i < list.size(); ++k) {
@@ -58,7 +60,7 @@ QString ListviewClipboardText(const ListViewModel& list, EventYield& events,
     StoppableYield yield(events, operation);
     const ListViewModel::Hold hold(list, ListViewModel::Use::Reading);
     const int columns = list.columnTotal();
-    const std::vector<qsizetype> widths = ColumnWidths(list, columns, yield);
+    const std::vector<qsizetype> widths = CellColumnWidths(list, columns, yield);
     QString text;
     QString cell;  // one decoding buffer for every cell
     for (qsizetype i = 0; i < list.size(); ++i) {

@@ -18,8 +18,8 @@ const QString kTableChanged = u"The results changed while they were being saved"
 
 // The width of each column: its caption or its longest cell, over every row whatever the
 // check marks. Yields before each cell; rows removed meanwhile are simply not visited.
-std::vector<qsizetype> ColumnWidths(const ListViewModel& list, qsizetype rowCount,
-                                    StoppableYield& yield) {
+std::vector<qsizetype> CaptionAndCellColumnWidths(const ListViewModel& list, qsizetype rowCount,
+                                                  StoppableYield& yield) {
     std::vector<qsizetype> widths;
     for (int k = 0; k < list.columnTotal(); ++k) {
         qsizetype width = list.column(k).caption.size();
@@ -108,7 +108,7 @@ bool SaveListviewProperlySpaced(const ListViewModel& list, const QString& path,
     try {
         trap.step(100, [&] { show(1, caption); });
         std::vector<qsizetype> widths;
-        trap.step(102, [&] { widths = ColumnWidths(list, n, yield); });
+        trap.step(102, [&] { widths = CaptionAndCellColumnWidths(list, n, yield); });
         trap.step(104, [&] { show(10, caption); });
         // A file that cannot be created is reported once; nothing else is attempted on it.
         written = trap.step(106, [&] { file.open(); });
