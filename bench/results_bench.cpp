@@ -11,7 +11,7 @@
 #include "core/listviewmodel.h"
 #include "core/rowfilters.h"
 #include "platform/timeslicedyield.h"
-#include "results/resultoperations.h"
+#include "results/clipboardcopy.h"
 
 using namespace Qt::StringLiterals;
 

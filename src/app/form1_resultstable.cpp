@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "app/form1.h"
-#include "results/resultoperations.h"
+#include "results/clipboardcopy.h"
 
 using namespace Qt::StringLiterals;
 

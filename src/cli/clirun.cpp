@@ -17,8 +17,8 @@
 #include "extract/linesbynumber.h"
 #include "filelist/filelistloader.h"
 #include "filelist/folderscan.h"
+#include "results/clipboardcopy.h"
 #include "results/replacingfile.h"
-#include "results/resultoperations.h"
 #include "results/spreadsheetexport.h"
 #include "results/textexport.h"
 

@@ -3,7 +3,7 @@
 #include "core/errortrap.h"
 #include "core/rowfilters.h"
 #include "platform/longoperation.h"
-#include "results/resultoperations.h"
+#include "results/clipboardcopy.h"
 
 namespace tallowin {
 

@@ -1,4 +1,4 @@
-#include "results/resultoperations.h"
+#include "results/clipboardcopy.h"
 
 #include <vector>
 
