@@ -6,6 +6,7 @@
 #include "app/form1.h"
 #include "core/errortrap.h"
 #include "core/paths.h"
+#include "platform/dialogs.h"
 #include "results/spreadsheetexport.h"
 #include "results/textexport.h"
 
@@ -18,7 +19,7 @@ namespace {
 const QString kSaveTitle = u"Save"_s;
 // Qt's form of "Text Files (*.txt)|*.txt|All Files (*.*)|*.*|": on this platform a name
 // need not have a dot, so all files are "*".
-const QStringList kSaveFilters = {u"Text Files (*.txt)"_s, u"All Files (*)"_s};
+const QStringList kSaveFilters = {u"Text Files (*.txt)"_s, kAllFilesFilter};
 const QString kDoneMessage = u"Done."_s;
 const QString kExcelMissingForProbe =
     u"Excel is not installed on this computer. You need to have it installed to use this software without error."_s;

@@ -11,15 +11,14 @@
 #include "app/form1.h"
 #include "core/errortrap.h"
 #include "extract/helptexts.h"
+#include "filelist/filelistcommands.h"
+#include "platform/dialogs.h"
 
 using namespace Qt::StringLiterals;
 
 namespace tallowin {
 
 namespace {
-
-const QString kLoadItemsTitle = u"Add File(s) - Hold Ctrl to select multiple files"_s;
-const QString kAllFilesFilter = u"All Files (*)"_s;
 
 QPushButton* MakeButton(const QString& name, const QString& caption) {
     auto* button = new QPushButton(caption);
@@ -154,7 +153,7 @@ void Form3::PushButton3_Click() {
     ErrorTrap trap(m_platform.errors, u"Form3.PushButton3_Click"_s);
     QStringList paths;
     trap.step(100,
-              [&] { paths = m_platform.dialogs.openFiles(kLoadItemsTitle, {kAllFilesFilter}); });
+              [&] { paths = m_platform.dialogs.openFiles(kAddFilesTitle, {kAllFilesFilter}); });
     if (trap.test(102, [&] { return paths.isEmpty(); })) {
         return;
     }

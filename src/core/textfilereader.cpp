@@ -22,7 +22,7 @@ QString DescribeFileError(int error, const QString& exactPath) {
     switch (error) {
         case ENOENT:
         case ENOTDIR:
-            return u"File not found: "_s + path;
+            return kFileNotFoundText + u": "_s + path;
         case EACCES:
         case EPERM:
             return u"Permission denied: "_s + path;
@@ -99,7 +99,7 @@ int OpenRegularFile(const QString& path, qint64* size) {
         return fd;
     }
     if (path.isEmpty()) {
-        throw Failure(u"File not found: (empty path)"_s);
+        throw Failure(kFileNotFoundText + u": (empty path)"_s);
     }
     const std::optional<QByteArray> nativePath = NativePathBytes(path);
     if (!nativePath) {

@@ -40,6 +40,9 @@ private:
 // text is one empty line.
 std::vector<LineSpan> SplitIntoLines(QStringView text);
 
+// The start of the description of a file that is not there.
+inline const QString kFileNotFoundText = QStringLiteral("File not found");
+
 // The description of a failed open or read of `path`: "File not found: /data/a.csv" and so on,
 // naming the path in its shown form.
 QString DescribeFileError(int error, const QString& path);

@@ -299,7 +299,7 @@ QStringList ReadTextSetItemFile(const QString& path) {
 
 void LoadTextSetItemsFromFile(Platform& platform, TextSetList& list, const QString& path) {
     if (!FileExists(path)) {
-        ShowMessage(platform, kItemFileNotFoundMessage);
+        ShowMessage(platform, kFileNotFoundText);
         return;
     }
     for (const QString& item : ReadTextSetItemFile(path)) {

@@ -13,7 +13,6 @@ inline const QString kTextSetSettingsKey = QStringLiteral("Combo1");
 inline const QString kTextSetDelimiter = QStringLiteral("!!!ZORBEL!!!");
 inline const QString kFillOutItemsMessage =
     QStringLiteral("Fill out combobox text to use to extract lines.");
-inline const QString kItemFileNotFoundMessage = QStringLiteral("File not found");
 inline const QString kResultsLookingAtCaption = QStringLiteral("Results - Looking at: ");
 
 // The stored form of the item list: the items joined with the delimiter, and back. An empty

@@ -6,6 +6,7 @@
 #include "core/rowfilters.h"
 #include "filelist/filelistloader.h"
 #include "filelist/folderscan.h"
+#include "platform/dialogs.h"
 
 using namespace Qt::StringLiterals;
 
@@ -22,9 +23,9 @@ QStringList CsvFilters() {
     }
     patterns.append(ArchiveNamePatterns());
     return {u"CSV Files and Archives ("_s + patterns.join(u' ') + u')', u"CSV Files (*.csv)"_s,
-            u"All Files (*)"_s};
+            kAllFilesFilter};
 }
-const QStringList kAllFilesFilters{u"All Files (*)"_s};
+const QStringList kAllFilesFilters{kAllFilesFilter};
 const QString kDefaultExtension = u"csv"_s;
 const QString kEveryFilePattern = u"*.*"_s;
 

@@ -5,6 +5,9 @@
 
 namespace tallowin {
 
+// The filter that shows every file.
+inline const QString kAllFilesFilter = QStringLiteral("All Files (*)");
+
 enum class MessageIcon { None, Warning };
 enum class MessageButtons { Ok, YesNo };
 enum class MessageAnswer { Ok, Yes, No };
