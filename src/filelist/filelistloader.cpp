@@ -99,7 +99,7 @@ QString FileListText(QByteArrayView bytes) {
 void LoadFileListFromTextFile(Platform& platform, ListViewModel& list, const QString& fileName,
                               const LongOperation* operation) {
     if (!IsStandardInput(fileName) && !FileExists(fileName)) {
-        ShowMessage(platform, kFileNotFoundMessage);
+        ShowMessage(platform, kFileNotFoundText);
         return;
     }
     const std::vector<FileListEntry> entries =

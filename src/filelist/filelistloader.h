@@ -10,8 +10,6 @@
 
 namespace tallowin {
 
-inline const QString kFileNotFoundMessage = QStringLiteral("File not found");
-
 // The paths a list-of-files text names, one per line. Lines end at CR or CR LF, and a bare
 // LF inside a line splits it too, so a file with bare LF line ends still gives one path per
 // line. An empty line names nothing and is skipped; a line of blanks is a path, since a file
