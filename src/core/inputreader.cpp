@@ -2,7 +2,6 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QStringList>
@@ -126,7 +125,6 @@ public:
     Archive& operator=(const Archive&) = delete;
 
     void start() {
-        release();
         m_handle = archive_read_new();
         if (m_handle == nullptr) {
             throw std::bad_alloc();
@@ -149,7 +147,6 @@ public:
                               : u"Cannot read "_s + shownPath() + u" as an archive: "_s +
                                     ArchiveReason(m_handle));
         }
-        m_broken = false;
     }
 
     // The next member wanted, or false at the end.
@@ -162,8 +159,7 @@ public:
             if (m_form == InputForm::Compressed) {
                 return false;
             }
-            throw Failure(u"Cannot read the members of "_s + shownPath() + u" after "_s + m_member +
-                          u": damaged archive ("_s + m_brokenReason + u')');
+            throw Failure(archiveDamage(m_member, m_brokenReason));
         }
         if (m_emptyStream) {
             return false;
@@ -176,8 +172,8 @@ public:
             beginMember();
             const int status = archive_read_next_header(m_handle, &entry);
             if (status == ARCHIVE_EOF) {
-                if (m_form == InputForm::Compressed && m_entriesSeen == 0) {
-                    ++m_entriesSeen;
+                if (m_form == InputForm::Compressed && !m_sawHeader) {
+                    m_sawHeader = true;
                     m_emptyStream = true;
                     member.clear();
                     encrypted = false;
@@ -188,15 +184,11 @@ public:
             if (status < ARCHIVE_WARN) {
                 const QString reason = ArchiveReason(m_handle);
                 release();
-                if (m_form == InputForm::Compressed) {
-                    throw Failure(u"Cannot read "_s + shownPath() +
-                                  u": damaged compressed data ("_s + reason + u')');
-                }
-                throw Failure(u"Cannot read the members of "_s + shownPath() +
-                              (m_lastMember.isNull() ? QString() : u" after "_s + m_lastMember) +
-                              u": damaged archive ("_s + reason + u')');
+                throw Failure(m_form == InputForm::Compressed
+                                  ? memberFailure(reason)
+                                  : archiveDamage(m_lastMember, reason));
             }
-            ++m_entriesSeen;
+            m_sawHeader = true;
             if (m_form == InputForm::Compressed) {
                 member.clear();
                 encrypted = false;
@@ -283,6 +275,13 @@ private:
         m_block = static_cast<const char*>(block);
         m_blockSize = qsizetype(size);
         m_blockOffset = offset;
+    }
+
+    // The members after `member` (none read yet: null) cannot be reached.
+    QString archiveDamage(const QString& member, const QString& reason) const {
+        return u"Cannot read the members of "_s + shownPath() +
+               (member.isNull() ? QString() : u" after "_s + member) + u": damaged archive ("_s +
+               reason + u')';
     }
 
     QString memberFailure(const QString& reason) const {
@@ -373,7 +372,7 @@ private:
     InputForm m_form;
     QString m_memberExtension;
     archive* m_handle = nullptr;
-    qint64 m_entriesSeen = 0;  // headers read
+    bool m_sawHeader = false;  // of a compressed file: its one stream's
     // The member being read: libarchive's block at hand, what of it is still to give, and how
     // far into the member reading has come.
     const char* m_block = nullptr;
@@ -401,7 +400,6 @@ InputReader::~InputReader() {
 
 void InputReader::open(const QString& path, bool decodeBytes, const QString& memberExtension) {
     close();
-    m_path = path;
     m_decodeBytes = decodeBytes;
     m_form = IsStandardInput(path) ? InputForm::Plain : InputFormOfName(path);
     if (m_form == InputForm::Plain) {

@@ -78,7 +78,6 @@ private:
     BlockReader m_reader;
     bool m_decodeBytes = false;
     InputForm m_form = InputForm::Plain;
-    QString m_path;
     bool m_plainGiven = false;
     std::unique_ptr<Archive> m_archive;
     QString m_memberFailure;  // why the current member cannot be read, if it cannot
