@@ -65,10 +65,10 @@ def target_text(targets):
     return f"<= {rest}" + (f"; {', '.join(special)}" if special else "")
 
 
-def ratio_table(names, times):
-    print("| ratio (target) | " + " | ".join(names) + " |")
+def ratio_table(names, times, ratios=RATIOS, title="ratio"):
+    print(f"| {title} (target) | " + " | ".join(names) + " |")
     print("|---|" + "---|" * len(names))
-    for label, mine, peer, targets in RATIOS:
+    for label, mine, peer, targets in ratios:
         cells = []
         for name in names:
             t = times[name]
@@ -86,14 +86,15 @@ def ratio_table(names, times):
         print(f"| {label} ({target_text(targets)}) | " + " | ".join(cells) + " |")
 
 
-def time_table(names, times):
+def time_table(names, times, commands=None):
+    """Each command's median time; `commands` are (hyperfine's name, label) pairs."""
     print("| median time | " + " | ".join(names) + " |")
     print("|---|" + "---|" * len(names))
-    for command in TIMES:
+    for command, label in commands or [(c, c) for c in TIMES]:
         missing = "failed" if command.startswith("tallowin") else "-"
         cells = [f"{times[n][command]:.3f} s" if command in times[n] else missing
                  for n in names]
-        print(f"| {command} | " + " | ".join(cells) + " |")
+        print(f"| {label} | " + " | ".join(cells) + " |")
 
 
 def failure(path, status):
@@ -230,7 +231,7 @@ def ten_report(results):
 
 # Compressed inputs: label, tallowin's command, the peer's command, target (None: information)
 COMPRESSED_RATIOS = [
-    ("containing / rg -z -F -i -j1", "tallowin containing", "rg -z containing", 1.0),
+    ("containing / rg -z -F -i -j1", "tallowin containing", "rg -z containing", {"*": 1.0}),
     ("containing / zcat \\| grep -a -F -i", "tallowin containing", "zcat grep containing", None),
 ]
 # The measured runs of compare.sh: file suffix, label, tallowin's own (held to the limit)
@@ -248,31 +249,9 @@ COMPRESSED_TIMES = [("tallowin containing", "tallowin containing"),
 def compressed_report(names, results, corpus, times):
     """Containing on the gzipped corpora: ratios, times, and every command's peak memory and
     result count against the manifest."""
-    print("| compressed, containing pineapple (target) | " + " | ".join(names) + " |")
-    print("|---|" + "---|" * len(names))
-    for label, mine, peer, limit in COMPRESSED_RATIOS:
-        cells = []
-        for name in names:
-            t = times[name]
-            if mine not in t:
-                cells.append("failed")
-            elif peer not in t:
-                cells.append("-")
-            elif limit is None:
-                cells.append(f"{t[mine] / t[peer]:.2f}")
-            else:
-                ratio = t[mine] / t[peer]
-                cells.append(f"{ratio:.2f} {verdict(ratio, limit)}")
-        target = "information" if limit is None else f"<= {limit}"
-        print(f"| {label} ({target}) | " + " | ".join(cells) + " |")
+    ratio_table(names, times, COMPRESSED_RATIOS, "compressed, containing pineapple")
     print()
-    print("| median time | " + " | ".join(names) + " |")
-    print("|---|" + "---|" * len(names))
-    for command, label in COMPRESSED_TIMES:
-        missing = "failed" if command.startswith("tallowin") else "-"
-        cells = [f"{times[n][command]:.3f} s" if command in times[n] else missing
-                 for n in names]
-        print(f"| {label} | " + " | ".join(cells) + " |")
+    time_table(names, times, COMPRESSED_TIMES)
     print()
     print("| corpus | command | peak memory | limit | | result lines | expected |")
     print("|---|---|---|---|---|---|---|")
