@@ -211,10 +211,7 @@ qsizetype ByteLineSearch::findCandidateLinearly(const unsigned char* data, qsize
     const auto* pattern = reinterpret_cast<const unsigned char*>(m_pattern.constData());
     auto patternAt = [pattern](qsizetype k) { return pattern[k]; };
     // The pattern is folded ASCII: a byte matches it as its ASCII lower case.
-    auto textAt = [data](qsizetype j) {
-        const unsigned char byte = data[j];
-        return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte + 32) : byte;
-    };
+    auto textAt = [data](qsizetype j) { return FoldAscii(data[j]); };
     // Line by line, as the pattern never spans a line end: the first form of a line, then the
     // first hit before it (a hit is ASCII, so it never overlaps a form).
     for (qsizetype start = from; start < size;) {

@@ -15,7 +15,7 @@ namespace {
 constexpr std::array<char16_t, 128> MakeAsciiLower() {
     std::array<char16_t, 128> table{};
     for (int c = 0; c < 128; ++c) {
-        table[size_t(c)] = char16_t(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        table[size_t(c)] = FoldAscii(char16_t(c));
     }
     return table;
 }

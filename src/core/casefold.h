@@ -53,6 +53,13 @@ private:
     bool m_periodic = false;
 };
 
+// The ASCII letters' lower case; every other unit or byte as it is. Case ignored, an ASCII
+// letter matches just its two cases, so searches that look at ASCII alone fold with this.
+template <typename Unit>
+constexpr Unit FoldAscii(Unit unit) {
+    return unit >= Unit('A') && unit <= Unit('Z') ? Unit(unit + 32) : unit;
+}
+
 // Whether a fast scan that has passed over `scanned` units and spent `checked` unit comparisons
 // on its candidates should hand over to a TwoWaySearch: true once the checking costs more than a
 // few comparisons per unit passed over, which ordinary text never comes near.

@@ -27,10 +27,6 @@ QString GetFilenameFromPath(const QString& path, PathStyle style) {
     return last < 0 ? path : path.mid(last + 1);
 }
 
-}  // namespace tallowin
-
-namespace tallowin {
-
 namespace {
 
 QString CollapseDoubledBackslashes(QStringView text) {
@@ -85,10 +81,6 @@ bool FileExists(const QString& path) {
     struct stat info {};
     return native && ::stat(native->constData(), &info) == 0;
 }
-
-}  // namespace tallowin
-
-namespace tallowin {
 
 namespace {
 

@@ -18,10 +18,6 @@ QChar Separator(PathStyle style);
 // a path ending in one gives the empty text.
 QString GetFilenameFromPath(const QString& path, PathStyle style = NativePathStyle());
 
-}  // namespace tallowin
-
-namespace tallowin {
-
 // Collapses the doubled separators of a path built as folder + separator + name, where the
 // folder may already end in one. Windows style: doubled backslashes become one in a single
 // left-to-right pass, and a leading run of backslashes (a network path) becomes exactly two.
@@ -31,10 +27,6 @@ QString NormalizePath(const QString& path, PathStyle style = NativePathStyle());
 // True when the path names an existing file or folder (its modification time can be read);
 // never fails.
 bool FileExists(const QString& path);
-
-}  // namespace tallowin
-
-namespace tallowin {
 
 // A path is held as text, yet the system names files by bytes, and a name's bytes need not be
 // valid UTF-8 (an older Latin-1 "caf\xE9.csv"). So that every name can be kept exactly, a path

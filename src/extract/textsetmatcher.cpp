@@ -94,7 +94,7 @@ inline std::uint16_t ClassOf(const std::uint16_t* classOf, char16_t unit) {
 inline char16_t FoldedAt(QStringView text, qsizetype index) {
     const char16_t unit = text.utf16()[index];
     if (unit < 128) {
-        return unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit;
+        return FoldAscii(unit);
     }
     return FoldedUnitAt(text, index);
 }
@@ -321,8 +321,7 @@ void TextSetMatcher::buildByteAutomaton(const QStringList& items) {
         }
     }
     for (int byte = 0; byte < 256; ++byte) {
-        const int folded = byte >= 'A' && byte <= 'Z' ? byte + 32 : byte;
-        m_byteClassOf[size_t(byte)] = classOfFolded[size_t(folded)];
+        m_byteClassOf[size_t(byte)] = classOfFolded[size_t(FoldAscii(byte))];
     }
     m_byteClassCount = classes;
 
@@ -691,6 +690,16 @@ bool TextSetMatcher::reportedBefore(std::vector<std::uint32_t>& seen, std::int32
     return false;
 }
 
+void TextSetMatcher::markEndings(std::int32_t ending) {
+    for (; ending != kNone && !reportedBefore(m_nodeSeenInLine, ending);
+         ending = m_nodes[size_t(ending)].nextWithItems) {
+        const Node& end = m_nodes[size_t(ending)];
+        for (std::int32_t k = end.firstItem; k < end.itemEnd; ++k) {
+            mark(m_nodeItems[size_t(k)]);
+        }
+    }
+}
+
 const std::vector<qsizetype>& TextSetMatcher::matchingItemsInBytes(QByteArrayView line) {
     m_found.clear();
     if (line.isEmpty() || m_itemCount == 0) {
@@ -865,28 +874,14 @@ const std::vector<qsizetype>& TextSetMatcher::matchingItems(QStringView line) {
         std::int32_t node = kRoot;
         for (qsizetype i = 0; i < line.size(); ++i) {
             node = dense[size_t(node) * m_classCount + classOf[FoldedAt(line, i)]];
-            for (std::int32_t ending = m_firstEnding[size_t(node)];
-                 ending != kNone && !reportedBefore(m_nodeSeenInLine, ending);
-                 ending = m_nodes[size_t(ending)].nextWithItems) {
-                const Node& end = m_nodes[size_t(ending)];
-                for (std::int32_t k = end.firstItem; k < end.itemEnd; ++k) {
-                    mark(m_nodeItems[size_t(k)]);
-                }
-            }
+            markEndings(m_firstEnding[size_t(node)]);
         }
     } else if (m_nodes.size() > 1) {
         std::int32_t node = kRoot;
         for (qsizetype i = 0; i < line.size(); ++i) {
             node = step(node, FoldedAt(line, i));
             const Node& here = m_nodes[size_t(node)];
-            for (std::int32_t ending = here.itemEnd > here.firstItem ? node : here.nextWithItems;
-                 ending != kNone && !reportedBefore(m_nodeSeenInLine, ending);
-                 ending = m_nodes[size_t(ending)].nextWithItems) {
-                const Node& end = m_nodes[size_t(ending)];
-                for (std::int32_t k = end.firstItem; k < end.itemEnd; ++k) {
-                    mark(m_nodeItems[size_t(k)]);
-                }
-            }
+            markEndings(here.itemEnd > here.firstItem ? node : here.nextWithItems);
             if (qsizetype(m_found.size()) == m_itemCount) {
                 break;  // every item has been found; the rest of the line cannot add one
             }

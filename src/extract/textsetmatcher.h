@@ -80,6 +80,9 @@ private:
     // Whether a node of an automaton has been reported in this line; marks it if not. A node
     // reported once had its whole chain of ending nodes reported with it.
     bool reportedBefore(std::vector<std::uint32_t>& seen, std::int32_t node);
+    // Marks the items of the decoded automaton's node `ending` and of the shorter endings
+    // chained after it, down to one already reported in this line.
+    void markEndings(std::int32_t ending);
 
     qsizetype m_itemCount = 0;
     std::vector<FoldedNeedle> m_needles;         // used instead of the automaton for a few items
