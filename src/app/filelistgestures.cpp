@@ -133,7 +133,7 @@ void FileListGestures::press(const QPoint& position) {
 void FileListGestures::moveTowards(const QPoint& position) {
     m_lastPosition = position;
     ListViewModel& list = m_form.inputFileList();
-    if (!m_mouseIsDown || m_dragItem < 0 || m_dragItem >= list.rowCount() ||
+    if (!m_mouseIsDown || m_dragItem < 0 || m_dragItem >= list.publishedSize() ||
         m_form.isBusyPointer()) {
         m_edgeScroll.stop();
         return;
@@ -158,7 +158,7 @@ void FileListGestures::scrollNearEdge(const QPoint& position) {
     const int margin = std::max(row.height(), 8);
     if (position.y() < area.top() + margin && m_dragItem > 0) {
         m_view->scrollTo(list.index(m_dragItem - 1, 0));
-    } else if (position.y() > area.bottom() - margin && m_dragItem + 1 < list.rowCount()) {
+    } else if (position.y() > area.bottom() - margin && m_dragItem + 1 < list.publishedSize()) {
         m_view->scrollTo(list.index(m_dragItem + 1, 0));
     } else {
         m_edgeScroll.stop();

@@ -143,7 +143,7 @@ bool Form1::ListView2_KeyDown(QKeyEvent* event) {
             }
             m_results.publishPendingRows();
             const int row = event->key() == Qt::Key_Home ? 0 : int(m_results.size() - 1);
-            const QModelIndex target = m_results.index(row, 0);
+            const QModelIndex target = m_results.index(row, kFirstColumn);
             ListView2->setCurrentIndex(target);
             ListView2->scrollTo(target);
             return true;

@@ -29,7 +29,8 @@ ListViewModel::Hold::~Hold() {
 
 ListRow ListViewModel::row(qsizetype index) const {
     const bool two = m_store.hasSubItem(index);
-    return ListRow{m_store.cellText(index, 0), two ? m_store.cellText(index, 1) : QString(), two,
+    return ListRow{m_store.cellText(index, kFirstColumn),
+                   two ? m_store.cellText(index, kSubItemColumn) : QString(), two,
                    m_store.isChecked(index)};
 }
 
@@ -59,27 +60,17 @@ bool ListViewModel::appendResultUtf8(QByteArrayView validUtf8, const QString* pa
     return true;
 }
 
-void ListViewModel::appendSubItem(const QString& subItem) {
-    if (isEmpty()) {
-        return;
-    }
-    const qsizetype position = size() - 1;
-    m_store.setSubItem(position, subItem);
-    if (position < m_published) {
-        Q_EMIT dataChanged(index(int(position), 0), index(int(position), columnCount() - 1));
-    }
-}
-
 void ListViewModel::setRowText(qsizetype position, const QString& text) {
     publishPendingRows();
     m_store.setText(position, text);
-    Q_EMIT dataChanged(index(int(position), 0), index(int(position), 0));
+    Q_EMIT dataChanged(index(int(position), kFirstColumn), index(int(position), kFirstColumn));
 }
 
 void ListViewModel::setChecked(qsizetype position, bool checked) {
     publishPendingRows();
     m_store.setChecked(position, checked);
-    Q_EMIT dataChanged(index(int(position), 0), index(int(position), 0), {Qt::CheckStateRole});
+    Q_EMIT dataChanged(index(int(position), kFirstColumn), index(int(position), kFirstColumn),
+                       {Qt::CheckStateRole});
 }
 
 void ListViewModel::changeChecks(CheckChange change, const std::vector<qsizetype>* rows) {
@@ -107,7 +98,8 @@ void ListViewModel::changeChecks(CheckChange change, const std::vector<qsizetype
         }
     }
     if (last >= first) {
-        Q_EMIT dataChanged(index(int(first), 0), index(int(last), 0), {Qt::CheckStateRole});
+        Q_EMIT dataChanged(index(int(first), kFirstColumn), index(int(last), kFirstColumn),
+                           {Qt::CheckStateRole});
     }
 }
 

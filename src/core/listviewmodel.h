@@ -59,10 +59,12 @@ public:
 
     // Rows: 0-based positions, all rows (published or not). Texts are made on request.
     qsizetype size() const { return m_store.size(); }
+    // The rows views have been told of so far (see publishPendingRows).
+    qsizetype publishedSize() const { return m_published; }
     bool isEmpty() const { return m_store.size() == 0; }
     ListRow row(qsizetype index) const;
-    QString text(qsizetype index) const { return m_store.cellText(index, 0); }
-    // Text of 0-based column `column` of a row: 0 is the row's own text, 1 the sub-item.
+    QString text(qsizetype index) const { return m_store.cellText(index, kFirstColumn); }
+    // Text of column `column` of a row (kFirstColumn or kSubItemColumn).
     QString cellText(qsizetype index, int column) const { return m_store.cellText(index, column); }
     // The extracted text of a result row: the sub-item in the two-column layout, the row's
     // own text otherwise.
@@ -84,7 +86,6 @@ public:
 
     void appendRow(const QString& text);
     void appendRow(const QString& text, const QString& subItem);
-    void appendSubItem(const QString& subItem);  // to the last row
     void setRowText(qsizetype index, const QString& text);
     void setChecked(qsizetype index, bool checked);
     // Checks, unchecks or inverts the check marks of the rows at the given positions, or of
@@ -139,8 +140,6 @@ public:
     // Makes every appended row visible to attached views now.
     void publishPendingRows();
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
@@ -150,6 +149,11 @@ Q_SIGNALS:
     void columnWidthChanged(int column, int widthTwips);
 
 private:
+    // For views only, which see the published rows: the list's own code and callers use
+    // size(), publishedSize() and columnTotal(), which cannot be taken for one another.
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+
     void schedulePublish();
 
     void reorder(std::vector<qsizetype> order);

@@ -94,18 +94,18 @@ QByteArrayView RowStore::ownUtf8(const Record& r) const {
 
 QString RowStore::cellText(qsizetype row, int column) const {
     const Record& r = record(row);
-    if (column == 0) {
+    if (column == kFirstColumn) {
         return r.meta & kTwoCells ? sharedText(r).text : ownText(row);
     }
-    return column == 1 && (r.meta & kTwoCells) ? ownText(row) : QString();
+    return column == kSubItemColumn && (r.meta & kTwoCells) ? ownText(row) : QString();
 }
 
 QStringView RowStore::cellTextInto(qsizetype row, int column, QString& buffer) const {
     const Record& r = record(row);
-    if (column == 0 && (r.meta & kTwoCells)) {
+    if (column == kFirstColumn && (r.meta & kTwoCells)) {
         return sharedText(r).text;
     }
-    if (column == 0 || (column == 1 && (r.meta & kTwoCells))) {
+    if (column == kFirstColumn || (column == kSubItemColumn && (r.meta & kTwoCells))) {
         return DecodeByteFormInto(ownBytes(r), buffer);
     }
     return {};
@@ -113,10 +113,10 @@ QStringView RowStore::cellTextInto(qsizetype row, int column, QString& buffer) c
 
 qsizetype RowStore::cellLength(qsizetype row, int column) const {
     const Record& r = record(row);
-    if (column == 0 && (r.meta & kTwoCells)) {
+    if (column == kFirstColumn && (r.meta & kTwoCells)) {
         return sharedText(r).text.size();
     }
-    if (column == 0 || (column == 1 && (r.meta & kTwoCells))) {
+    if (column == kFirstColumn || (column == kSubItemColumn && (r.meta & kTwoCells))) {
         const QByteArrayView bytes = ownBytes(r);
         return r.meta & kAscii ? bytes.size() : Utf16LengthOfByteForm(bytes);
     }
@@ -125,10 +125,10 @@ qsizetype RowStore::cellLength(qsizetype row, int column) const {
 
 QByteArrayView RowStore::cellUtf8(qsizetype row, int column) const {
     const Record& r = record(row);
-    if (column == 0 && (r.meta & kTwoCells)) {
+    if (column == kFirstColumn && (r.meta & kTwoCells)) {
         return sharedText(r).utf8;
     }
-    if (column == 0 || (column == 1 && (r.meta & kTwoCells))) {
+    if (column == kFirstColumn || (column == kSubItemColumn && (r.meta & kTwoCells))) {
         return ownUtf8(row);
     }
     return {};
@@ -311,27 +311,6 @@ void RowStore::setText(qsizetype row, QStringView text) {
         releaseScratch();
     }
     dropIndexes();
-}
-
-void RowStore::setSubItem(qsizetype row, QStringView subItem) {
-    if (m_resultIndexValid) {
-        const Key key = resultKey(row);
-        m_resultIndex.erase(key.hash, row, [&](qsizetype r) { return ownBytes(r) == key.bytes; });
-    }
-    const Record old = record(row);
-    std::uint32_t meta = old.meta & (kChecked | kTwoCells | kTextIdMask);
-    if (!(old.meta & kTwoCells)) {
-        meta = (old.meta & kChecked) | kTwoCells | shareText(ownText(row));
-    }
-    m_deadBytes += StoredSizeIn(m_chunks, old);
-    const std::uint32_t flags = encode(subItem);
-    const Record placed = placeBytes(m_scratch, flags);
-    record(row) = {placed.place, placed.lengthLow, meta | flags};
-    releaseScratch();
-    if (m_resultIndexValid) {
-        const Key key = resultKey(row);
-        m_resultIndex.insert(key.hash, row, [&](qsizetype r) { return ownBytes(r) == key.bytes; });
-    }
 }
 
 void RowStore::setChecked(qsizetype row, bool checked) {

@@ -13,6 +13,12 @@
 
 namespace tallowin {
 
+// A row's cells by column: the first holds the row's text, or in a two-cell row the shared text
+// (a result's source path); the second holds a two-cell row's own text, its sub-item (the
+// extracted text of a result).
+inline constexpr int kFirstColumn = 0;
+inline constexpr int kSubItemColumn = 1;
+
 // The rows of a list in report view, kept compactly: each row's own text as bytes (see
 // utf8text.h) packed into large chunks, 16 bytes of bookkeeping a row, and the first column
 // of two-column rows (the source path of a result) kept once in a table of distinct texts
@@ -38,8 +44,7 @@ public:
     bool appendResult(QStringView text, const QString* path, bool unique);
     bool appendResultUtf8(QByteArrayView utf8, const QString* path, bool unique);
 
-    void setText(qsizetype row, QStringView text);        // the first cell
-    void setSubItem(qsizetype row, QStringView subItem);  // makes the row two cells
+    void setText(qsizetype row, QStringView text);  // the first cell
     void setChecked(qsizetype row, bool checked);
     // Removes `count` rows from `first`, or the rows at ascending positions; the others
     // keep their order, texts and check marks. Call releaseUnusedBytes() afterwards.

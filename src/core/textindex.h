@@ -14,10 +14,6 @@ std::uint64_t HashBytes(const void* data, std::size_t size);
 inline std::uint64_t HashBytes(QByteArrayView bytes) {
     return HashBytes(bytes.data(), std::size_t(bytes.size()));
 }
-// The hash of a UTF-16 text's units.
-inline std::uint64_t HashText(QStringView text) {
-    return HashBytes(text.utf16(), std::size_t(text.size()) * 2);
-}
 
 // A set of texts kept as row positions of a list: it stores no copies of the texts, only
 // part of a hash and a row per distinct text (8 bytes a slot), and asks the list whether a

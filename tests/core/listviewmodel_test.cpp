@@ -35,8 +35,7 @@ TEST(ListViewModel, ResultTextIsTheSubItemInTheTwoColumnLayout) {
     EXPECT_TRUE(model.containsResultText(u"x"_s));
     EXPECT_FALSE(model.containsResultText(u"/data/a.csv"_s));
     EXPECT_TRUE(model.containsText(u"/data/a.csv"_s));
-    model.appendRow(u"/data/b.csv"_s);
-    model.appendSubItem(u"z"_s);
+    model.appendRow(u"/data/b.csv"_s, u"z"_s);
     EXPECT_TRUE(model.containsResultText(u"z"_s));
     EXPECT_FALSE(model.containsResultText(u"/data/b.csv"_s));
 }
@@ -81,9 +80,9 @@ TEST(ListViewModel, AppendsReachViewsInOneBatchWhenEventsRun) {
         model.appendRow(QString::number(i));
     }
     EXPECT_EQ(model.size(), 100);
-    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.publishedSize(), 0);
     QCoreApplication::processEvents();
-    EXPECT_EQ(model.rowCount(), 100);
+    EXPECT_EQ(model.publishedSize(), 100);
     EXPECT_EQ(inserted.count(), 1);
 }
 
@@ -97,9 +96,9 @@ TEST(ListViewModel, Utf8ResultsArePublishedAndJudgedLikeUtf16Ones) {
     EXPECT_FALSE(model.appendResult(u"caf\u00E9 \U0001F600"_s, nullptr, true));
     EXPECT_TRUE(model.appendResult(u"other"_s, &path, true));
     EXPECT_FALSE(model.appendResultUtf8("other", nullptr, true));
-    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.publishedSize(), 0);
     QCoreApplication::processEvents();
-    EXPECT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.publishedSize(), 2);
     EXPECT_EQ(inserted.count(), 1);
     EXPECT_EQ(model.data(model.index(0, 0), Qt::DisplayRole).toString(), path);
     EXPECT_EQ(model.data(model.index(0, 1), Qt::DisplayRole).toString(), u"caf\u00E9 \U0001F600"_s);
@@ -126,12 +125,12 @@ TEST(ListViewModel, ColumnsKeepCaptionsAndWidths) {
     QSignalSpy widths(&model, &ListViewModel::columnWidthChanged);
     model.appendColumn(u"Source Filename"_s, 3000);
     model.appendColumn(u"Extraction Results"_s, 4400);
-    EXPECT_EQ(model.columnCount(), 2);
+    EXPECT_EQ(static_cast<QAbstractItemModel&>(model).columnCount(), 2);
     EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),
               u"Extraction Results"_s);
     EXPECT_EQ(widths.count(), 2);
     model.clearColumns();
-    EXPECT_EQ(model.columnCount(), 0);
+    EXPECT_EQ(static_cast<QAbstractItemModel&>(model).columnCount(), 0);
 }
 
 }  // namespace

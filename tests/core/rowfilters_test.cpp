@@ -170,7 +170,7 @@ TEST(RowFilterRemoval, ManyScatteredRowsAreOneModelOperation) {
 
     EXPECT_EQ(resets.count() + removals.count(), 1);
     ASSERT_EQ(list.size(), 1000);
-    EXPECT_EQ(list.rowCount(), 1000);
+    EXPECT_EQ(list.publishedSize(), 1000);
     for (qsizetype i = 0; i < list.size(); ++i) {
         ASSERT_EQ(list.text(i), u"even "_s + QString::number(2 * i));
     }
@@ -195,7 +195,7 @@ TEST(RowFilterRemoval, ContiguousRangesAreRemovedFromTheBottom) {
     EXPECT_EQ(removals.at(1).at(1).toInt(), 1);
     EXPECT_EQ(removals.at(1).at(2).toInt(), 2);
     EXPECT_EQ(Remaining(list), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
-    EXPECT_EQ(list.rowCount(), 3);
+    EXPECT_EQ(list.publishedSize(), 3);
 }
 
 }  // namespace

@@ -11,6 +11,11 @@ using namespace Qt::StringLiterals;
 namespace tallowin {
 namespace {
 
+// The hash of a text's UTF-16 units, as the index is given hashes.
+std::uint64_t HashText(QStringView text) {
+    return HashBytes(text.utf16(), std::size_t(text.size()) * 2);
+}
+
 TEST(TextIndex, AgreesWithASetThroughInsertsAndErasesUnderHeavyCollisions) {
     QStringList rows;
     TextIndex index;
