@@ -32,7 +32,6 @@ QString CliDialogs::browseFolder(const QString&, const QString&) {
 }
 
 void CliErrorReporter::report(const QString& description, const QString&, int) {
-    ++m_count;
     m_diagnostics.problem(m_commandName + u": "_s + m_context + description);
     if (onReport) {
         onReport();
@@ -45,16 +44,6 @@ QString MemorySettingsStore::read(const QString& key, const QString& fallback) c
 
 void MemorySettingsStore::write(const QString& key, const QString& value) {
     m_values.insert(key, value);
-}
-
-bool CapturingClipboard::clear() {
-    m_text.clear();
-    return true;
-}
-
-bool CapturingClipboard::setText(const QString& text) {
-    m_text = text;
-    return true;
 }
 
 CliPlatform::CliPlatform(DiagnosticOutput& diagnostics, const QString& commandName)

@@ -26,14 +26,13 @@ public:
 };
 
 // One plain line on standard error per problem, naming the command, kept for the problems
-// file; counts the problems so the run can choose its exit status.
+// file; `onReport` lets the run choose its exit status.
 class CliErrorReporter final : public ErrorReporter {
 public:
     CliErrorReporter(DiagnosticOutput& diagnostics, QString commandName)
         : m_diagnostics(diagnostics), m_commandName(std::move(commandName)) {}
 
     void report(const QString& description, const QString& location, int line) override;
-    int count() const { return m_count; }
     // Called after every report.
     std::function<void()> onReport;
     // Written between the command and the description, e.g. "--folder: ".
@@ -43,7 +42,6 @@ private:
     DiagnosticOutput& m_diagnostics;
     QString m_commandName;
     QString m_context;
-    int m_count = 0;
 };
 
 // Settings live only as long as the run: the command line never changes the stored
@@ -57,15 +55,11 @@ private:
     QHash<QString, QString> m_values;
 };
 
-// Keeps the text a command puts on the clipboard, for printing.
-class CapturingClipboard final : public Clipboard {
+// No command of the command line copies: results are printed instead.
+class NoClipboard final : public Clipboard {
 public:
-    bool clear() override;
-    bool setText(const QString& text) override;
-    const QString& text() const { return m_text; }
-
-private:
-    QString m_text;
+    bool clear() override { return false; }
+    bool setText(const QString&) override { return false; }
 };
 
 // The command line has no events to run. While a run waits for its input (a slow pipe),
@@ -101,7 +95,6 @@ public:
     Platform& platform() { return m_platform; }
     CliDialogs& dialogs() { return m_dialogs; }
     CliErrorReporter& errors() { return m_errors; }
-    CapturingClipboard& clipboard() { return m_clipboard; }
     LongOperations& operations() { return m_operations; }
     CliEventYield& events() { return m_events; }
 
@@ -110,7 +103,7 @@ private:
     MemorySettingsStore m_settings;
     CliErrorReporter m_errors;
     CliEventYield m_events;
-    CapturingClipboard m_clipboard;
+    NoClipboard m_clipboard;
     InertShell m_shell;
     FixedPercent m_random;
     LongOperations m_operations;
