@@ -26,10 +26,10 @@ public:
 };
 
 // A progress bar that only keeps what it was last told, as the window's does.
-class LastProgress final : public ExportProgress {
+class LastProgress final : public ProgressDisplay {
 public:
-    void setValue(double percent) override { value = percent; }
-    void setCaption(const QString& text) override { caption = text; }
+    void setProgressValue(double percent) override { value = percent; }
+    void setProgressText(const QString& text) override { caption = text; }
     double value = 0;
     QString caption;
 };

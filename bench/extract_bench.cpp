@@ -9,6 +9,7 @@
 #include "core/memorytuning.h"
 #include "core/textfilereader.h"
 #include "extract/extractionrun.h"
+#include "extract/headlesshost.h"
 #include "extract/linecommands.h"
 #include "platform/timeslicedyield.h"
 
@@ -16,22 +17,6 @@ using namespace Qt::StringLiterals;
 
 namespace tallowin::bench {
 namespace {
-
-class BenchHost final : public ExtractionHost {
-public:
-    ListViewModel& inputFileList() override { return files; }
-    ListViewModel& resultTable() override { return results; }
-    bool removeDuplicates() const override { return dedupe; }
-    bool showSourceFilename() const override { return false; }
-    void setProgressValue(double) override {}
-    void setProgressText(const QString&) override {}
-    void setBusyPointer(bool) override {}
-    void setResultTableEnabled(bool) override {}
-
-    ListViewModel files;
-    ListViewModel results;
-    bool dedupe = false;
-};
 
 class SilentDialogs final : public Dialogs {
 public:
@@ -102,15 +87,14 @@ void RunCommand(benchmark::State& state, bool dedupe,
                       services, services, operations, {}};
     qsizetype results = 0;
     for (auto _ : state) {
-        BenchHost host;
-        host.dedupe = dedupe;
+        HeadlessHost host(dedupe);
         for (const QString& path : corpus.paths) {
-            host.files.appendRow(path);
+            host.inputFileList().appendRow(path);
         }
         bool busy = false;
         ExtractionContext context{host, platform, busy};
         command(context);
-        results = host.results.size();
+        results = host.resultTable().size();
     }
     state.counters["results"] = double(results);
     state.SetBytesProcessed(state.iterations() * corpus.bytes());

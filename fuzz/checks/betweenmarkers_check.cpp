@@ -9,6 +9,7 @@
 #include "core/textdecoding.h"
 #include "extract/betweenmarkers.h"
 #include "extract/extractionrun.h"
+#include "extract/headlesshost.h"
 #include "extract/resultsink.h"
 #include "fuzzchecks.h"
 #include "quietplatform.h"
@@ -84,8 +85,8 @@ void CheckRun(QByteArrayView bytes, const QString& start, const QString& end,
     expected.removeAll(QString());
     WriteScratchFile(bytes);
     QuietPlatform quiet;
-    QuietHost host;
-    host.files.appendRow(ScratchFilePath());
+    HeadlessHost host;
+    host.inputFileList().appendRow(ScratchFilePath());
     KeptStretches results;
     bool busy = false;
     ExtractionContext context{host, quiet.platform, busy, &results, blockBytes};

@@ -11,6 +11,7 @@
 #include "core/textdecoding.h"
 #include "core/textfilereader.h"
 #include "extract/extractionrun.h"
+#include "extract/headlesshost.h"
 #include "extract/linecommands.h"
 #include "extract/resultsink.h"
 #include "extract/textsetmatcher.h"
@@ -148,8 +149,8 @@ void CheckCommands(QByteArrayView block, const QString& searchText, qsizetype bl
     WriteScratchFile(block);
     for (const bool keepContaining : {true, false}) {
         QuietPlatform quiet;
-        QuietHost host;
-        host.files.appendRow(ScratchFilePath());
+        HeadlessHost host;
+        host.inputFileList().appendRow(ScratchFilePath());
         KeptResults results;
         bool busy = false;
         ExtractionContext context{host, quiet.platform, busy, &results, blockBytes};

@@ -4,7 +4,6 @@
 
 #include "core/errortrap.h"
 #include "core/listviewmodel.h"
-#include "extract/extractionhost.h"
 #include "platform/longoperation.h"
 #include "platform/platform.h"
 #include "platform/timeslicedyield.h"
@@ -67,22 +66,6 @@ struct QuietPlatform {
     AlwaysHalf random;
     LongOperations operations;
     Platform platform{dialogs, settings, errors, events, clipboard, shell, random, operations, {}};
-};
-
-// A window without widgets: a file list, a results table and both options off.
-class QuietHost final : public ExtractionHost {
-public:
-    ListViewModel& inputFileList() override { return files; }
-    ListViewModel& resultTable() override { return results; }
-    bool removeDuplicates() const override { return false; }
-    bool showSourceFilename() const override { return false; }
-    void setProgressValue(double) override {}
-    void setProgressText(const QString&) override {}
-    void setBusyPointer(bool) override {}
-    void setResultTableEnabled(bool) override {}
-
-    ListViewModel files;
-    ListViewModel results;
 };
 
 }  // namespace tallowin::fuzz

@@ -17,11 +17,9 @@ CommandWindow::CommandWindow(Platform& platform, const QString& name, const QStr
     : QWidget(nullptr), m_platform(platform) {
     setObjectName(name);
     setWindowTitle(caption);
-    StopButton = new QPushButton(u"Stop"_s);
-    StopButton->setObjectName(u"StopButton"_s);
+    StopButton = MakeButton(this, u"StopButton"_s, u"Stop"_s, &CommandWindow::StopButton_Click);
     StopButton->setToolTip(u"Stop what is running (Esc)"_s);
     StopButton->setEnabled(false);
-    connect(StopButton, &QPushButton::clicked, this, [this] { StopButton_Click(); });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, [this] { Escape_Press(); });
 }

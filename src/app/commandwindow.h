@@ -25,7 +25,6 @@ public:
 
     void setWindowBusyPointer(bool busy);
     bool isWindowBusyPointer() const { return m_busyPointer; }
-    const QCursor& handPointer() const { return m_handPointer; }
 
     // "Stop", enabled while this window's own run is on; it ends every long operation
     // running, as the main window's Stop does.

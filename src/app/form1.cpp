@@ -127,7 +127,7 @@ void Form1::buildWindow() {
     m_commandGrid = new QGridLayout(commandGroup);
     m_commandGrid->setColumnStretch(2, 1);
     PushButton13 =
-        makeButton(u"PushButton13"_s, u"Extract All Lines"_s, &Form1::PushButton13_Click);
+        MakeButton(this, u"PushButton13"_s, u"Extract All Lines"_s, &Form1::PushButton13_Click);
     m_commandGrid->addWidget(PushButton13, 0, 1);
     Text1 = MakeTextBox(u"Text1"_s, u"Text to find (case is ignored)"_s);
     Text2 = MakeTextBox(u"Text2"_s, u"Text to leave out (case is ignored)"_s);
@@ -174,7 +174,7 @@ void Form1::buildWindow() {
     ProgressBar1->setAlignment(Qt::AlignCenter);
     ProgressBar1->setFormat(kProgressRestCaption);
     ProgressBar1->setValue(0);
-    StopButton = makeButton(u"StopButton"_s, u"Stop"_s, &Form1::StopButton_Click);
+    StopButton = MakeButton(this, u"StopButton"_s, u"Stop"_s, &Form1::StopButton_Click);
     StopButton->setEnabled(false);
     StopButton->setToolTip(u"Stop what is running (Esc)"_s);
     auto* progressRow = new QHBoxLayout;
@@ -197,14 +197,6 @@ void Form1::arrangeTabOrder() {
     order += FocusableInReadingOrder(m_resultButtons);
     order += StopButton;
     ChainTabOrder(order);
-}
-
-QPushButton* Form1::makeButton(const QString& name, const QString& caption,
-                               void (Form1::*handler)()) {
-    auto* button = new QPushButton(caption);
-    button->setObjectName(name);
-    connect(button, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
-    return button;
 }
 
 void Form1::connectHandlers() {
@@ -273,6 +265,12 @@ void Form1::setProgressText(const QString& text) {
     // QProgressBar treats '%' as the start of a placeholder.
     QString shown = text;
     ProgressBar1->setFormat(shown.replace(u'%', u"%%"_s));
+}
+
+void Form1::showProgressNow(double percent, const QString& text) {
+    setProgressValue(percent);
+    setProgressText(text);
+    ProgressBar1->repaint();
 }
 
 void Form1::setBusyPointer(bool busy) {

@@ -52,17 +52,18 @@ public:
     explicit Form1(Platform& platform, QWidget* parent = nullptr);
     ~Form1() override;
 
-    // ExtractionHost
+    // The roles it plays for the commands.
     ListViewModel& inputFileList() override { return m_inputFiles; }
     ListViewModel& resultTable() override { return m_results; }
     bool removeDuplicates() const override;
     bool showSourceFilename() const override;
+    void setResultTableEnabled(bool enabled) override;
     void setProgressValue(double percent) override;
     void setProgressText(const QString& text) override;
+    void showProgressNow(double percent, const QString& text) override;
     void setBusyPointer(bool busy) override;
-    void setResultTableEnabled(bool enabled) override;
+    bool isBusyPointer() const override { return m_busyPointer; }
 
-    bool isBusyPointer() const { return m_busyPointer; }
     double progressValue() const { return m_progressValue; }
     QString progressText() const { return m_progressText; }
     Platform& platform() { return m_platform; }
@@ -147,8 +148,6 @@ private:
     // when the program closes and taken back at the next start.
     void saveLayout();
     void restoreLayout();
-    // A push button named and captioned as given, whose click runs `handler`.
-    QPushButton* makeButton(const QString& name, const QString& caption, void (Form1::*handler)());
     void connectHandlers();
     void followLongOperations();
     void arrangeTabOrder();

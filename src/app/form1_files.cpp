@@ -6,6 +6,7 @@
 
 #include "app/filelistgestures.h"
 #include "app/form1.h"
+#include "app/windowlook.h"
 #include "core/errortrap.h"
 #include "filelist/filelistcommands.h"
 #include "filelist/samplefiles.h"
@@ -15,18 +16,18 @@ using namespace Qt::StringLiterals;
 namespace tallowin {
 
 void Form1::setUpInputFileList() {
-    PushButton1 = makeButton(u"PushButton1"_s, u"Add CSV Files"_s, &Form1::PushButton1_Click);
-    PushButton5 =
-        makeButton(u"PushButton5"_s, u"Add All CSV Files In Folder"_s, &Form1::PushButton5_Click);
-    PushButton21 = makeButton(u"PushButton21"_s, u"Load List Of Files From Text File"_s,
+    PushButton1 = MakeButton(this, u"PushButton1"_s, u"Add CSV Files"_s, &Form1::PushButton1_Click);
+    PushButton5 = MakeButton(this, u"PushButton5"_s, u"Add All CSV Files In Folder"_s,
+                             &Form1::PushButton5_Click);
+    PushButton21 = MakeButton(this, u"PushButton21"_s, u"Load List Of Files From Text File"_s,
                               &Form1::PushButton21_Click);
-    PushButton14 = makeButton(u"PushButton14"_s, u"Clear List"_s, &Form1::PushButton14_Click);
-    PushButton3 =
-        makeButton(u"PushButton3"_s, u"Remove Filenames Containing X"_s, &Form1::PushButton3_Click);
-    PushButton11 = makeButton(u"PushButton11"_s, u"Remove Filenames Not Cont. X"_s,
+    PushButton14 = MakeButton(this, u"PushButton14"_s, u"Clear List"_s, &Form1::PushButton14_Click);
+    PushButton3 = MakeButton(this, u"PushButton3"_s, u"Remove Filenames Containing X"_s,
+                             &Form1::PushButton3_Click);
+    PushButton11 = MakeButton(this, u"PushButton11"_s, u"Remove Filenames Not Cont. X"_s,
                               &Form1::PushButton11_Click);
-    PushButton23 =
-        makeButton(u"PushButton23"_s, u"Load Sample/Example Files"_s, &Form1::PushButton23_Click);
+    PushButton23 = MakeButton(this, u"PushButton23"_s, u"Load Sample/Example Files"_s,
+                              &Form1::PushButton23_Click);
     m_fileButtons->addWidget(PushButton1, 0, 0);
     m_fileButtons->addWidget(PushButton5, 0, 1);
     m_fileButtons->addWidget(PushButton21, 1, 0);
@@ -39,8 +40,7 @@ void Form1::setUpInputFileList() {
 }
 
 FileListContext Form1::fileListContext() {
-    return {m_platform, m_inputFiles, [this] { return isBusyPointer(); },
-            [this](bool busy) { setBusyPointer(busy); }};
+    return {m_platform, *this, *this};
 }
 
 qsizetype Form1::selectedFileRow() const {

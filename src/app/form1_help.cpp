@@ -4,6 +4,7 @@
 
 #include "app/form1.h"
 #include "app/windowlayout.h"
+#include "app/windowlook.h"
 #include "core/errortrap.h"
 #include "extract/helptexts.h"
 
@@ -31,14 +32,15 @@ void ShowModeless(QWidget* window) {
 }  // namespace
 
 void Form1::buildHelpAndWindowButtons() {
-    PushButton10 = makeButton(u"PushButton10"_s, u"Help >"_s, &Form1::PushButton10_Click);
-    PushButton16 = makeButton(u"PushButton16"_s, u"Help >"_s, &Form1::PushButton16_Click);
-    PushButton4 = makeButton(u"PushButton4"_s, u"Extract Between X and Y (Repeatedly)"_s,
+    PushButton10 = MakeButton(this, u"PushButton10"_s, u"Help >"_s, &Form1::PushButton10_Click);
+    PushButton16 = MakeButton(this, u"PushButton16"_s, u"Help >"_s, &Form1::PushButton16_Click);
+    PushButton4 = MakeButton(this, u"PushButton4"_s, u"Extract Between X and Y (Repeatedly)"_s,
                              &Form1::PushButton4_Click);
-    PushButton17 = makeButton(u"PushButton17"_s, u"Help >"_s, &Form1::PushButton17_Click);
-    PushButton15 = makeButton(u"PushButton15"_s, u"Extract Lines Containing These Text Sets"_s,
-                              &Form1::PushButton15_Click);
-    PushButton22 = makeButton(u"PushButton22"_s, u"Help"_s, &Form1::PushButton22_Click);
+    PushButton17 = MakeButton(this, u"PushButton17"_s, u"Help >"_s, &Form1::PushButton17_Click);
+    PushButton15 =
+        MakeButton(this, u"PushButton15"_s, u"Extract Lines Containing These Text Sets"_s,
+                   &Form1::PushButton15_Click);
+    PushButton22 = MakeButton(this, u"PushButton22"_s, u"Help"_s, &Form1::PushButton22_Click);
     m_commandGrid->addWidget(PushButton10, 3, 0);
     m_commandGrid->addWidget(PushButton16, 4, 0);
     m_commandGrid->addWidget(PushButton4, 4, 1, 1, 2);

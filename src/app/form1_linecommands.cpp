@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "app/form1.h"
+#include "app/windowlook.h"
 #include "extract/linecommands.h"
 #include "extract/linesbynumber.h"
 
@@ -16,12 +17,12 @@ void Form1::addLineCommandsAndResultOperations() {
 }
 
 void Form1::addLineCommandButtons() {
-    PushButton2 = makeButton(u"PushButton2"_s, u"Extract All Lines Containing This Text:"_s,
+    PushButton2 = MakeButton(this, u"PushButton2"_s, u"Extract All Lines Containing This Text:"_s,
                              &Form1::PushButton2_Click);
-    PushButton8 = makeButton(u"PushButton8"_s, u"Extract All Lines Not Contain. This Text:"_s,
+    PushButton8 = MakeButton(this, u"PushButton8"_s, u"Extract All Lines Not Contain. This Text:"_s,
                              &Form1::PushButton8_Click);
-    PushButton7 =
-        makeButton(u"PushButton7"_s, u"Extract Lines By Number:"_s, &Form1::PushButton7_Click);
+    PushButton7 = MakeButton(this, u"PushButton7"_s, u"Extract Lines By Number:"_s,
+                             &Form1::PushButton7_Click);
     m_commandGrid->addWidget(PushButton2, 1, 1);
     m_commandGrid->addWidget(PushButton8, 2, 1);
     m_commandGrid->addWidget(PushButton7, 3, 1);

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "app/form1.h"
+#include "app/windowlook.h"
 #include "core/errortrap.h"
 #include "results/resultcommands.h"
 
@@ -12,34 +13,14 @@ using namespace Qt::StringLiterals;
 
 namespace tallowin {
 
-namespace {
-
-class Form1ResultWindow final : public ResultWindow {
-public:
-    explicit Form1ResultWindow(Form1& form) : m_form(form) {}
-    ListViewModel& resultTable() override { return m_form.resultTable(); }
-    void setBusyPointer(bool busy) override { m_form.setBusyPointer(busy); }
-    void setProgressText(const QString& text) override { m_form.setProgressText(text); }
-    void showProgressNow(double percent, const QString& text) override {
-        m_form.setProgressValue(percent);
-        m_form.setProgressText(text);
-        m_form.ProgressBar1->repaint();
-    }
-
-private:
-    Form1& m_form;
-};
-
-}  // namespace
-
 void Form1::addResultOperationButtons() {
-    PushButton19 =
-        makeButton(u"PushButton19"_s, u"Remove Results Containing X"_s, &Form1::PushButton19_Click);
-    PushButton20 = makeButton(u"PushButton20"_s, u"Remove Results Not Containing X"_s,
+    PushButton19 = MakeButton(this, u"PushButton19"_s, u"Remove Results Containing X"_s,
+                              &Form1::PushButton19_Click);
+    PushButton20 = MakeButton(this, u"PushButton20"_s, u"Remove Results Not Containing X"_s,
                               &Form1::PushButton20_Click);
-    PushButton9 = makeButton(u"PushButton9"_s, u"Clear List"_s, &Form1::PushButton9_Click);
-    PushButton18 =
-        makeButton(u"PushButton18"_s, u"Copy Results To Clipboard"_s, &Form1::PushButton18_Click);
+    PushButton9 = MakeButton(this, u"PushButton9"_s, u"Clear List"_s, &Form1::PushButton9_Click);
+    PushButton18 = MakeButton(this, u"PushButton18"_s, u"Copy Results To Clipboard"_s,
+                              &Form1::PushButton18_Click);
     m_resultButtons->addWidget(PushButton19, 0, 0);
     m_resultButtons->addWidget(PushButton20, 0, 1);
     m_resultButtons->addWidget(PushButton9, 0, 2);
@@ -51,9 +32,8 @@ void Form1::PushButton19_Click() {
     if (refusedWhileResultsInUse()) {
         return;
     }
-    Form1ResultWindow window(*this);
     const qsizetype before = m_results.size();
-    RemoveResultsContaining(window, m_platform, u"Form1.PushButton19_Click"_s);
+    RemoveResultsContaining(*this, *this, *this, m_platform, u"Form1.PushButton19_Click"_s);
     if (m_results.size() < before) {
         showRowsRemoved(before - m_results.size());
     }
@@ -63,9 +43,8 @@ void Form1::PushButton20_Click() {
     if (refusedWhileResultsInUse()) {
         return;
     }
-    Form1ResultWindow window(*this);
     const qsizetype before = m_results.size();
-    RemoveResultsNotContaining(window, m_platform, u"Form1.PushButton20_Click"_s);
+    RemoveResultsNotContaining(*this, *this, *this, m_platform, u"Form1.PushButton20_Click"_s);
     if (m_results.size() < before) {
         showRowsRemoved(before - m_results.size());
     }
@@ -83,8 +62,7 @@ void Form1::PushButton18_Click() {
     if (refusedWhileResultsInUse()) {
         return;
     }
-    Form1ResultWindow window(*this);
-    CopyResultsToClipboard(window, m_platform, u"Form1.PushButton18_Click"_s);
+    CopyResultsToClipboard(*this, *this, *this, m_platform, u"Form1.PushButton18_Click"_s);
 }
 
 void Form1::ListView2_DblClick() {

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/appstate.h"
-#include "app/form1.h"
+#include "app/windowlook.h"
 #include "core/errortrap.h"
 #include "extract/helptexts.h"
 
@@ -16,12 +16,6 @@ using namespace Qt::StringLiterals;
 namespace tallowin {
 
 namespace {
-
-QPushButton* MakeButton(const QString& name, const QString& caption) {
-    auto* button = new QPushButton(caption);
-    button->setObjectName(name);
-    return button;
-}
 
 QGroupBox* MakeFrame(const QString& name, const QString& caption, QLineEdit* content) {
     auto* frame = new QGroupBox(caption);
@@ -33,22 +27,24 @@ QGroupBox* MakeFrame(const QString& name, const QString& caption, QLineEdit* con
 
 }  // namespace
 
-Form2::Form2(Form1& main, Platform& platform)
-    : CommandWindow(platform, u"Form2"_s, u"Extract Between X and Y (Repeatedly)"_s), m_main(main) {
+Form2::Form2(ExtractionHost& host, Platform& platform)
+    : CommandWindow(platform, u"Form2"_s, u"Extract Between X and Y (Repeatedly)"_s), m_host(host) {
     buildWindow();
     connectHandlers();
 }
 
 void Form2::buildWindow() {
-    PushButton11 = MakeButton(u"PushButton11"_s, u"Help"_s);
+    PushButton11 = MakeButton(this, u"PushButton11"_s, u"Help"_s, &Form2::PushButton11_Click);
     Text3 = new QLineEdit;
     Text3->setObjectName(u"Text3"_s);
     Frame2 = MakeFrame(u"Frame2"_s, u"Start with (X)"_s, Text3);
     Text4 = new QLineEdit;
     Text4->setObjectName(u"Text4"_s);
     Frame1 = MakeFrame(u"Frame1"_s, u"End with (Y)"_s, Text4);
-    PushButton4 = MakeButton(u"PushButton4"_s, u"Start Extracting"_s);
-    PushButton1 = MakeButton(u"PushButton1"_s, u"Close This Window"_s);
+    PushButton4 =
+        MakeButton(this, u"PushButton4"_s, u"Start Extracting"_s, &Form2::PushButton4_Click);
+    PushButton1 =
+        MakeButton(this, u"PushButton1"_s, u"Close This Window"_s, &Form2::PushButton1_Click);
 
     auto* bottomRow = new QHBoxLayout;
     bottomRow->addWidget(PushButton11);
@@ -70,9 +66,6 @@ void Form2::connectHandlers() {
     // Enter in either marker box extracts.
     connect(Text3, &QLineEdit::returnPressed, this, [this] { PushButton4_Click(); });
     connect(Text4, &QLineEdit::returnPressed, this, [this] { PushButton4_Click(); });
-    connect(PushButton4, &QPushButton::clicked, this, [this] { PushButton4_Click(); });
-    connect(PushButton11, &QPushButton::clicked, this, [this] { PushButton11_Click(); });
-    connect(PushButton1, &QPushButton::clicked, this, [this] { PushButton1_Click(); });
 }
 
 QString Form2::startMarker() const {
@@ -104,7 +97,7 @@ void Form2::Text4_Change() {
 
 void Form2::PushButton4_Click() {
     runStoppable(IsBusy, [&] {
-        ExtractionContext context{m_main, m_platform, IsBusy};
+        ExtractionContext context{m_host, m_platform, IsBusy};
         RunBetweenMarkers(context, *this, u"Form2.PushButton4_Click"_s);
     });
 }

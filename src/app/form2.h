@@ -9,15 +9,13 @@ class QPushButton;
 
 namespace tallowin {
 
-class Form1;
-
 // "Extract Between X and Y (Repeatedly)": the marker window. It reads the main window's file
 // list and options and fills the main window's results table.
 class Form2 final : public CommandWindow, public MarkerWindow {
     Q_OBJECT
 
 public:
-    Form2(Form1& main, Platform& platform);
+    Form2(ExtractionHost& host, Platform& platform);
 
     // MarkerWindow
     QString startMarker() const override;
@@ -49,7 +47,7 @@ private:
     void buildWindow();
     void connectHandlers();
 
-    Form1& m_main;
+    ExtractionHost& m_host;
 };
 
 }  // namespace tallowin

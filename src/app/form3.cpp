@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/appstate.h"
-#include "app/form1.h"
+#include "app/windowlook.h"
 #include "core/errortrap.h"
 #include "extract/helptexts.h"
 #include "filelist/filelistcommands.h"
@@ -17,16 +17,6 @@
 using namespace Qt::StringLiterals;
 
 namespace tallowin {
-
-namespace {
-
-QPushButton* MakeButton(const QString& name, const QString& caption) {
-    auto* button = new QPushButton(caption);
-    button->setObjectName(name);
-    return button;
-}
-
-}  // namespace
 
 void ComboTextSetList::attach(QComboBox* combo) {
     m_combo = combo;
@@ -55,16 +45,15 @@ void ComboTextSetList::appendItem(const QString& item) {
     m_combo->setCurrentIndex(selected);
 }
 
-Form3::Form3(Form1& main, Platform& platform)
+Form3::Form3(ExtractionHost& host, Platform& platform)
     : CommandWindow(platform, u"Form3"_s, u"Extract Lines Containing These Text Sets"_s),
-      m_main(main) {
+      m_host(host) {
     buildWindow();
     m_items.attach(Combo1);
-    connectHandlers();
 }
 
 void Form3::buildWindow() {
-    PushButton11 = MakeButton(u"PushButton11"_s, u"Help"_s);
+    PushButton11 = MakeButton(this, u"PushButton11"_s, u"Help"_s, &Form3::PushButton11_Click);
     Combo1 = new QComboBox;
     Combo1->setObjectName(u"Combo1"_s);
     Combo1->setEditable(false);
@@ -74,11 +63,15 @@ void Form3::buildWindow() {
     auto* frameLayout = new QVBoxLayout(Frame2);
     frameLayout->addWidget(Combo1);
 
-    PushButton2 = MakeButton(u"PushButton2"_s, u"Add Item"_s);
-    PushButton1 = MakeButton(u"PushButton1"_s, u"Remove Selected Item"_s);
-    PushButton5 = MakeButton(u"PushButton5"_s, u"Clear All Items"_s);
-    PushButton3 = MakeButton(u"PushButton3"_s, u"Load Multiple Items From Text File"_s);
-    PushButton4 = MakeButton(u"PushButton4"_s, u"Start Extracting"_s);
+    PushButton2 = MakeButton(this, u"PushButton2"_s, u"Add Item"_s, &Form3::PushButton2_Click);
+    PushButton1 =
+        MakeButton(this, u"PushButton1"_s, u"Remove Selected Item"_s, &Form3::PushButton1_Click);
+    PushButton5 =
+        MakeButton(this, u"PushButton5"_s, u"Clear All Items"_s, &Form3::PushButton5_Click);
+    PushButton3 = MakeButton(this, u"PushButton3"_s, u"Load Multiple Items From Text File"_s,
+                             &Form3::PushButton3_Click);
+    PushButton4 =
+        MakeButton(this, u"PushButton4"_s, u"Start Extracting"_s, &Form3::PushButton4_Click);
 
     auto* editButtons = new QGridLayout;
     editButtons->addWidget(PushButton2, 0, 0);
@@ -96,15 +89,6 @@ void Form3::buildWindow() {
     layout->addStretch(1);
     layout->addLayout(bottomRow);
     resize(520, sizeHint().height());
-}
-
-void Form3::connectHandlers() {
-    connect(PushButton2, &QPushButton::clicked, this, [this] { PushButton2_Click(); });
-    connect(PushButton1, &QPushButton::clicked, this, [this] { PushButton1_Click(); });
-    connect(PushButton5, &QPushButton::clicked, this, [this] { PushButton5_Click(); });
-    connect(PushButton3, &QPushButton::clicked, this, [this] { PushButton3_Click(); });
-    connect(PushButton4, &QPushButton::clicked, this, [this] { PushButton4_Click(); });
-    connect(PushButton11, &QPushButton::clicked, this, [this] { PushButton11_Click(); });
 }
 
 bool Form3::programEnding() const {
@@ -166,7 +150,7 @@ void Form3::PushButton3_Click() {
 
 void Form3::PushButton4_Click() {
     runStoppable(IsBusy, [&] {
-        ExtractionContext context{m_main, m_platform, IsBusy};
+        ExtractionContext context{m_host, m_platform, IsBusy};
         RunTextSets(context, *this, u"Form3.PushButton4_Click"_s);
     });
 }

@@ -9,8 +9,6 @@ class QPushButton;
 
 namespace tallowin {
 
-class Form1;
-
 // The item list held by a drop-down list. Appending keeps the selection as it was, so an item
 // is selected only when the user picks one.
 class ComboTextSetList final : public TextSetList {
@@ -33,7 +31,7 @@ class Form3 final : public CommandWindow, public TextSetWindow {
     Q_OBJECT
 
 public:
-    Form3(Form1& main, Platform& platform);
+    Form3(ExtractionHost& host, Platform& platform);
 
     // TextSetWindow
     TextSetList& textSet() override { return m_items; }
@@ -65,9 +63,8 @@ public:
 
 private:
     void buildWindow();
-    void connectHandlers();
 
-    Form1& m_main;
+    ExtractionHost& m_host;
     ComboTextSetList m_items;
 };
 

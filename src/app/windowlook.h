@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCursor>
+#include <QPushButton>
 #include <QString>
 #include <QWidget>
 
@@ -23,6 +24,18 @@ QString SetShortTitle(const QString& title);
 
 // Tab moves through the widgets in the given order.
 void ChainTabOrder(const QWidgetList& order);
+
+// A push button named and captioned as given, whose click runs `handler` of `window`: the one
+// way every window makes its buttons.
+template <typename Window>
+QPushButton* MakeButton(Window* window, const QString& name, const QString& caption,
+                        void (Window::*handler)()) {
+    auto* button = new QPushButton(caption);
+    button->setObjectName(name);
+    QObject::connect(button, &QPushButton::clicked, window,
+                     [window, handler] { (window->*handler)(); });
+    return button;
+}
 
 // Twips to pixels at the screen's logical dpi (15 twips a pixel at 96 dpi).
 int TwipsToPixels(int twips, const QWidget* widget);

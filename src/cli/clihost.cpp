@@ -8,15 +8,13 @@ using namespace Qt::StringLiterals;
 namespace tallowin {
 
 CliHost::CliHost(bool removeDuplicates, bool showSourceFilename, DiagnosticOutput& diagnostics)
-    : m_removeDuplicates(removeDuplicates),
-      m_showSourceFilename(showSourceFilename),
-      m_diagnostics(diagnostics) {
+    : HeadlessHost(removeDuplicates, showSourceFilename), m_diagnostics(diagnostics) {
     m_results.setCheckable(true);
     // The text-set run shows its progress only in the first column's caption.
     QObject::connect(&m_results, &QAbstractItemModel::headerDataChanged, &m_results,
                      [this](Qt::Orientation, int first, int) {
                          if (first == 0 && m_results.columnTotal() > 0) {
-                             captionChanged(m_results.column(0).caption);
+                             captionChanged(m_results.column(kFirstColumn).caption);
                          }
                      });
 }

@@ -20,38 +20,39 @@ constexpr int kResultsTwips = 7000;
 
 }  // namespace
 
-QString InputFileAt(ExtractionHost& host, qsizetype index) {
+QString InputFileAt(InputFiles& files, qsizetype index) {
     // Files can be removed while a run yields; a row that is gone is a failed step.
-    ListViewModel& files = host.inputFileList();
-    if (index >= files.size()) {
+    ListViewModel& list = files.inputFileList();
+    if (index >= list.size()) {
         throw Failure(u"The file list no longer has a row "_s + QString::number(index + 1));
     }
-    return files.text(index);
+    return list.text(index);
 }
 
-void ShowShareOfFilesBegun(ExtractionHost& host, qsizetype index) {
-    const qsizetype now = qMax<qsizetype>(1, host.inputFileList().size());
-    host.setProgressValue(double(index + 1) / double(now) * 100.0);
+void ShowShareOfFilesBegun(InputFiles& files, ProgressDisplay& progress, qsizetype index) {
+    const qsizetype now = qMax<qsizetype>(1, files.inputFileList().size());
+    progress.setProgressValue(double(index + 1) / double(now) * 100.0);
 }
 
-void ShowProcessingFile(ExtractionHost& host, const QString& path) {
-    host.setProgressText(u"Processing: "_s + GetFilenameFromPath(path));
+void ShowProcessingFile(ProgressDisplay& progress, const QString& path) {
+    progress.setProgressText(u"Processing: "_s + GetFilenameFromPath(path));
 }
 
-void ShowProcessingMember(ExtractionHost& host, const QString& path, const QString& member) {
+void ShowProcessingMember(ProgressDisplay& progress, const QString& path, const QString& member) {
     const QString archive = path.first(path.size() - member.size() - 1);
-    host.setProgressText(u"Processing: "_s + GetFilenameFromPath(archive) + u'/' + member);
+    progress.setProgressText(u"Processing: "_s + GetFilenameFromPath(archive) + u'/' + member);
 }
 
-void AddResult(ExtractionHost& host, QStringView candidate, const QString& path) {
-    const bool unique = host.removeDuplicates();
-    host.resultTable().appendResult(candidate, host.showSourceFilename() ? &path : nullptr, unique);
+void AddResult(Results& results, QStringView candidate, const QString& path) {
+    const bool unique = results.removeDuplicates();
+    results.resultTable().appendResult(candidate, results.showSourceFilename() ? &path : nullptr,
+                                       unique);
 }
 
-void SetUpResultColumns(ExtractionHost& host) {
-    ListViewModel& table = host.resultTable();
+void SetUpResultColumns(Results& results) {
+    ListViewModel& table = results.resultTable();
     table.clearColumns();
-    if (host.showSourceFilename()) {
+    if (results.showSourceFilename()) {
         table.appendColumn(kSourceFilenameCaption, kSourceFilenameTwips);
         table.appendColumn(kExtractionResultsCaption, kExtractionResultsTwips);
     } else {

@@ -32,23 +32,23 @@ struct ExtractionContext {
 
 // Appends one accepted text to the results table under the two options. Duplicates are
 // judged on the extracted text, whichever layout the table shows.
-void AddResult(ExtractionHost& host, QStringView candidate, const QString& path);
+void AddResult(Results& results, QStringView candidate, const QString& path);
 
 // The path of row `index` (0-based) of the input file list, failing when that row is gone.
-QString InputFileAt(ExtractionHost& host, qsizetype index);
+QString InputFileAt(InputFiles& files, qsizetype index);
 
 // Shows the share of files begun with file `index` (0-based), against the list as it is
 // now, so it reads 100 while the last file is processed.
-void ShowShareOfFilesBegun(ExtractionHost& host, qsizetype index);
+void ShowShareOfFilesBegun(InputFiles& files, ProgressDisplay& progress, qsizetype index);
 
 // Shows "Processing: " and the file name of `path`.
-void ShowProcessingFile(ExtractionHost& host, const QString& path);
+void ShowProcessingFile(ProgressDisplay& progress, const QString& path);
 // Shows "Processing: ", the file name of the archive and the member's path in it, for the
 // member `path` names ("/data/2026.zip/march/a.csv" with member "march/a.csv").
-void ShowProcessingMember(ExtractionHost& host, const QString& path, const QString& member);
+void ShowProcessingMember(ProgressDisplay& progress, const QString& path, const QString& member);
 
 // Empties the results table's columns and creates them from "Show source filename".
-void SetUpResultColumns(ExtractionHost& host);
+void SetUpResultColumns(Results& results);
 
 // The test of a line command.
 class LineTest {

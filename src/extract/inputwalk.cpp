@@ -117,7 +117,7 @@ void WalkInputFiles(ExtractionContext& context, ErrorTrap& trap, RunSink& runSin
             walk.beforeFile(i);
         }
         if (walk.shareStep != 0) {
-            trap.step(walk.shareStep, [&] { ShowShareOfFilesBegun(host, i); });
+            trap.step(walk.shareStep, [&] { ShowShareOfFilesBegun(host, host, i); });
         }
         // The file is opened by its row, which keeps the name's bytes; everything else
         // (captions, results, problems) names it as it is shown.

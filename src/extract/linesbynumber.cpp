@@ -11,6 +11,7 @@
 #include "core/textfilereader.h"
 #include "extract/inputwalk.h"
 #include "extract/linecommands.h"
+#include "extract/resulttablegate.h"
 
 using namespace Qt::StringLiterals;
 
@@ -52,40 +53,6 @@ std::optional<qint64> RoundDigits(QStringView whole, QStringView fraction, qint6
     }
     return value > limit ? std::nullopt : std::optional<qint64>(value);
 }
-
-// The results table is disabled while a number is looked up and enabled after it. The
-// window sees the table only when it runs its events, at a yield or in a modal error
-// message, so the widget is given the table's state at those moments, and only when the
-// state changed, instead of two widget calls for every number.
-class ResultTableGate final : public ErrorReporter {
-public:
-    ResultTableGate(ExtractionHost& host, ErrorReporter& errors) : m_host(host), m_errors(errors) {}
-
-    void setEnabled(bool enabled) { m_wanted = enabled; }
-
-    void yield(EventYield& events) {
-        apply();
-        events.yield();
-    }
-
-    void apply() {
-        if (m_wanted != m_shown) {
-            m_host.setResultTableEnabled(m_wanted);
-            m_shown = m_wanted;
-        }
-    }
-
-    void report(const QString& description, const QString& location, int line) override {
-        apply();
-        m_errors.report(description, location, line);
-    }
-
-private:
-    ExtractionHost& m_host;
-    ErrorReporter& m_errors;
-    bool m_wanted = true;
-    bool m_shown = true;
-};
 
 }  // namespace
 

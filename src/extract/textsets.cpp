@@ -8,6 +8,7 @@
 #include "core/textdecoding.h"
 #include "core/textfilereader.h"
 #include "extract/inputwalk.h"
+#include "extract/resulttablegate.h"
 #include "extract/textsetmatcher.h"
 
 using namespace Qt::StringLiterals;
@@ -15,41 +16,6 @@ using namespace Qt::StringLiterals;
 namespace tallowin {
 
 namespace {
-
-// The results table is disabled while a line is scanned. Nothing can look at the table
-// between two yields, so the wanted state reaches the widget only when events may be
-// handled: at a yield, and while an error report is shown. Two widget calls for every line
-// would cost more than the scan itself.
-class ResultTableGate final {
-public:
-    explicit ResultTableGate(ExtractionHost& host) : m_host(host) {}
-    void setEnabled(bool enabled) { m_wanted = enabled; }
-    void apply() {
-        if (m_wanted != m_applied) {
-            m_host.setResultTableEnabled(m_wanted);
-            m_applied = m_wanted;
-        }
-    }
-
-private:
-    ExtractionHost& m_host;
-    bool m_wanted = true;
-    bool m_applied = true;
-};
-
-class GateApplyingReporter final : public ErrorReporter {
-public:
-    GateApplyingReporter(ErrorReporter& reporter, ResultTableGate& gate)
-        : m_reporter(reporter), m_gate(gate) {}
-    void report(const QString& description, const QString& location, int line) override {
-        m_gate.apply();
-        m_reporter.report(description, location, line);
-    }
-
-private:
-    ErrorReporter& m_reporter;
-    ResultTableGate& m_gate;
-};
 
 bool HoldsMoreThanBlanks(QStringView line) {
     for (QChar c : line) {
@@ -60,12 +26,12 @@ bool HoldsMoreThanBlanks(QStringView line) {
     return false;
 }
 
-void SetFirstColumnCaption(ExtractionHost& host, const QString& caption) {
-    ListViewModel& table = host.resultTable();
+void SetFirstColumnCaption(Results& results, const QString& caption) {
+    ListViewModel& table = results.resultTable();
     if (table.columnTotal() == 0) {
         throw Failure(u"The results table has no column to head"_s);
     }
-    table.setColumnCaption(0, caption);
+    table.setColumnCaption(kFirstColumn, caption);
 }
 
 // One run of "Start Extracting" of the text-set window.
@@ -80,9 +46,8 @@ public:
           m_sinkReporter(*m_sink),
           m_window(window),
           m_list(window.textSet()),
-          m_gate(context.host),
-          m_reporter(m_sinkReporter, m_gate),
-          m_trap(m_reporter, location) {}
+          m_gate(context.host, m_sinkReporter),
+          m_trap(m_gate, location) {}
 
     void run();
 
@@ -103,7 +68,6 @@ private:
     TextSetWindow& m_window;
     TextSetList& m_list;
     ResultTableGate m_gate;
-    GateApplyingReporter m_reporter;
     ErrorTrap m_trap;
 
     qsizetype m_lastItem = -1;  // fixed for the whole run
@@ -132,7 +96,7 @@ void TextSetRun::run() {
         m_trap.step(116, [&] { m_sink->clear(); });
         m_trap.step(118, [&] {
             SetUpResultColumns(m_host);
-            headerAfterRun = m_host.resultTable().column(0).caption;
+            headerAfterRun = m_host.resultTable().column(kFirstColumn).caption;
         });
         scanFiles();
     }

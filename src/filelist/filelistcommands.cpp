@@ -34,11 +34,11 @@ const QString kEveryFilePattern = u"*.*"_s;
 template <typename Adding>
 void AddStoppably(FileListContext& context, Adding&& adding) {
     LongOperation operation(context.platform.operations);
-    const qsizetype before = context.list.size();
+    const qsizetype before = context.files.inputFileList().size();
     try {
         adding(&operation);
     } catch (const OperationStopped&) {
-        const qsizetype added = qMax<qsizetype>(0, context.list.size() - before);
+        const qsizetype added = qMax<qsizetype>(0, context.files.inputFileList().size() - before);
         operation.endStopped(u"Stopped: "_s + GroupedNumber(added) +
                              (added == 1 ? u" file added."_s : u" files added."_s));
     }
@@ -52,7 +52,7 @@ void AddCsvFiles(FileListContext& context, const QString& location) {
     trap.step(100,
               [&] { chosen = context.platform.dialogs.openFiles(kAddFilesTitle, CsvFilters()); });
     for (const QString& path : std::as_const(chosen)) {
-        trap.step(102, [&] { context.list.appendRow(NormalizePath(path)); });
+        trap.step(102, [&] { context.files.inputFileList().appendRow(NormalizePath(path)); });
     }
 }
 
@@ -66,8 +66,8 @@ void LoadListOfFiles(FileListContext& context, const QString& location) {
     AddStoppably(context, [&](const LongOperation* operation) {
         for (const QString& path : std::as_const(chosen)) {
             trap.step(104, [&] {
-                LoadFileListFromTextFile(context.platform, context.list, NormalizePath(path),
-                                         operation);
+                LoadFileListFromTextFile(context.platform, context.files.inputFileList(),
+                                         NormalizePath(path), operation);
             });
         }
     });
@@ -94,18 +94,18 @@ void AddAllFilesInFolder(FileListContext& context, const QString& location) {
         return;
     }
     trap.step(106, [&] { platform.settings.write(kLastFolderKey, folder); });
-    trap.step(108, [&] { context.setBusyPointer(true); });
+    trap.step(108, [&] { context.busy.setBusyPointer(true); });
     AddStoppably(context, [&](const LongOperation* operation) {
         trap.step(110, [&] {
-            AddFilesInFolderTree(context.list, folder, u"*."_s + extension, platform.events,
-                                 platform.errors, operation);
+            AddFilesInFolderTree(context.files.inputFileList(), folder, u"*."_s + extension,
+                                 platform.events, platform.errors, operation);
         });
     });
-    trap.step(112, [&] { context.setBusyPointer(false); });
+    trap.step(112, [&] { context.busy.setBusyPointer(false); });
 }
 
 void RemoveFilenames(FileListContext& context, RemoveWhen when, const QString& location) {
-    if (context.isBusyPointer()) {
+    if (context.busy.isBusyPointer()) {
         return;
     }
     ErrorTrap trap(context.platform.errors, location);
@@ -115,32 +115,32 @@ void RemoveFilenames(FileListContext& context, RemoveWhen when, const QString& l
                                              ? kRemoveEntriesContainingPrompt
                                              : kRemoveEntriesNotContainingPrompt);
     });
-    if (text.isEmpty() || context.isBusyPointer()) {
+    if (text.isEmpty() || context.busy.isBusyPointer()) {
         return;
     }
-    trap.step(102, [&] { context.setBusyPointer(true); });
+    trap.step(102, [&] { context.busy.setBusyPointer(true); });
     trap.step(104, [&] {
         if (when == RemoveWhen::Containing) {
-            RemoveRowsContaining(context.list, text);
+            RemoveRowsContaining(context.files.inputFileList(), text);
         } else {
-            RemoveRowsNotContaining(context.list, text);
+            RemoveRowsNotContaining(context.files.inputFileList(), text);
         }
     });
-    trap.step(106, [&] { context.setBusyPointer(false); });
+    trap.step(106, [&] { context.busy.setBusyPointer(false); });
 }
 
 void ClearFileList(FileListContext& context) {
-    if (!context.isBusyPointer()) {
-        context.list.clearRows();
+    if (!context.busy.isBusyPointer()) {
+        context.files.inputFileList().clearRows();
     }
 }
 
 void RemoveFileRow(FileListContext& context, qsizetype row) {
-    if (context.isBusyPointer() || context.list.isEmpty() || row < 0 ||
-        row >= context.list.size()) {
+    if (context.busy.isBusyPointer() || context.files.inputFileList().isEmpty() || row < 0 ||
+        row >= context.files.inputFileList().size()) {
         return;
     }
-    context.list.removeRowAt(row);
+    context.files.inputFileList().removeRowAt(row);
 }
 
 void AddDroppedPaths(FileListContext& context, const QStringList& paths, const QString& location) {
@@ -149,11 +149,11 @@ void AddDroppedPaths(FileListContext& context, const QStringList& paths, const Q
         for (const QString& path : paths) {
             trap.step(100, [&] {
                 if (IsDirectory(path)) {
-                    AddFilesInFolderTree(context.list, path, kEveryFilePattern,
+                    AddFilesInFolderTree(context.files.inputFileList(), path, kEveryFilePattern,
                                          context.platform.events, context.platform.errors,
                                          operation);
                 } else {
-                    context.list.appendRow(path);
+                    context.files.inputFileList().appendRow(path);
                 }
             });
         }

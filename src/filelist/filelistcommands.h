@@ -2,10 +2,10 @@
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 #include "core/listviewmodel.h"
 #include "platform/platform.h"
+#include "platform/roles.h"
 
 namespace tallowin {
 
@@ -23,12 +23,11 @@ inline const QString kRemoveEntriesNotContainingPrompt =
 inline const QString kExtensionKey = QStringLiteral("Extension");
 inline const QString kLastFolderKey = QStringLiteral("LastFolder");
 
-// What the input file list's commands need of the window that shows the list.
+// The roles the input file list's commands use.
 struct FileListContext {
     Platform& platform;
-    ListViewModel& list;
-    std::function<bool()> isBusyPointer;
-    std::function<void(bool)> setBusyPointer;
+    InputFiles& files;
+    BusyIndicator& busy;
 };
 
 // "Add CSV Files": every path chosen in the open dialog, in order.

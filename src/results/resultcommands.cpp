@@ -9,21 +9,22 @@ namespace tallowin {
 
 using namespace Qt::StringLiterals;
 
-void RemoveResultsByText(ResultWindow& window, Platform& platform, const QString& location,
-                         const QString& prompt, const ResultRowFilters& filters) {
-    ListViewModel& table = window.resultTable();
+void RemoveResultsByText(Results& results, ProgressDisplay& progress, BusyIndicator& busy,
+                         Platform& platform, const QString& location, const QString& prompt,
+                         const ResultRowFilters& filters) {
+    ListViewModel& table = results.resultTable();
     ErrorTrap trap(platform.errors, location);
     QString text;
     trap.step(100, [&] { text = AskText(platform, prompt); });
     if (trap.test(102, [&] { return text.isEmpty(); })) {
         return;
     }
-    trap.step(104, [&] { window.setBusyPointer(true); });
+    trap.step(104, [&] { busy.setBusyPointer(true); });
     // Millions of rows take a while: the bar shows how many have been tested.
     bool progressShown = false;
-    const FilterProgress progress = [&](qsizetype tested, qsizetype total) {
+    const FilterProgress filterProgress = [&](qsizetype tested, qsizetype total) {
         progressShown = true;
-        window.showProgressNow(
+        progress.showProgressNow(
             double(tested) / double(total) * 100.0,
             kRemovingResultsCaption + GroupedNumber(tested) + u" of "_s + GroupedNumber(total));
     };
@@ -31,43 +32,46 @@ void RemoveResultsByText(ResultWindow& window, Platform& platform, const QString
         int subItems = -1;
         trap.step(108, [&] { subItems = table.subItemCount(0); });
         if (trap.test(110, [&] { return subItems == 0; })) {
-            trap.step(112, [&] { filters.oneColumn(table, text, progress); });
+            trap.step(112, [&] { filters.oneColumn(table, text, filterProgress); });
         } else if (trap.test(114, [&] { return subItems == 1; })) {
-            trap.step(116, [&] { filters.twoColumns(table, text, progress); });
+            trap.step(116, [&] { filters.twoColumns(table, text, filterProgress); });
         }
         if (progressShown) {
-            window.showProgressNow(0, kProgressRestCaption);
+            progress.showProgressNow(0, kProgressRestCaption);
         }
     } else {
         trap.step(118, [&] { ShowMessage(platform, kNoResultsToRemoveMessage); });
     }
-    trap.step(120, [&] { window.setBusyPointer(false); });
+    trap.step(120, [&] { busy.setBusyPointer(false); });
 }
 
-void RemoveResultsContaining(ResultWindow& window, Platform& platform, const QString& location) {
-    RemoveResultsByText(window, platform, location, kRemoveContainingPrompt,
+void RemoveResultsContaining(Results& results, ProgressDisplay& progress, BusyIndicator& busy,
+                             Platform& platform, const QString& location) {
+    RemoveResultsByText(results, progress, busy, platform, location, kRemoveContainingPrompt,
                         {&RemoveRowsContaining, &RemoveRowsContainingInSecondColumn});
 }
 
-void RemoveResultsNotContaining(ResultWindow& window, Platform& platform, const QString& location) {
-    RemoveResultsByText(window, platform, location, kRemoveNotContainingPrompt,
+void RemoveResultsNotContaining(Results& results, ProgressDisplay& progress, BusyIndicator& busy,
+                                Platform& platform, const QString& location) {
+    RemoveResultsByText(results, progress, busy, platform, location, kRemoveNotContainingPrompt,
                         {&RemoveRowsNotContaining, &RemoveRowsNotContainingInSecondColumn});
 }
 
-void CopyResultsToClipboard(ResultWindow& window, Platform& platform, const QString& location) {
+void CopyResultsToClipboard(Results& results, ProgressDisplay& progress, BusyIndicator& busy,
+                            Platform& platform, const QString& location) {
     ErrorTrap trap(platform.errors, location);
     // Until the copy has run, a failure of it is what the closing message has to tell.
     ClipboardCopy copy{false, u"The error reported before stopped the copy."_s};
     LongOperation operation(platform.operations);
-    trap.step(100, [&] { window.setProgressText(kCopyingToClipboardCaption); });
-    trap.step(102, [&] { window.setBusyPointer(true); });
+    trap.step(100, [&] { progress.setProgressText(kCopyingToClipboardCaption); });
+    trap.step(102, [&] { busy.setBusyPointer(true); });
     trap.step(104,
-              [&] { copy = CopyListviewToClipboard(window.resultTable(), platform, &operation); });
+              [&] { copy = CopyListviewToClipboard(results.resultTable(), platform, &operation); });
     if (!copy.stopped) {
         trap.step(106, [&] { ShowMessage(platform, copy.message()); });
     }
-    trap.step(108, [&] { window.setBusyPointer(false); });
-    trap.step(110, [&] { window.setProgressText(kProgressRestCaption); });
+    trap.step(108, [&] { busy.setBusyPointer(false); });
+    trap.step(110, [&] { progress.setProgressText(kProgressRestCaption); });
     if (copy.stopped) {
         operation.endStopped(u"Stopped: the clipboard was not changed."_s);
     }

@@ -209,18 +209,18 @@ private:
 // Puts the bar back at rest when a save ends, however it ends.
 class ProgressAtRest final {
 public:
-    explicit ProgressAtRest(ExportProgress* progress) : m_progress(progress) {}
+    explicit ProgressAtRest(ProgressDisplay* progress) : m_progress(progress) {}
     ~ProgressAtRest() {
         if (m_progress != nullptr) {
-            m_progress->setValue(0);
-            m_progress->setCaption(kProgressRestCaption);
+            m_progress->setProgressValue(0);
+            m_progress->setProgressText(kProgressRestCaption);
         }
     }
     ProgressAtRest(const ProgressAtRest&) = delete;
     ProgressAtRest& operator=(const ProgressAtRest&) = delete;
 
 private:
-    ExportProgress* m_progress;
+    ProgressDisplay* m_progress;
 };
 
 void CopyInto(const QString& built, ReplacingFile& target, const LongOperation* operation) {
@@ -321,12 +321,12 @@ WorkbookSummary WriteResultsWorkbook(const ListViewModel& list, const QString& p
 
 WorkbookSummary SaveResultsWorkbook(const ListViewModel& list, const QString& path,
                                     EventYield& events, const LongOperation* operation,
-                                    ExportProgress* progress) {
+                                    ProgressDisplay* progress) {
     const QString caption = kWritingFileCaption + GetFilenameFromPath(path);
     auto show = [&](double percent, const QString& text) {
         if (progress != nullptr) {
-            progress->setValue(percent);
-            progress->setCaption(text);
+            progress->setProgressValue(percent);
+            progress->setProgressText(text);
         }
     };
     const ProgressAtRest atRest(progress);

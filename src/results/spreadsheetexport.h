@@ -46,7 +46,7 @@ WorkbookSummary WriteResultsWorkbook(const ListViewModel& list, const QString& p
 // is back at rest when the save ends, however it ends.
 WorkbookSummary SaveResultsWorkbook(const ListViewModel& list, const QString& path,
                                     EventYield& events, const LongOperation* operation = nullptr,
-                                    ExportProgress* progress = nullptr);
+                                    ProgressDisplay* progress = nullptr);
 
 // Writes the list into a new workbook file and opens it with the spreadsheet program; then
 // says, in one message each, how many results did not fit on the sheet and how many cells

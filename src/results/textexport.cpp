@@ -81,8 +81,8 @@ std::optional<QByteArray> RowLine(const ListViewModel& list, qsizetype i,
 }  // namespace
 
 bool SaveListviewProperlySpaced(const ListViewModel& list, const QString& path,
-                                ExportProgress* progress, ErrorReporter& errors, EventYield& events,
-                                const LongOperation* operation) {
+                                ProgressDisplay* progress, ErrorReporter& errors,
+                                EventYield& events, const LongOperation* operation) {
     ErrorTrap trap(errors, u"Main.SaveListviewProperlySpaced"_s);
     const ListViewModel::Hold hold(list, ListViewModel::Use::Reading);
     StoppableYield yield(events, operation);
@@ -94,9 +94,9 @@ bool SaveListviewProperlySpaced(const ListViewModel& list, const QString& path,
             return;
         }
         events.yield();
-        progress->setValue(value);
+        progress->setProgressValue(value);
         if (text) {
-            progress->setCaption(*text);
+            progress->setProgressText(*text);
         }
         events.yield();
     };
@@ -155,8 +155,8 @@ bool SaveListviewProperlySpaced(const ListViewModel& list, const QString& path,
     file.discard();
     trap.step(122, [&] {
         if (progress != nullptr) {
-            progress->setValue(0);
-            progress->setCaption(kProgressRestCaption);
+            progress->setProgressValue(0);
+            progress->setProgressText(kProgressRestCaption);
         }
     });
     return written;

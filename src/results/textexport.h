@@ -5,18 +5,10 @@
 #include "core/errortrap.h"
 #include "core/listviewmodel.h"
 #include "platform/longoperation.h"
+#include "platform/roles.h"
 #include "platform/services.h"
 
 namespace tallowin {
-
-// The progress bar an export drives: a value in percent (it may pass 100 on the last rows
-// of a long list) and a caption.
-class ExportProgress {
-public:
-    virtual ~ExportProgress() = default;
-    virtual void setValue(double percent) = 0;
-    virtual void setCaption(const QString& caption) = 0;
-};
 
 inline const QString kWritingFileCaption = QStringLiteral("Writing file: ");
 inline const QString kDoneCaption = QStringLiteral("Done.");
@@ -29,7 +21,7 @@ inline const QString kDoneCaption = QStringLiteral("Done.");
 // through the procedure's own error trap; answers whether the file was written. A stop of
 // `operation` after any yield ends the export as a failure does, without a report.
 bool SaveListviewProperlySpaced(const ListViewModel& list, const QString& path,
-                                ExportProgress* progress, ErrorReporter& errors, EventYield& events,
-                                const LongOperation* operation = nullptr);
+                                ProgressDisplay* progress, ErrorReporter& errors,
+                                EventYield& events, const LongOperation* operation = nullptr);
 
 }  // namespace tallowin

@@ -9,8 +9,8 @@
 #include "extract/linesbynumber.h"
 #include "extract/textsets.h"
 #include "support/archivefixtures.h"
+#include "support/fakehost.h"
 #include "support/fakes.h"
-#include "support/recordinghost.h"
 #include "support/testfiles.h"
 
 using namespace Qt::StringLiterals;
@@ -20,10 +20,10 @@ namespace {
 
 using testing::ArchiveBytes;
 using testing::CompressedBytes;
+using testing::FakeHost;
 using testing::FakeMarkerWindow;
 using testing::FakePlatform;
 using testing::FakeTextSetWindow;
-using testing::RecordingHost;
 using testing::TempFolder;
 using testing::ZipBytes;
 using Kind = testing::ArchiveMember::Kind;
@@ -77,7 +77,7 @@ protected:
 
     TempFolder folder;
     FakePlatform fake;
-    RecordingHost host;
+    FakeHost host;
     bool isBusy = false;
     QString plain, gz, zip, tgz;
 };
@@ -151,7 +151,7 @@ TEST(ArchiveStop, StopEndsAnArchiveOfMembersPassedOver) {
         members.push_back({"m" + QByteArray::number(i) + ".txt", "x\n", Kind::File});
     }
     members.push_back({"last.csv", "found\n", Kind::File});
-    RecordingHost host;
+    FakeHost host;
     const QString path = folder.write(u"many.tar.gz"_s, ArchiveBytes("tar", "gzip", members));
     host.files.appendRow(path);
     host.files.setMemberExtension(path, u"csv"_s);

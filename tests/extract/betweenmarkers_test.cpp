@@ -4,8 +4,8 @@
 
 #include "commandwindowfakes.h"
 #include "extract/betweenmarkers.h"
+#include "support/fakehost.h"
 #include "support/fakes.h"
-#include "support/recordinghost.h"
 #include "support/testfiles.h"
 
 using namespace Qt::StringLiterals;
@@ -65,7 +65,7 @@ TEST_P(MarkerExamples, ExtractBetweenMarkersGivesTheStretches) {
 TEST_P(MarkerExamples, TheRunAddsEveryStretchOfAFile) {
     const MarkerCase& c = GetParam();
     FakePlatform fake;
-    RecordingHost host;
+    FakeHost host;
     FakeMarkerWindow window;
     window.start = c.start;
     window.end = c.end;
@@ -109,7 +109,7 @@ protected:
     void run() { RunBetweenMarkers(context, window, kLocation); }
 
     FakePlatform fake;
-    RecordingHost host;
+    FakeHost host;
     FakeMarkerWindow window;
     TempFolder folder;
     bool busy = false;

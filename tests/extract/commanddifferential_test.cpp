@@ -14,7 +14,7 @@
 #include "extract/resultsink.h"
 #include "extract/textsetmatcher.h"
 #include "extract/textsets.h"
-#include "fakehost.h"
+#include "support/fakehost.h"
 #include "support/fakes.h"
 #include "support/randomtext.h"
 #include "support/testfiles.h"
@@ -24,7 +24,7 @@ using namespace Qt::StringLiterals;
 namespace tallowin {
 namespace {
 
-using testing::FakeExtractionHost;
+using testing::FakeHost;
 using testing::FakePlatform;
 using testing::TempFolder;
 
@@ -129,7 +129,7 @@ protected:
     std::mt19937 random{7};
     TempFolder folder;
     FakePlatform fake;
-    FakeExtractionHost host;
+    FakeHost host;
     bool busy = false;
     RecordingSink sink;
     ExtractionContext context{host, fake.platform, busy};

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "extract/extractionrun.h"
+#include "support/fakehost.h"
 #include "support/fakes.h"
-#include "support/recordinghost.h"
 #include "support/testfiles.h"
 
 using namespace Qt::StringLiterals;
@@ -10,8 +10,8 @@ using namespace Qt::StringLiterals;
 namespace tallowin {
 namespace {
 
+using testing::FakeHost;
 using testing::FakePlatform;
-using testing::RecordingHost;
 using testing::TempFolder;
 
 const QString kLocation = u"Form1.PushButton13_Click"_s;
@@ -28,7 +28,7 @@ protected:
 
     TempFolder folder;
     FakePlatform fake;
-    RecordingHost host;
+    FakeHost host;
     bool isBusy = false;
 };
 

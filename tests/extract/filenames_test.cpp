@@ -3,8 +3,8 @@
 #include "core/paths.h"
 #include "extract/extractionrun.h"
 #include "extract/linesbynumber.h"
+#include "support/fakehost.h"
 #include "support/fakes.h"
-#include "support/recordinghost.h"
 #include "support/testfiles.h"
 
 using namespace Qt::StringLiterals;
@@ -12,8 +12,8 @@ using namespace Qt::StringLiterals;
 namespace tallowin {
 namespace {
 
+using testing::FakeHost;
 using testing::FakePlatform;
-using testing::RecordingHost;
 using testing::TempFolder;
 
 struct NameCase {
@@ -38,7 +38,7 @@ TEST(FileNames, AreReadExactlyAndShownWithTheFallback) {
         SCOPED_TRACE(c.name);
         TempFolder folder;
         FakePlatform fake;
-        RecordingHost host;
+        FakeHost host;
         bool isBusy = false;
         host.showSource = true;
         host.files.appendRow(folder.writeNamed(c.bytes, "first\nsecond\n"));
@@ -63,7 +63,7 @@ TEST(FileNames, AreReadExactlyAndShownWithTheFallback) {
 TEST(FileNames, AFileThatIsGoneIsReportedByItsShownName) {
     TempFolder folder;
     FakePlatform fake;
-    RecordingHost host;
+    FakeHost host;
     bool isBusy = false;
     host.files.appendRow(PathFromNativeBytes(QFile::encodeName(folder.path()) + "/caf\xE9.csv"));
 

@@ -8,8 +8,8 @@
 #include "extract/linesbynumber.h"
 #include "extract/textsetmatcher.h"
 #include "extract/textsets.h"
+#include "support/fakehost.h"
 #include "support/fakes.h"
-#include "support/recordinghost.h"
 #include "support/testfiles.h"
 
 using namespace Qt::StringLiterals;
@@ -75,7 +75,7 @@ protected:
     // as they are at first start unless `dedupe` is set.
     QStringList run(const QStringList& sample, const QStringList& input, bool dedupe) {
         FakePlatform fake;
-        RecordingHost host;
+        FakeHost host;
         host.dedupe = dedupe;
         TempFolder folder;
         host.files.appendRow(folder.write(u"sample.txt"_s, sample.join(u"\r\n"_s).toUtf8()));

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fakehost.h"
+#include "support/fakehost.h"
 #include "support/fakes.h"
 #include "support/testfiles.h"
 
@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 namespace tallowin {
 namespace {
 
-using testing::FakeExtractionHost;
+using testing::FakeHost;
 using testing::FakePlatform;
 using testing::TempFolder;
 
@@ -19,7 +19,7 @@ class LineCommandSearchText : public ::testing::Test {
 protected:
     TempFolder folder;
     FakePlatform fake;
-    FakeExtractionHost host;
+    FakeHost host;
     bool busy = false;
     ExtractionContext context{host, fake.platform, busy};
 };
@@ -37,7 +37,7 @@ TEST_F(LineCommandSearchText, IsReadAtYieldsNotForEveryLine) {
         ++reads;
         return u"NEEDLE"_s;
     });
-    EXPECT_EQ(host.resultRows(), (QStringList{u"has needle"_s, u"has needle"_s}));
+    EXPECT_EQ(host.rows(), (QStringList{u"has needle"_s, u"has needle"_s}));
     EXPECT_LE(reads, fake.events.count + 2);
     EXPECT_LT(reads, 10);
 }
@@ -71,7 +71,7 @@ TEST_P(SearchTextEditedAtAYield, CountsFromTheNextLine) {
         }
     };
     ExtractLinesContaining(context, u"Form1.PushButton2_Click"_s, [&] { return text; });
-    EXPECT_EQ(host.resultRows(), (QStringList{u"a1"_s, u"b1"_s, u"b2"_s}));
+    EXPECT_EQ(host.rows(), (QStringList{u"a1"_s, u"b1"_s, u"b2"_s}));
 }
 
 // An emptied box occurs in every non-empty line and in no empty one.
@@ -92,10 +92,10 @@ TEST_P(SearchTextEditedAtAYield, EmptiedMatchesEveryNonEmptyLineFromThenOn) {
         const auto source = [&] { return text; };
         if (containing) {
             ExtractLinesContaining(context, u"Form1.PushButton2_Click"_s, source);
-            EXPECT_EQ(host.resultRows(), (QStringList{u"zz"_s, u"xx"_s, u"yy"_s}));
+            EXPECT_EQ(host.rows(), (QStringList{u"zz"_s, u"xx"_s, u"yy"_s}));
         } else {
             ExtractLinesNotContaining(context, u"Form1.PushButton8_Click"_s, source);
-            EXPECT_EQ(host.resultRows(), QStringList{QString()});
+            EXPECT_EQ(host.rows(), QStringList{QString()});
         }
         EXPECT_TRUE(fake.dialogs.shown.empty());
     }

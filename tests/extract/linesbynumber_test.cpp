@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/failure.h"
-#include "fakehost.h"
+#include "support/fakehost.h"
 #include "support/fakes.h"
 #include "support/testfiles.h"
 
@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 namespace tallowin {
 namespace {
 
-using testing::FakeExtractionHost;
+using testing::FakeHost;
 using testing::FakePlatform;
 using testing::TempFolder;
 
@@ -127,21 +127,21 @@ protected:
 
     TempFolder folder;
     FakePlatform fake;
-    FakeExtractionHost host;
+    FakeHost host;
     bool busy = false;
     ExtractionContext context{host, fake.platform, busy};
 };
 
 TEST_F(LinesByNumberTable, IsEnabledAtEveryYieldAndAfterTheRun) {
     std::vector<bool> atYields;
-    fake.events.onYield = [&](int) { atYields.push_back(host.tableEnabled); };
+    fake.events.onYield = [&](int) { atYields.push_back(host.resultTableEnabled); };
 
     ExtractLinesByNumber(context, u"Form1.PushButton7_Click"_s, u"2,1,3"_s);
 
-    EXPECT_EQ(host.resultRows(), (QStringList{u"two"_s, u"one"_s, u"three"_s, u"dos"_s, u"uno"_s}));
+    EXPECT_EQ(host.rows(), (QStringList{u"two"_s, u"one"_s, u"three"_s, u"dos"_s, u"uno"_s}));
     EXPECT_EQ(atYields, std::vector<bool>(2 + 2 * 3, true));  // per file, per number
     EXPECT_TRUE(host.enabledCalls.empty());
-    EXPECT_TRUE(host.tableEnabled);
+    EXPECT_TRUE(host.resultTableEnabled);
     EXPECT_FALSE(busy);
     EXPECT_FALSE(host.busyPointer);
     EXPECT_EQ(host.progressTexts.back(), u"Progress Bar"_s);
@@ -152,9 +152,9 @@ TEST_F(LinesByNumberTable, IsDisabledWhileALookupFailureIsShown) {
     struct : ErrorReporter {
         void report(const QString&, const QString&, int line) override {
             lines.push_back(line);
-            states.push_back(host->tableEnabled);
+            states.push_back(host->resultTableEnabled);
         }
-        FakeExtractionHost* host = nullptr;
+        FakeHost* host = nullptr;
         std::vector<int> lines;
         std::vector<bool> states;
     } reporter;
@@ -169,8 +169,8 @@ TEST_F(LinesByNumberTable, IsDisabledWhileALookupFailureIsShown) {
     EXPECT_EQ(reporter.lines, std::vector<int>{128});
     EXPECT_EQ(reporter.states, std::vector<bool>{false});
     EXPECT_EQ(host.enabledCalls, (std::vector<bool>{false, true}));
-    EXPECT_TRUE(host.tableEnabled);
-    EXPECT_EQ(host.resultRows(), (QStringList{u"two"_s, u"uno"_s, u"dos"_s}));
+    EXPECT_TRUE(host.resultTableEnabled);
+    EXPECT_EQ(host.rows(), (QStringList{u"two"_s, u"uno"_s, u"dos"_s}));
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include "extract/linecommands.h"
 #include "extract/linesbynumber.h"
 #include "extract/resultsink.h"
+#include "support/fakehost.h"
 #include "support/fakes.h"
-#include "support/recordinghost.h"
 #include "support/testfiles.h"
 
 using namespace Qt::StringLiterals;
@@ -16,8 +16,8 @@ using namespace Qt::StringLiterals;
 namespace tallowin {
 namespace {
 
+using testing::FakeHost;
 using testing::FakePlatform;
-using testing::RecordingHost;
 using testing::TempFolder;
 
 constexpr int kLinesPerFile = 3000;
@@ -75,7 +75,7 @@ protected:
 
     TempFolder folder;
     FakePlatform fake;
-    RecordingHost host;
+    FakeHost host;
     bool isBusy = false;
     QStringList summaries;
 };
@@ -143,7 +143,7 @@ protected:
 
     TempFolder folder;
     FakePlatform fake;
-    RecordingHost host;
+    FakeHost host;
     bool isBusy = false;
 };
 

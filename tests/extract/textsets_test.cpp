@@ -6,8 +6,8 @@
 #include "core/casefold.h"
 #include "extract/textsetmatcher.h"
 #include "extract/textsets.h"
+#include "support/fakehost.h"
 #include "support/fakes.h"
-#include "support/recordinghost.h"
 #include "support/testfiles.h"
 
 using namespace Qt::StringLiterals;
@@ -224,7 +224,7 @@ protected:
     void run() { RunTextSets(context, window, kLocation); }
 
     FakePlatform fake;
-    RecordingHost host;
+    FakeHost host;
     FakeTextSetWindow window;
     TempFolder folder;
     bool busy = false;
@@ -362,8 +362,7 @@ TEST_F(TextSetRun, ItemsAreComparedAsTheListStandsWithinTheFirstBound) {
 
 class GateWatchingReporter final : public ErrorReporter {
 public:
-    GateWatchingReporter(RecordingHost& host, FailingTextSetList& list)
-        : m_host(host), m_list(list) {}
+    GateWatchingReporter(FakeHost& host, FailingTextSetList& list) : m_host(host), m_list(list) {}
     void report(const QString&, const QString& location, int line) override {
         enabledAtReport.push_back(m_host.resultTableEnabled);
         lines.push_back(line);
@@ -375,7 +374,7 @@ public:
     QStringList locations;
 
 private:
-    RecordingHost& m_host;
+    FakeHost& m_host;
     FailingTextSetList& m_list;
 };
 
@@ -402,7 +401,7 @@ TEST_F(TextSetRun, TheTableIsDisabledWhileALineIsScanned) {
     EXPECT_EQ(reporter.lines, std::vector<int>{128});
     EXPECT_EQ(reporter.locations, QStringList{kLocation});
     EXPECT_TRUE(host.resultTableEnabled);
-    EXPECT_EQ(host.enableChanges, 2);
+    EXPECT_EQ(host.enabledCalls.size(), 2u);
     EXPECT_EQ(ResultTexts(host.results), (QStringList{u"x1"_s, u"x3"_s}));
 }
 
@@ -415,7 +414,7 @@ TEST_F(TextSetRun, TheTableWidgetIsLeftAloneWhenNothingCanSeeIt) {
     addFile(u"in.txt"_s, lines);
     run();
     EXPECT_EQ(host.results.size(), 1000);
-    EXPECT_EQ(host.enableChanges, 0);
+    EXPECT_TRUE(host.enabledCalls.empty());
     EXPECT_TRUE(host.resultTableEnabled);
 }
 

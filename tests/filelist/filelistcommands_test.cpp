@@ -4,6 +4,7 @@
 
 #include "core/listviewmodel.h"
 #include "filelist/filelistcommands.h"
+#include "support/fakehost.h"
 #include "support/fakes.h"
 #include "support/resulttable.h"
 #include "support/testfiles.h"
@@ -15,19 +16,14 @@ namespace {
 
 using testing::RowTexts;
 
+using testing::FakeHost;
 using testing::FakePlatform;
 using testing::ShownDialog;
 using testing::TempFolder;
 
 class FileListCommandsTest : public ::testing::Test {
 protected:
-    FileListContext context() {
-        return {fake.platform, list, [this] { return busy; },
-                [this](bool on) {
-                    busy = on;
-                    busyChanges.append(on);
-                }};
-    }
+    FileListContext context() { return {fake.platform, host, host}; }
     void setRows(const QStringList& rows) {
         for (const QString& row : rows) {
             list.appendRow(row);
@@ -35,9 +31,10 @@ protected:
     }
 
     FakePlatform fake;
-    ListViewModel list;
-    bool busy = false;
-    QList<bool> busyChanges;
+    FakeHost host;
+    ListViewModel& list = host.files;
+    bool& busy = host.busyPointer;
+    std::vector<bool>& busyChanges = host.busyChanges;
 };
 
 TEST_F(FileListCommandsTest, AddCsvFilesAppendsEveryChosenPathInOrder) {
@@ -134,7 +131,8 @@ TEST_F(AddAllFilesInFolderTest, AsksForTheExtensionWithTheStoredOneAndCsvByDefau
         if (c.stored) {
             local.settings.values.insert(u"Extension"_s, *c.stored);
         }
-        FileListContext ctx{local.platform, list, [] { return false; }, [](bool) {}};
+        FakeHost idle;
+        FileListContext ctx{local.platform, idle, idle};
         AddAllFilesInFolder(ctx, u"Form1.PushButton5_Click"_s);
         ASSERT_EQ(local.dialogs.shown.size(), 1u);
         EXPECT_EQ(local.dialogs.shown[0].kind, ShownDialog::Kind::Input);
@@ -184,7 +182,7 @@ TEST_F(AddAllFilesInFolderTest, StoresTheExtensionEvenWhenTheFolderChoiceIsCance
     EXPECT_EQ(fake.dialogs.shown[1].text, u"Please select folder:"_s);
     EXPECT_EQ(fake.dialogs.shown[1].preset, u"/previous/place"_s);
     EXPECT_TRUE(list.isEmpty());
-    EXPECT_TRUE(busyChanges.isEmpty());
+    EXPECT_TRUE(busyChanges.empty());
 }
 
 TEST_F(AddAllFilesInFolderTest, StoresTheChosenFolderAndShowsTheBusyPointerDuringTheScan) {
@@ -198,7 +196,7 @@ TEST_F(AddAllFilesInFolderTest, StoresTheChosenFolderAndShowsTheBusyPointerDurin
     EXPECT_EQ(fake.settings.values.value(u"LastFolder"_s), tree.path());
     EXPECT_EQ(fake.settings.values.value(u"Extension"_s), u"csv"_s);
     EXPECT_TRUE(busyWhileScanning);
-    EXPECT_EQ(busyChanges, (QList<bool>{true, false}));
+    EXPECT_EQ(busyChanges, (std::vector<bool>{true, false}));
     EXPECT_EQ(RowTexts(list), (QStringList{at(u"a.csv"_s), at(u"sub/c.CSV"_s)}));
 }
 
@@ -227,7 +225,7 @@ TEST_F(FileListCommandsTest, RemoveFilenamesByTextIgnoringCase) {
         ASSERT_EQ(fake.dialogs.shown.size(), 1u);
         EXPECT_EQ(fake.dialogs.shown[0].text, c.prompt);
         EXPECT_EQ(fake.dialogs.shown[0].preset, QString());
-        EXPECT_EQ(busyChanges, (QList<bool>{true, false}));
+        EXPECT_EQ(busyChanges, (std::vector<bool>{true, false}));
     }
 }
 
@@ -254,7 +252,7 @@ TEST_F(FileListCommandsTest, EmptyAnswerRemovesNothing) {
     RemoveFilenames(ctx, RemoveWhen::NotContaining, u"Form1.PushButton11_Click"_s);
 
     EXPECT_EQ(RowTexts(list), QStringList{u"/a.csv"_s});
-    EXPECT_TRUE(busyChanges.isEmpty());
+    EXPECT_TRUE(busyChanges.empty());
 }
 
 TEST_F(FileListCommandsTest, ClearAndSingleRowRemoval) {
@@ -290,7 +288,7 @@ TEST_F(FileListCommandsTest, DroppedFolderAndFileAreAddedInTheOrderDropped) {
                            folder.filePath(u"deeper/y.dat"_s), u"/not/there.csv"_s,
                            folder.filePath(u"deeper/y.dat"_s)}));
     EXPECT_TRUE(fake.errors.reports.empty());
-    EXPECT_TRUE(busyChanges.isEmpty());
+    EXPECT_TRUE(busyChanges.empty());
 }
 
 TEST(MoveFileRow, MovesOneRowAndKeepsTheOthersInOrder) {

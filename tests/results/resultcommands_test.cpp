@@ -4,6 +4,7 @@
 
 #include "core/failure.h"
 #include "core/rowfilters.h"
+#include "support/fakehost.h"
 #include "support/fakes.h"
 
 using namespace Qt::StringLiterals;
@@ -11,23 +12,8 @@ using namespace Qt::StringLiterals;
 namespace tallowin {
 namespace {
 
+using testing::FakeHost;
 using testing::FakePlatform;
-
-class RecordingResultWindow final : public ResultWindow {
-public:
-    ListViewModel& resultTable() override { return table; }
-    void setBusyPointer(bool busy) override { pointer.push_back(busy); }
-    void setProgressText(const QString& text) override { progress.append(text); }
-
-    void showProgressNow(double percent, const QString& text) override {
-        shown.emplace_back(percent, text);
-    }
-
-    ListViewModel table;
-    std::vector<bool> pointer;
-    QStringList progress;
-    std::vector<std::pair<double, QString>> shown;
-};
 
 void FailingFilter(ListViewModel&, QStringView, const FilterProgress&) {
     throw Failure(u"Object variable not set"_s);
@@ -47,20 +33,20 @@ class RemoveResultsFailure : public ::testing::TestWithParam<FailingStatementCas
 TEST_P(RemoveResultsFailure, IsReportedAtTheFilterStatement) {
     FakePlatform fake;
     fake.dialogs.inputs.enqueue(u"apple"_s);
-    RecordingResultWindow window;
+    FakeHost window;
     if (GetParam().twoColumns) {
-        window.table.appendRow(u"/data/a.csv"_s, u"apple"_s);
+        window.results.appendRow(u"/data/a.csv"_s, u"apple"_s);
     } else {
-        window.table.appendRow(u"apple"_s);
+        window.results.appendRow(u"apple"_s);
     }
 
-    RemoveResultsByText(window, fake.platform, u"Form1.PushButton19_Click"_s,
+    RemoveResultsByText(window, window, window, fake.platform, u"Form1.PushButton19_Click"_s,
                         kRemoveContainingPrompt, GetParam().filters);
 
     ASSERT_EQ(fake.errors.reports.size(), 1u);
     EXPECT_EQ(fake.errors.reports[0].line, GetParam().line);
-    EXPECT_EQ(window.pointer, (std::vector<bool>{true, false}));
-    EXPECT_EQ(window.table.size(), 1);
+    EXPECT_EQ(window.busyChanges, (std::vector<bool>{true, false}));
+    EXPECT_EQ(window.results.size(), 1);
     EXPECT_TRUE(fake.dialogs.messageTexts().isEmpty());
 }
 
@@ -76,17 +62,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RemoveResultsFailureReport, ReadsAsTheWorkedExample) {
     FakePlatform fake;
     fake.dialogs.inputs.enqueue(u"x"_s);
-    RecordingResultWindow window;
-    window.table.appendRow(u"/data/a.csv"_s, u"x"_s);
+    FakeHost window;
+    window.results.appendRow(u"/data/a.csv"_s, u"x"_s);
 
-    RemoveResultsByText(window, fake.platform, u"Form1.PushButton19_Click"_s,
+    RemoveResultsByText(window, window, window, fake.platform, u"Form1.PushButton19_Click"_s,
                         kRemoveContainingPrompt, {&RemoveRowsContaining, &FailingFilter});
 
     ASSERT_EQ(fake.errors.reports.size(), 1u);
     EXPECT_EQ(fake.errors.reports[0].text(),
               u"Object variable not set\r\nin Vellumark2021/08/31.Form1.PushButton19_Click at "
               u"line 116\r\rPlease email screenshot of this message to support@quenby.example"_s);
-    EXPECT_EQ(window.pointer.back(), false);
+    EXPECT_EQ(window.busyChanges.back(), false);
 }
 
 // A filter over many rows shows how far it got at once (it never yields), and the bar goes
@@ -94,18 +80,18 @@ TEST(RemoveResultsFailureReport, ReadsAsTheWorkedExample) {
 TEST(RemoveResultsProgress, ShowsHowManyRowsWereTested) {
     FakePlatform fake;
     fake.dialogs.inputs.enqueue(u"odd"_s);
-    RecordingResultWindow window;
+    FakeHost window;
     const qsizetype rows = 2 * kFilterProgressRows + 10;
     for (qsizetype i = 0; i < rows; ++i) {
-        window.table.appendRow(i % 2 == 0 ? u"even"_s : u"odd"_s);
+        window.results.appendRow(i % 2 == 0 ? u"even"_s : u"odd"_s);
     }
-    RemoveResultsByText(window, fake.platform, u"Form1.PushButton19_Click"_s,
+    RemoveResultsByText(window, window, window, fake.platform, u"Form1.PushButton19_Click"_s,
                         kRemoveContainingPrompt, {&RemoveRowsContaining, &RemoveRowsContaining});
-    EXPECT_EQ(window.table.size(), kFilterProgressRows + 5);
-    ASSERT_EQ(window.shown.size(), 3u);
-    EXPECT_EQ(window.shown[0].second, u"Removing results: 65,536 of 131,082"_s);
-    EXPECT_NEAR(window.shown[1].first, 100.0 * 131072 / 131082, 1e-9);
-    EXPECT_EQ(window.shown[2], (std::pair<double, QString>{0, u"Progress Bar"_s}));
+    EXPECT_EQ(window.results.size(), kFilterProgressRows + 5);
+    ASSERT_EQ(window.shownNow.size(), 3u);
+    EXPECT_EQ(window.shownNow[0].second, u"Removing results: 65,536 of 131,082"_s);
+    EXPECT_NEAR(window.shownNow[1].first, 100.0 * 131072 / 131082, 1e-9);
+    EXPECT_EQ(window.shownNow[2], (std::pair<double, QString>{0, u"Progress Bar"_s}));
 }
 
 }  // namespace

@@ -25,14 +25,16 @@ using testing::TableRow;
 using testing::TempFolder;
 
 // Every value and caption the export gave the bar, in order.
-class RecordingProgress final : public ExportProgress {
+class RecordingProgress final : public ProgressDisplay {
 public:
     struct Update {
         std::optional<double> value;
         std::optional<QString> caption;
     };
-    void setValue(double percent) override { updates.push_back({percent, std::nullopt}); }
-    void setCaption(const QString& caption) override { updates.push_back({std::nullopt, caption}); }
+    void setProgressValue(double percent) override { updates.push_back({percent, std::nullopt}); }
+    void setProgressText(const QString& caption) override {
+        updates.push_back({std::nullopt, caption});
+    }
 
     std::vector<double> values() const {
         std::vector<double> all;
@@ -58,7 +60,7 @@ public:
 
 class TextExportTest : public ::testing::Test {
 protected:
-    bool save(const QString& path, ExportProgress* progress = nullptr) {
+    bool save(const QString& path, ProgressDisplay* progress = nullptr) {
         return SaveListviewProperlySpaced(list, path, progress, errors, events);
     }
 

@@ -36,11 +36,34 @@ inline void FillList(ListViewModel& list, const QStringList& captions,
     }
 }
 
-// The rows' own texts, in order.
-inline QStringList RowTexts(const ListViewModel& list) {
+// How RowTexts writes a row.
+enum class RowForm {
+    Text,            // the row's own text (the source path in the two-column layout)
+    ResultText,      // the extracted text, whichever layout the table shows
+    TextAndSubItem,  // "text|sub-item", or "text" for a row without one
+    CheckAndText,    // "text", or "-text" for a row whose check mark is off
+};
+
+// The rows of a list as texts, in order: the one way tests turn rows into texts.
+inline QStringList RowTexts(const ListViewModel& list, RowForm form = RowForm::Text) {
     QStringList texts;
+    texts.reserve(list.size());
     for (qsizetype i = 0; i < list.size(); ++i) {
-        texts.append(list.text(i));
+        const ListRow& row = list.row(i);
+        switch (form) {
+            case RowForm::Text:
+                texts.append(row.text);
+                break;
+            case RowForm::ResultText:
+                texts.append(row.resultText());
+                break;
+            case RowForm::TextAndSubItem:
+                texts.append(row.hasSubItem ? row.text + u'|' + row.subItem : row.text);
+                break;
+            case RowForm::CheckAndText:
+                texts.append((list.isChecked(i) ? QString() : QStringLiteral("-")) + row.text);
+                break;
+        }
     }
     return texts;
 }

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <utility>
+#include <vector>
+
+#include "core/failure.h"
+#include "core/listviewmodel.h"
+#include "extract/extractionhost.h"
+#include "support/qtprinters.h"
+#include "support/resulttable.h"
+
+namespace tallowin::testing {
+
+// A window stand-in for command logic: the two lists and the two options, a record of every
+// progress value and text, pointer change and enabling of the results table, and an option
+// read that fails on demand.
+class FakeHost final : public ExtractionHost {
+public:
+    ListViewModel& inputFileList() override { return files; }
+    ListViewModel& resultTable() override { return results; }
+    bool removeDuplicates() const override {
+        if (failingOptionReads > 0) {
+            --failingOptionReads;
+            throw Failure(QStringLiteral("The option could not be read."));
+        }
+        return dedupe;
+    }
+    bool showSourceFilename() const override { return showSource; }
+    void setResultTableEnabled(bool enabled) override {
+        resultTableEnabled = enabled;
+        enabledCalls.push_back(enabled);
+    }
+    void setProgressValue(double percent) override { progressValues.push_back(percent); }
+    void setProgressText(const QString& text) override { progressTexts.append(text); }
+    void setBusyPointer(bool busy) override {
+        busyPointer = busy;
+        busyChanges.push_back(busy);
+    }
+    bool isBusyPointer() const override { return busyPointer; }
+    // Kept apart from the values and texts: the window draws these at once.
+    void showProgressNow(double percent, const QString& text) override {
+        shownNow.emplace_back(percent, text);
+    }
+
+    // The results as "text" or "text|sub-item", for compact comparisons.
+    QStringList rows() const { return RowTexts(results, RowForm::TextAndSubItem); }
+    QStringList captions() const {
+        QStringList out;
+        for (int i = 0; i < results.columnTotal(); ++i) {
+            out.append(results.column(i).caption);
+        }
+        return out;
+    }
+
+    ListViewModel files;
+    ListViewModel results;
+    bool dedupe = false;      // "Remove duplicate results"
+    bool showSource = false;  // "Show source filename next to extracted text"
+    mutable int failingOptionReads = 0;
+    bool busyPointer = false;
+    std::vector<bool> busyChanges;
+    bool resultTableEnabled = true;
+    std::vector<bool> enabledCalls;
+    std::vector<double> progressValues;
+    QStringList progressTexts;
+    std::vector<std::pair<double, QString>> shownNow;
+};
+
+}  // namespace tallowin::testing
