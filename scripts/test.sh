@@ -5,6 +5,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 export QT_QPA_PLATFORM=offscreen
+# Every build of this script treats a warning as an error.
+export TALLOWIN_WERROR=ON
 bash "$root/scripts/setup.sh"
 
 echo "== format check"
