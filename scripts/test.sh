@@ -22,6 +22,9 @@ trap 'rm -f "$log"' EXIT
 (cd "$root/build" && ctest --output-on-failure -j "$(nproc)") | tee "$log"
 normal_tests="$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log")"
 
+echo "== clang-tidy"
+bash "$root/scripts/tidy.sh" "$root/build"
+
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 bash "$root/scripts/build.sh" sanitize
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"

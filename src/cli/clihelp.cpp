@@ -6,8 +6,11 @@ using namespace Qt::StringLiterals;
 
 namespace tallowin {
 
-QString HelpText() {
-    return uR"HELP(Usage: tallowin-cli COMMAND [OPTIONS] [--] [FILE...]
+namespace {
+
+// The README holds a copy of this text; a test keeps the two the same.
+constexpr char16_t kHelp[] =
+    uR"HELP(Usage: tallowin-cli COMMAND [OPTIONS] [--] [FILE...]
 
 Extracts lines and fragments of text from many CSV or text files into one list of
 results, by the same rules as the Tallowin window, and prints or saves the results.
@@ -138,7 +141,12 @@ Examples:
   tallowin-cli textset --item apple --items-file fruits.txt --folder data --save-xlsx fruit.xlsx
   zcat logs/*.gz | tallowin-cli containing timeout - > timeouts.txt
   find logs -name '*.log' -print0 | tallowin-cli containing error --source --list0 -
-)HELP"_s;
+)HELP";
+
+}  // namespace
+
+QString HelpText() {
+    return QString::fromUtf16(kHelp);
 }
 
 QString VersionText() {

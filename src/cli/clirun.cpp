@@ -304,13 +304,8 @@ private:
             LongOperation operation(m_services.operations());
             const WorkbookSummary summary = SaveResultsWorkbook(
                 m_host.resultTable(), m_options.saveXlsx, m_services.platform().events, &operation);
-            if (summary.rowsLeftOut > 0) {
-                m_diagnostics.message(m_options.commandName + u": "_s + context +
-                                      RowsLeftOutMessage(summary.rowsLeftOut, kSheetRowLimit));
-            }
-            if (summary.cellsShortened > 0) {
-                m_diagnostics.message(m_options.commandName + u": "_s + context +
-                                      CellsShortenedMessage(summary.cellsShortened));
+            for (const QString& message : WorkbookSummaryMessages(summary)) {
+                m_diagnostics.message(m_options.commandName + u": "_s + context + message);
             }
         } catch (const OperationStopped&) {
             // The target is as it was.

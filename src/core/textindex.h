@@ -24,7 +24,7 @@ public:
 
     void clear();
     qsizetype size() const { return m_count; }
-    qsizetype bytesHeld() const { return qsizetype(m_slots.capacity() * sizeof(Slot)); }
+    qsizetype bytesHeld() const { return qsizetype(m_slots.capacity()) * qsizetype(sizeof(Slot)); }
 
     // The row holding an equal text, or -1; `equalsRow(row)` tells whether a row holds it.
     template <class EqualsRow>

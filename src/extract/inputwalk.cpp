@@ -41,38 +41,103 @@ void RunSink::endForMemory() noexcept {
     m_operation->endStopped(m_toTell);
 }
 
-void WalkInputFiles(ExtractionContext& context, ErrorTrap& trap, RunSink& runSink,
-                    const FileWalk& walk) {
-    ExtractionHost& host = context.host;
-    ResultSink& sink = *runSink;
-    LongOperation& operation = runSink.operation();
-    // Room to tell a shortage, and one report of it, when the run ends.
-    HoldMemoryReserve();
-    trap.holdBackOutOfMemory();
-    // The command's own work on a block may fail outside its steps (decoding a line may find
-    // no memory): that ends the file as a failed read does.
-    const auto readBlock = [&](const TextBlock& block, const QString& path) {
-        bool more = false;
-        trap.step(walk.readStep, [&] { more = walk.onBlock(block, path); });
-        return more;
-    };
-    const auto stopped = [&] {
-        return sink.stopped() || operation.stopRequested() || trap.ranOutOfMemory();
-    };
-    qsizetype filesBegun = 0;
-    EventYield& events = context.platform.events;
-    const qsizetype fileCount = host.inputFileList().size();
-    BlockPrefetch prefetch(walk.decodeBytes, context.blockBytes > 0
-                                                 ? context.blockBytes
-                                                 : BlockReader::kDefaultBlockBytes);
-    // A long wait for the reading thread (an archive's members passed over) ends at a stop.
-    prefetch.setGiveUp(stopped);
+namespace {
+
+// One walk over the input file list: each file opened by its row and read ahead on the
+// reading thread, each of its inputs (the file, or each member of an archive) handed to the
+// command block by block, with a yield between blocks and between members.
+class InputWalker final {
+public:
+    InputWalker(ExtractionContext& context, ErrorTrap& trap, RunSink& runSink, const FileWalk& walk)
+        : m_host(context.host),
+          m_trap(trap),
+          m_runSink(runSink),
+          m_sink(*runSink),
+          m_operation(runSink.operation()),
+          m_walk(walk),
+          m_events(context.platform.events),
+          m_fileCount(m_host.inputFileList().size()),
+          m_prefetch(walk.decodeBytes, context.blockBytes > 0 ? context.blockBytes
+                                                              : BlockReader::kDefaultBlockBytes) {
+        // A long wait for the reading thread (an archive's members passed over) ends at a stop.
+        m_prefetch.setGiveUp([this] { return stopped(); });
+    }
+
+    void run() {
+        for (qsizetype i = 0; i < m_fileCount && !stopped(); ++i) {
+            if (m_walk.beforeFile) {
+                m_walk.beforeFile(i);
+            }
+            if (m_walk.shareStep != 0) {
+                m_trap.step(m_walk.shareStep, [&] { ShowShareOfFilesBegun(m_host, m_host, i); });
+            }
+            if (!walkFile(i) || (m_walk.afterFile && !m_walk.afterFile(i))) {
+                break;
+            }
+        }
+        if (m_trap.ranOutOfMemory() || m_sink.filledMemory()) {
+            m_runSink.endForMemory();
+        } else if (m_operation.stopRequested()) {
+            m_operation.endStopped(
+                StoppedRunSummary(m_host.resultTable().size(), m_filesBegun, m_fileCount));
+        }
+    }
+
+private:
+    bool stopped() const {
+        return m_sink.stopped() || m_operation.stopRequested() || m_trap.ranOutOfMemory();
+    }
+
+    // File `i` of the list; false when the command ends the run there.
+    bool walkFile(qsizetype i) {
+        // The file is opened by its row, which keeps the name's bytes; everything else
+        // (captions, results, problems) names it as it is shown.
+        QString exactPath;
+        const bool haveRow =
+            m_trap.step(m_walk.pathStep, [&] { exactPath = InputFileAt(m_host, i); });
+        const QString path = ShownPath(exactPath);
+        const FileStep next = m_walk.afterPath ? m_walk.afterPath(haveRow ? &path : nullptr)
+                                               : (haveRow ? FileStep::Read : FileStep::Skip);
+        if (next == FileStep::EndRun) {
+            return false;
+        }
+        // A stop in the command's own yields before the file leaves the file unread.
+        if (next == FileStep::Read && haveRow && !stopped()) {
+            m_filesBegun = i + 1;
+            m_sink.beginInput(path);
+            if (open(i, exactPath)) {
+                readInputs(path);
+            }
+            m_sink.endInput(path);
+        }
+        return true;
+    }
+
+    // Opens file `i` and asks for the files after it, as the list stands now, to be read ahead.
+    bool open(qsizetype i, const QString& exactPath) {
+        const ListViewModel& files = m_host.inputFileList();
+        const auto following = [&] {
+            std::vector<InputRequest> requests;
+            for (qsizetype k = i + 1; k < m_fileCount && k < files.size(); ++k) {
+                const QString file = files.text(k);
+                requests.push_back({file, files.memberExtension(file)});
+            }
+            return requests;
+        };
+        bool opened = false;
+        return m_trap.step(m_walk.readStep, [&] {
+            opened =
+                m_prefetch.open({exactPath, files.memberExtension(exactPath)}, following, m_events);
+        }) && opened;
+    }
+
     // The inputs of one file: the file itself, or each member of an archive.
-    const auto readInputs = [&](const QString& path) {
+    void readInputs(const QString& path) {
         for (;;) {
             QString member;
             bool more = false;
-            if (!trap.step(walk.readStep, [&] { more = prefetch.nextInput(member, events); }) ||
+            if (!m_trap.step(m_walk.readStep,
+                             [&] { more = m_prefetch.nextInput(member, m_events); }) ||
                 !more) {
                 return;
             }
@@ -80,89 +145,71 @@ void WalkInputFiles(ExtractionContext& context, ErrorTrap& trap, RunSink& runSin
             if (!member.isEmpty()) {
                 // Between members the window runs its events, so Stop ends an archive of
                 // many small members too.
-                events.yield();
+                m_events.yield();
                 if (stopped()) {
                     return;
                 }
-                if (walk.beforeMember) {
-                    walk.beforeMember(inputPath, member);
+                if (m_walk.beforeMember) {
+                    m_walk.beforeMember(inputPath, member);
                 }
             }
-            for (bool first = true;; first = false) {
-                const TextBlock* block = nullptr;
-                if (!trap.step(walk.readStep, [&] { block = prefetch.next(events); }) ||
-                    block == nullptr) {
-                    break;
-                }
-                // Between blocks the window runs its events, so Stop is seen inside a
-                // large file whatever the command's own yields are.
-                if (!first) {
-                    events.yield();
-                }
-                if (stopped() || !readBlock(*block, inputPath) || stopped()) {
-                    prefetch.skipRest();
-                    break;
-                }
-            }
-            if (walk.afterBlocks) {
-                walk.afterBlocks(inputPath);
+            readBlocks(inputPath);
+            if (m_walk.afterBlocks) {
+                m_walk.afterBlocks(inputPath);
             }
             if (stopped()) {
                 return;
             }
         }
-    };
-    for (qsizetype i = 0; i < fileCount && !stopped(); ++i) {
-        if (walk.beforeFile) {
-            walk.beforeFile(i);
-        }
-        if (walk.shareStep != 0) {
-            trap.step(walk.shareStep, [&] { ShowShareOfFilesBegun(host, host, i); });
-        }
-        // The file is opened by its row, which keeps the name's bytes; everything else
-        // (captions, results, problems) names it as it is shown.
-        QString exactPath;
-        const bool haveRow = trap.step(walk.pathStep, [&] { exactPath = InputFileAt(host, i); });
-        const QString path = ShownPath(exactPath);
-        const FileStep next = walk.afterPath ? walk.afterPath(haveRow ? &path : nullptr)
-                                             : (haveRow ? FileStep::Read : FileStep::Skip);
-        if (next == FileStep::EndRun) {
-            break;
-        }
-        // A stop in the command's own yields before the file leaves the file unread.
-        if (next == FileStep::Read && haveRow && !stopped()) {
-            filesBegun = i + 1;
-            sink.beginInput(path);
-            const ListViewModel& files = host.inputFileList();
-            // The files after this one, as the list stands now, are read ahead.
-            const auto following = [&] {
-                std::vector<InputRequest> requests;
-                for (qsizetype k = i + 1; k < fileCount && k < files.size(); ++k) {
-                    const QString file = files.text(k);
-                    requests.push_back({file, files.memberExtension(file)});
-                }
-                return requests;
-            };
-            bool opened = false;
-            if (trap.step(walk.readStep,
-                          [&] {
-                              opened = prefetch.open({exactPath, files.memberExtension(exactPath)},
-                                                     following, events);
-                          }) &&
-                opened) {
-                readInputs(path);
+    }
+
+    void readBlocks(const QString& inputPath) {
+        for (bool first = true;; first = false) {
+            const TextBlock* block = nullptr;
+            if (!m_trap.step(m_walk.readStep, [&] { block = m_prefetch.next(m_events); }) ||
+                block == nullptr) {
+                return;
             }
-            sink.endInput(path);
-        }
-        if (walk.afterFile && !walk.afterFile(i)) {
-            break;
+            // Between blocks the window runs its events, so Stop is seen inside a large file
+            // whatever the command's own yields are.
+            if (!first) {
+                m_events.yield();
+            }
+            if (stopped() || !readBlock(*block, inputPath) || stopped()) {
+                m_prefetch.skipRest();
+                return;
+            }
         }
     }
-    if (trap.ranOutOfMemory() || sink.filledMemory()) {
-        runSink.endForMemory();
-    } else if (operation.stopRequested()) {
-        operation.endStopped(StoppedRunSummary(host.resultTable().size(), filesBegun, fileCount));
+
+    // The command's own work on a block may fail outside its steps (decoding a line may find
+    // no memory): that ends the file as a failed read does.
+    bool readBlock(const TextBlock& block, const QString& path) {
+        bool more = false;
+        m_trap.step(m_walk.readStep, [&] { more = m_walk.onBlock(block, path); });
+        return more;
     }
+
+    ExtractionHost& m_host;
+    ErrorTrap& m_trap;
+    RunSink& m_runSink;
+    ResultSink& m_sink;
+    LongOperation& m_operation;
+    const FileWalk& m_walk;
+    EventYield& m_events;
+    const qsizetype m_fileCount;
+    qsizetype m_filesBegun = 0;
+    BlockPrefetch m_prefetch;
+};
+
+}  // namespace
+
+void WalkInputFiles(ExtractionContext& context, ErrorTrap& trap, RunSink& runSink,
+                    const FileWalk& walk) {
+    // Room to tell a shortage, and one report of it, when the run ends.
+    HoldMemoryReserve();
+    trap.holdBackOutOfMemory();
+    InputWalker(context, trap, runSink, walk).run();
 }
 
 }  // namespace tallowin

@@ -115,6 +115,72 @@ double LeadingNumericValue(QStringView text) {
     return ok ? value : 0.0;
 }
 
+namespace {
+
+// The number of each piece of the list, in order; a piece that is no number counts as 0 and
+// is reported at its step.
+std::vector<double> ConvertedNumbers(ErrorTrap& trap, const QString& numberList) {
+    std::vector<LineNumberEntry> entries;
+    trap.step(116, [&] {
+        for (QString& piece : SplitLineNumberList(numberList)) {
+            entries.push_back({std::move(piece), std::nullopt});
+        }
+    });
+    std::vector<double> numbers;
+    for (qsizetype k = 0; k < qsizetype(entries.size()); ++k) {
+        LineNumberEntry& entry = entries[size_t(k)];
+        trap.step(118, [&] { entry.number = ConvertLineNumber(entry.piece, k); });
+        numbers.push_back(entry.value());
+    }
+    return numbers;
+}
+
+// The lines of one input that the numbers ask for: only those are kept, and reading stops
+// after the last of them.
+class WantedLines final {
+public:
+    explicit WantedLines(const std::vector<double>& numbers) {
+        for (const double number : numbers) {
+            if (number >= 1.0 && number <= 9.0e18 && std::floor(number) == number) {
+                m_wanted.push_back(qint64(number));
+            }
+        }
+        std::sort(m_wanted.begin(), m_wanted.end());
+        m_wanted.erase(std::unique(m_wanted.begin(), m_wanted.end()), m_wanted.end());
+    }
+
+    // A new input starts at line 1.
+    void restart() {
+        m_kept.clear();
+        m_lineCount = 0;
+        m_nextWanted = 0;
+    }
+    void take(QStringView line) {
+        ++m_lineCount;
+        if (m_nextWanted < m_wanted.size() && m_wanted[m_nextWanted] == m_lineCount) {
+            m_kept.emplace(m_lineCount, line.toString());
+            ++m_nextWanted;
+        }
+    }
+    bool wantsMore() const { return m_nextWanted < m_wanted.size(); }
+    // The line `number` asks for, or null when the input has no such line.
+    const QString* line(double number) const {
+        if (number < 1.0 || number > double(m_lineCount) || std::floor(number) != number) {
+            return nullptr;
+        }
+        const auto found = m_kept.find(qint64(number));
+        return found == m_kept.end() ? nullptr : &found->second;
+    }
+
+private:
+    std::vector<qint64> m_wanted;
+    std::unordered_map<qint64, QString> m_kept;
+    qint64 m_lineCount = 0;
+    size_t m_nextWanted = 0;
+};
+
+}  // namespace
+
 void ExtractLinesByNumber(ExtractionContext& context, const QString& location,
                           const QString& numberList) {
     ExtractionHost& host = context.host;
@@ -142,38 +208,8 @@ void ExtractLinesByNumber(ExtractionContext& context, const QString& location,
     trap.step(112, [&] { SetUpResultColumns(host); });
     trap.step(114, [&] { host.setBusyPointer(true); });
 
-    std::vector<LineNumberEntry> entries;
-    trap.step(116, [&] {
-        for (QString& piece : SplitLineNumberList(numberList)) {
-            entries.push_back({std::move(piece), std::nullopt});
-        }
-    });
-    std::vector<double> numbers;
-    for (qsizetype k = 0; k < qsizetype(entries.size()); ++k) {
-        LineNumberEntry& entry = entries[size_t(k)];
-        trap.step(118, [&] { entry.number = ConvertLineNumber(entry.piece, k); });
-        numbers.push_back(entry.value());
-    }
-    // Only the wanted lines of a file are kept, and reading stops after the last of them.
-    std::vector<qint64> wanted;
-    for (const double number : numbers) {
-        if (number >= 1.0 && number <= 9.0e18 && std::floor(number) == number) {
-            wanted.push_back(qint64(number));
-        }
-    }
-    std::sort(wanted.begin(), wanted.end());
-    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
-
-    std::unordered_map<qint64, QString> kept;
-    qint64 lineCount = 0;
-    size_t nextWanted = 0;
-    const auto keepLine = [&](QStringView line) {
-        ++lineCount;
-        if (nextWanted < wanted.size() && wanted[nextWanted] == lineCount) {
-            kept.emplace(lineCount, line.toString());
-            ++nextWanted;
-        }
-    };
+    const std::vector<double> numbers = ConvertedNumbers(trap, numberList);
+    WantedLines wanted(numbers);
 
     FileWalk walk;
     walk.shareStep = 120;
@@ -186,36 +222,30 @@ void ExtractLinesByNumber(ExtractionContext& context, const QString& location,
         }
         trap.step(124, [&] { ShowProcessingFile(host, *path); });
         table.yield(platform.events);
-        kept.clear();
-        lineCount = 0;
-        nextWanted = 0;
+        wanted.restart();
         return FileStep::Read;
     };
     walk.beforeMember = [&](const QString& path, const QString& member) {
         trap.step(124, [&] { ShowProcessingMember(host, path, member); });
-        kept.clear();
-        lineCount = 0;
-        nextWanted = 0;
+        wanted.restart();
     };
     walk.onBlock = [&](const TextBlock& block, const QString&) {
-        ForEachTextLine(block.text, block.fileIsEmpty, keepLine);
-        return nextWanted < wanted.size();
+        ForEachTextLine(block.text, block.fileIsEmpty,
+                        [&](QStringView line) { wanted.take(line); });
+        return wanted.wantsMore();
     };
     walk.afterBlocks = [&](const QString& path) {
         for (const double number : numbers) {
             table.yield(platform.events);
             table.setEnabled(false);
             trap.step(128, [&] {
-                if (number >= 1.0 && number <= double(lineCount) && std::floor(number) == number) {
-                    const auto line = kept.find(qint64(number));
-                    if (line != kept.end()) {
-                        sink->result(QStringView(line->second), path);
-                    }
+                if (const QString* line = wanted.line(number)) {
+                    sink->result(QStringView(*line), path);
                 }
             });
             table.setEnabled(true);
         }
-        kept.clear();
+        wanted.restart();
     };
     WalkInputFiles(context, trap, sink, walk);
     table.apply();

@@ -278,11 +278,10 @@ std::int32_t TextSetMatcher::step(std::int32_t node, char16_t unit) const {
     }
 }
 
-void TextSetMatcher::buildByteAutomaton(const QStringList& items) {
-    // The folded items in UTF-8. An item with a lone surrogate has no UTF-8 form, yet it may
-    // occur in a decoded line (as one half of a pair): lines outside ASCII are then decoded.
-    std::vector<QByteArray> patterns;
-    std::vector<std::int32_t> patternItems;
+void TextSetMatcher::foldItemsIntoUtf8(const QStringList& items, std::vector<QByteArray>& patterns,
+                                       std::vector<std::int32_t>& patternItems) {
+    // An item with a lone surrogate has no UTF-8 form, yet it may occur in a decoded line (as
+    // one half of a pair): lines outside ASCII are then decoded.
     for (qsizetype k = 0; k < items.size(); ++k) {
         const QString folded = FoldCase(items[k]);
         if (folded.isEmpty()) {
@@ -309,6 +308,13 @@ void TextSetMatcher::buildByteAutomaton(const QStringList& items) {
             patternItems.push_back(std::int32_t(k));
         }
     }
+}
+
+void TextSetMatcher::buildByteAutomaton(const QStringList& items) {
+    // The folded items in UTF-8, and the item of each.
+    std::vector<QByteArray> patterns;
+    std::vector<std::int32_t> patternItems;
+    foldItemsIntoUtf8(items, patterns, patternItems);
     // One class for each byte the patterns use, both cases of a letter sharing one.
     std::array<std::uint16_t, 256> classOfFolded{};
     std::int32_t classes = 1;
@@ -377,6 +383,16 @@ void TextSetMatcher::buildByteAutomaton(const QStringList& items) {
             }
         }
     }
+    storeByteRows(std::move(next), std::move(order), ending, classes);
+    for (const QByteArray& pattern : patterns) {
+        m_byteLongestPattern = std::max(m_byteLongestPattern, pattern.size());
+    }
+}
+
+void TextSetMatcher::storeByteRows(std::vector<std::int32_t> next, std::vector<std::int32_t> order,
+                                   const std::vector<std::vector<std::int32_t>>& ending,
+                                   std::int32_t classes) {
+    const size_t nodes = ending.size();
     // Rows renumbered breadth-first, so the nodes near the root, where most steps go, share
     // the cache lines at the start of the table; the nodes that end items (or whose failure
     // chain does) come last, so a row start at or past m_byteFirstReporting says so without a
@@ -410,13 +426,9 @@ void TextSetMatcher::buildByteAutomaton(const QStringList& items) {
     }
     m_byteFirstEnding = std::move(firstEnding);
     m_byteNextEnding = std::move(nextEnding);
-    next = std::move(table);
-    m_byteNext = std::move(next);
+    m_byteNext = std::move(table);
     m_byteNodeSeenInLine.assign(nodes, 0);
     m_hasByteAutomaton = true;
-    for (const QByteArray& pattern : patterns) {
-        m_byteLongestPattern = std::max(m_byteLongestPattern, pattern.size());
-    }
 }
 
 void TextSetMatcher::buildPrefilter(const QStringList& items) {
@@ -434,6 +446,15 @@ void TextSetMatcher::buildPrefilter(const QStringList& items) {
     if (shortest < kShortestPrefilterItem) {
         return;  // no items, or one too short for a gram: the automaton serves them
     }
+    if (!buildPrefilterTrie(folded)) {
+        return;
+    }
+    buildPrefilterGrams(folded, shortest);
+    watchCharactersFoldingOntoItems();
+    m_hasPrefilter = true;
+}
+
+bool TextSetMatcher::buildPrefilterTrie(const std::vector<QString>& folded) {
     // One class for each byte the items use, both cases of a letter sharing one; class 0 (no
     // edge) for the others.
     std::array<std::uint16_t, 128> classOfFolded{};
@@ -446,8 +467,7 @@ void TextSetMatcher::buildPrefilter(const QStringList& items) {
         }
     }
     for (int byte = 0; byte < 128; ++byte) {
-        m_trieClassOf[size_t(byte)] =
-            classOfFolded[size_t(byte >= 'A' && byte <= 'Z' ? byte + 32 : byte)];
+        m_trieClassOf[size_t(byte)] = classOfFolded[size_t(FoldAscii(byte))];
     }
     m_trieClassCount = classCount;
     const auto classes = size_t(classCount);
@@ -461,7 +481,7 @@ void TextSetMatcher::buildPrefilter(const QStringList& items) {
                 next[at] = std::int32_t(ending.size());
                 ending.emplace_back();
                 if (ending.size() * classes > kMostDenseEntries) {
-                    return;
+                    return false;
                 }
                 next.resize(ending.size() * classes, kNone);
             }
@@ -476,7 +496,10 @@ void TextSetMatcher::buildPrefilter(const QStringList& items) {
         m_trieFirstItem[node + 1] = m_trieFirstItem[node] + std::int32_t(ending[node].size());
         m_trieItems.insert(m_trieItems.end(), ending[node].begin(), ending[node].end());
     }
+    return true;
+}
 
+void TextSetMatcher::buildPrefilterGrams(const std::vector<QString>& folded, qsizetype shortest) {
     m_prefilterGram = shortest >= kLongGram ? kLongGram : 4;
     const qsizetype mostGrams = (qsizetype(1) << kMostPrefilterHashBits) / kPrefilterBitsPerGram;
     m_prefilterStride =
@@ -501,7 +524,9 @@ void TextSetMatcher::buildPrefilter(const QStringList& items) {
             }
         }
     }
+}
 
+void TextSetMatcher::watchCharactersFoldingOntoItems() {
     // The characters outside ASCII that fold onto a letter of the items: in UTF-8 (no other
     // sequence ever holds a lead byte, so one found is where a character starts) and as a lone
     // byte read as Windows-1252.
@@ -528,7 +553,6 @@ void TextSetMatcher::buildPrefilter(const QStringList& items) {
             }
         }
     }
-    m_hasPrefilter = true;
 }
 
 // Whether the line holds a character outside ASCII that folds onto a letter of an item (or may).
@@ -700,6 +724,104 @@ void TextSetMatcher::markEndings(std::int32_t ending) {
     }
 }
 
+// Marks the items the byte automaton finds in the line; false when a character outside ASCII
+// has to be decoded instead (the line then takes the decoded path).
+bool TextSetMatcher::walkByteAutomaton(const unsigned char* bytes, qsizetype size) {
+    nextLineStamp();
+    for (const qsizetype item : m_byteEmptyItems) {
+        mark(item);
+    }
+    const std::int32_t* table = m_byteNext.data();
+    const std::uint16_t* classOf = m_byteClassOf.data();
+    const std::int32_t reportingRows = m_byteFirstReporting;
+    auto report = [this](std::int32_t reached) {
+        for (std::int32_t node = m_byteFirstEnding[size_t(reached / m_byteClassCount)];
+             node != kNone && !reportedBefore(m_byteNodeSeenInLine, node);
+             node = m_byteNextEnding[size_t(node)]) {
+            for (std::int32_t k = m_byteFirstItem[size_t(node)];
+                 k < m_byteFirstItem[size_t(node) + 1]; ++k) {
+                mark(m_byteItems[size_t(k)]);
+            }
+        }
+    };
+    // One character from `at` into the walk at `entry`; false for a character outside
+    // ASCII when such characters are decoded instead.
+    auto stepCharacter = [&](std::int32_t& entry, qsizetype& at) {
+        const unsigned char byte = bytes[at];
+        if (byte < 0x80) {
+            // The class table folds the case of ASCII letters.
+            entry = table[entry + classOf[byte]];
+            if (entry >= reportingRows) {
+                report(entry);
+            }
+            ++at;
+            return true;
+        }
+        if (!m_bytesServeEveryLine) {
+            return false;
+        }
+        // Decoded as the decoding reads it, folded, and fed in its UTF-8 form, which is
+        // how the items are held.
+        int length = 1;
+        const char32_t folded = FoldCodePoint(DecodeCharacterAt(bytes + at, size - at, length));
+        at += length;
+        unsigned char form[4];
+        for (const unsigned char *end = AppendUtf8(form, folded), *b = form; b < end; ++b) {
+            entry = table[entry + classOf[*b]];
+            if (entry >= reportingRows) {
+                report(entry);
+            }
+        }
+        return true;
+    };
+    // Two walks side by side, each waiting on its own table loads: the first from the
+    // start, the second from the middle. The first goes on past the middle by the longest
+    // item less one byte, over ASCII bytes only, so every item starting before the middle
+    // is seen whole; the second sees every item starting from the middle.
+    const qsizetype longest = m_byteLongestPattern;
+    qsizetype middle = size;
+    if (size >= 2 * longest + kLeastSplitLine) {
+        for (qsizetype at = size / 2, run = 0; at < size; ++at) {
+            run = bytes[at] < 0x80 ? run + 1 : 0;
+            if (run == longest) {
+                middle = at - longest + 1;
+                break;
+            }
+        }
+    }
+    const qsizetype firstEnd = middle < size ? middle + longest - 1 : size;
+    std::int32_t first = 0;
+    std::int32_t second = 0;
+    qsizetype i = 0;
+    qsizetype j = middle;
+    bool whole = true;
+    while (i < middle && j < size && whole) {
+        const unsigned char a = bytes[i];
+        const unsigned char b = bytes[j];
+        if ((a | b) < 0x80) {
+            first = table[first + classOf[a]];
+            second = table[second + classOf[b]];
+            if (first >= reportingRows) {
+                report(first);
+            }
+            if (second >= reportingRows) {
+                report(second);
+            }
+            ++i;
+            ++j;
+        } else {
+            whole = stepCharacter(first, i) && stepCharacter(second, j);
+        }
+    }
+    while (i < firstEnd && whole) {
+        whole = stepCharacter(first, i);
+    }
+    while (j < size && whole) {
+        whole = stepCharacter(second, j);
+    }
+    return whole;
+}
+
 const std::vector<qsizetype>& TextSetMatcher::matchingItemsInBytes(QByteArrayView line) {
     m_found.clear();
     if (line.isEmpty() || m_itemCount == 0) {
@@ -729,105 +851,10 @@ const std::vector<qsizetype>& TextSetMatcher::matchingItemsInBytes(QByteArrayVie
     if (!m_pendingItems.isEmpty()) {
         buildPendingAutomata();
     }
-    if (m_hasByteAutomaton) {
-        nextLineStamp();
-        for (const qsizetype item : m_byteEmptyItems) {
-            mark(item);
-        }
-        const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
-        const qsizetype size = line.size();
-        const std::int32_t* table = m_byteNext.data();
-        const std::uint16_t* classOf = m_byteClassOf.data();
-        const std::int32_t reportingRows = m_byteFirstReporting;
-        auto report = [this](std::int32_t reached) {
-            for (std::int32_t node = m_byteFirstEnding[size_t(reached / m_byteClassCount)];
-                 node != kNone && !reportedBefore(m_byteNodeSeenInLine, node);
-                 node = m_byteNextEnding[size_t(node)]) {
-                for (std::int32_t k = m_byteFirstItem[size_t(node)];
-                     k < m_byteFirstItem[size_t(node) + 1]; ++k) {
-                    mark(m_byteItems[size_t(k)]);
-                }
-            }
-        };
-        // One character from `at` into the walk at `entry`; false for a character outside
-        // ASCII when such characters are decoded instead.
-        auto stepCharacter = [&](std::int32_t& entry, qsizetype& at) {
-            const unsigned char byte = bytes[at];
-            if (byte < 0x80) {
-                // The class table folds the case of ASCII letters.
-                entry = table[entry + classOf[byte]];
-                if (entry >= reportingRows) {
-                    report(entry);
-                }
-                ++at;
-                return true;
-            }
-            if (!m_bytesServeEveryLine) {
-                return false;
-            }
-            // Decoded as the decoding reads it, folded, and fed in its UTF-8 form, which is
-            // how the items are held.
-            int length = 1;
-            const char32_t folded = FoldCodePoint(DecodeCharacterAt(bytes + at, size - at, length));
-            at += length;
-            unsigned char form[4];
-            for (const unsigned char *end = AppendUtf8(form, folded), *b = form; b < end; ++b) {
-                entry = table[entry + classOf[*b]];
-                if (entry >= reportingRows) {
-                    report(entry);
-                }
-            }
-            return true;
-        };
-        // Two walks side by side, each waiting on its own table loads: the first from the
-        // start, the second from the middle. The first goes on past the middle by the longest
-        // item less one byte, over ASCII bytes only, so every item starting before the middle
-        // is seen whole; the second sees every item starting from the middle.
-        const qsizetype longest = m_byteLongestPattern;
-        qsizetype middle = size;
-        if (size >= 2 * longest + kLeastSplitLine) {
-            for (qsizetype at = size / 2, run = 0; at < size; ++at) {
-                run = bytes[at] < 0x80 ? run + 1 : 0;
-                if (run == longest) {
-                    middle = at - longest + 1;
-                    break;
-                }
-            }
-        }
-        const qsizetype firstEnd = middle < size ? middle + longest - 1 : size;
-        std::int32_t first = 0;
-        std::int32_t second = 0;
-        qsizetype i = 0;
-        qsizetype j = middle;
-        bool whole = true;
-        while (i < middle && j < size && whole) {
-            const unsigned char a = bytes[i];
-            const unsigned char b = bytes[j];
-            if ((a | b) < 0x80) {
-                first = table[first + classOf[a]];
-                second = table[second + classOf[b]];
-                if (first >= reportingRows) {
-                    report(first);
-                }
-                if (second >= reportingRows) {
-                    report(second);
-                }
-                ++i;
-                ++j;
-            } else {
-                whole = stepCharacter(first, i) && stepCharacter(second, j);
-            }
-        }
-        while (i < firstEnd && whole) {
-            whole = stepCharacter(first, i);
-        }
-        while (j < size && whole) {
-            whole = stepCharacter(second, j);
-        }
-        if (whole) {
-            std::sort(m_found.begin(), m_found.end());
-            return m_found;
-        }
+    if (m_hasByteAutomaton &&
+        walkByteAutomaton(reinterpret_cast<const unsigned char*>(line.data()), line.size())) {
+        std::sort(m_found.begin(), m_found.end());
+        return m_found;
     }
     m_decoded = DecodeSystemCodePage(line);
     return matchingItems(m_decoded);

@@ -67,7 +67,18 @@ private:
     void mark(qsizetype item);
     void nextLineStamp();
     void buildByteAutomaton(const QStringList& items);
+    // The folded items in UTF-8 and the item of each; empty items are marked on every line.
+    void foldItemsIntoUtf8(const QStringList& items, std::vector<QByteArray>& patterns,
+                           std::vector<std::int32_t>& patternItems);
+    // The byte automaton's rows, renumbered so the rows of reporting nodes come last.
+    void storeByteRows(std::vector<std::int32_t> next, std::vector<std::int32_t> order,
+                       const std::vector<std::vector<std::int32_t>>& ending, std::int32_t classes);
     void buildPrefilter(const QStringList& items);
+    // False when the trie would be too large for a full table.
+    bool buildPrefilterTrie(const std::vector<QString>& folded);
+    void buildPrefilterGrams(const std::vector<QString>& folded, qsizetype shortest);
+    // The characters outside ASCII that fold onto a letter of the items.
+    void watchCharactersFoldingOntoItems();
     void buildPendingAutomata();
     bool needsExactPath(const unsigned char* bytes, qsizetype size) const;
     bool needsExactPath(QStringView line) const;
@@ -83,6 +94,7 @@ private:
     // Marks the items of the decoded automaton's node `ending` and of the shorter endings
     // chained after it, down to one already reported in this line.
     void markEndings(std::int32_t ending);
+    bool walkByteAutomaton(const unsigned char* bytes, qsizetype size);
 
     qsizetype m_itemCount = 0;
     std::vector<FoldedNeedle> m_needles;         // used instead of the automaton for a few items

@@ -26,7 +26,7 @@ namespace tallowin {
 
 namespace {
 
-constexpr qsizetype kBufferBytes = 256 * 1024;
+constexpr qsizetype kBufferBytes = qsizetype(256) * 1024;
 
 }  // namespace
 

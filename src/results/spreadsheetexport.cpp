@@ -389,12 +389,20 @@ void ExportResultsToSpreadsheet(const ListViewModel& list, Platform& platform,
     if (!application.open(path)) {
         throw Failure(u"No program could open the workbook "_s + QDir::toNativeSeparators(path));
     }
+    for (const QString& message : WorkbookSummaryMessages(summary, options.sheetRowLimit)) {
+        ShowMessage(platform, message);
+    }
+}
+
+QStringList WorkbookSummaryMessages(const WorkbookSummary& summary, qsizetype sheetRowLimit) {
+    QStringList messages;
     if (summary.rowsLeftOut > 0) {
-        ShowMessage(platform, RowsLeftOutMessage(summary.rowsLeftOut, options.sheetRowLimit));
+        messages.append(RowsLeftOutMessage(summary.rowsLeftOut, sheetRowLimit));
     }
     if (summary.cellsShortened > 0) {
-        ShowMessage(platform, CellsShortenedMessage(summary.cellsShortened));
+        messages.append(CellsShortenedMessage(summary.cellsShortened));
     }
+    return messages;
 }
 
 QString RowsLeftOutMessage(qsizetype rowsLeftOut, qsizetype sheetRowLimit) {

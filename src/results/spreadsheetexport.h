@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "core/listviewmodel.h"
@@ -56,6 +57,10 @@ void ExportResultsToSpreadsheet(const ListViewModel& list, Platform& platform,
                                 SpreadsheetApplication& application,
                                 const WorkbookOptions& options = {});
 
+// What a summary has to tell, one message each, in this order: the results left out, then the
+// cells shortened. Empty when everything fit.
+QStringList WorkbookSummaryMessages(const WorkbookSummary& summary,
+                                    qsizetype sheetRowLimit = kSheetRowLimit);
 QString RowsLeftOutMessage(qsizetype rowsLeftOut, qsizetype sheetRowLimit);
 QString CellsShortenedMessage(qsizetype cellsShortened);
 
