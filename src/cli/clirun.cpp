@@ -17,6 +17,7 @@
 #include "extract/linesbynumber.h"
 #include "filelist/filelistloader.h"
 #include "filelist/folderscan.h"
+#include "platform/filesystem.h"
 #include "results/clipboardcopy.h"
 #include "results/replacingfile.h"
 #include "results/spreadsheetexport.h"
@@ -274,8 +275,7 @@ private:
         // A reader that went away wanted no more: that ends the run quietly, as line tools do.
         // After a stop signal nothing more is written, which is no failure either.
         if (!m_out.flush() && m_out.error() != EPIPE && !halted()) {
-            m_diagnostics.problem(u"standard output: "_s +
-                                  QString::fromLocal8Bit(std::strerror(m_out.error())));
+            m_diagnostics.problem(u"standard output: "_s + ErrnoText(m_out.error()));
             m_problem = true;
         }
     }

@@ -1,9 +1,5 @@
 #include "core/blockreader.h"
 
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -13,6 +9,7 @@
 #include "core/failure.h"
 #include "core/paths.h"
 #include "core/textfilereader.h"
+#include "platform/filesystem.h"
 
 namespace tallowin {
 
@@ -40,12 +37,13 @@ qsizetype SafeCut(const Unit* data, qsizetype size, bool atEnd) {
 class FileSource final : public ByteSource {
 public:
     FileSource(int fd, QString path, const std::atomic<bool>* cancel)
-        : m_fd(fd), m_path(std::move(path)), m_cancel(cancel) {
+        : m_fd(fd), m_path(std::move(path)), m_cancel(cancel), m_files(TheFileSystem()) {
         // Only standard input can be other than a regular file (OpenRegularFile).
-        struct stat info {};
-        m_waits = IsStandardInput(m_path) && ::fstat(m_fd, &info) == 0 && !S_ISREG(info.st_mode);
+        FileStatus info;
+        m_waits = IsStandardInput(m_path) && m_files.status(m_fd, info) == 0 &&
+                  info.kind != FileKind::Regular;
     }
-    ~FileSource() override { ::close(m_fd); }
+    ~FileSource() override { m_files.close(m_fd); }
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
 
@@ -54,7 +52,7 @@ public:
             return 0;
         }
         for (;;) {
-            const ssize_t got = ::read(m_fd, into, size_t(wanted));
+            const qsizetype got = m_files.read(m_fd, into, size_t(wanted));
             if (got >= 0) {
                 return got;
             }
@@ -68,14 +66,14 @@ public:
         if (!m_waits) {
             return true;
         }
-        pollfd ready{m_fd, POLLIN, 0};
-        return ::poll(&ready, 1, 0) != 0;
+        return m_files.waitReadable(m_fd, 0) != 0;
     }
 
 private:
     int m_fd;
     QString m_path;
     const std::atomic<bool>* m_cancel;
+    FileSystem& m_files;   // the one that opened the file closes it
     bool m_waits = false;  // a pipe or terminal, whose bytes come when they come
 };
 

@@ -11,6 +11,7 @@
 #include "core/failure.h"
 #include "core/paths.h"
 #include "core/textfilereader.h"
+#include "platform/filesystem.h"
 
 using namespace Qt::StringLiterals;
 
@@ -119,7 +120,7 @@ public:
     }
     ~Archive() override {
         release();
-        ::close(m_fd);
+        TheFileSystem().close(m_fd);
     }
     Archive(const Archive&) = delete;
     Archive& operator=(const Archive&) = delete;

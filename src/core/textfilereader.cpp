@@ -1,17 +1,14 @@
 #include "core/textfilereader.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "core/blockreader.h"
 #include "core/failure.h"
 #include "core/paths.h"
 #include "core/textdecoding.h"
+#include "platform/filesystem.h"
 
 using namespace Qt::StringLiterals;
 
@@ -29,7 +26,7 @@ QString DescribeFileError(int error, const QString& exactPath) {
         case EISDIR:
             return u"Is a folder, not a file: "_s + path;
         default:
-            return QString::fromLocal8Bit(std::strerror(error)) + u": "_s + path;
+            return ErrnoText(error) + u": "_s + path;
     }
 }
 
@@ -40,7 +37,7 @@ public:
     explicit FileDescriptor(int fd) : m_fd(fd) {}
     ~FileDescriptor() {
         if (m_fd >= 0) {
-            ::close(m_fd);
+            TheFileSystem().close(m_fd);
         }
     }
     FileDescriptor(const FileDescriptor&) = delete;
@@ -89,7 +86,7 @@ std::vector<LineSpan> SplitIntoLines(QStringView text) {
 int OpenRegularFile(const QString& path, qint64* size) {
     if (IsStandardInput(path)) {
         // A pipe or a terminal as much as a file: it is read as it comes, to its end.
-        const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+        const int fd = TheFileSystem().duplicate(STDIN_FILENO);
         if (fd < 0) {
             throw Failure(DescribeFileError(errno, path));
         }
@@ -105,26 +102,27 @@ int OpenRegularFile(const QString& path, qint64* size) {
     if (!nativePath) {
         throw Failure(DescribeUnnamablePath(path));
     }
-    // O_NONBLOCK keeps a FIFO from blocking the open; such paths are refused below.
-    const int fd = ::open(nativePath->constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // The open does not wait for a FIFO's writer; such paths are refused below.
+    FileSystem& files = TheFileSystem();
+    const int fd = files.openForReading(nativePath->constData());
     if (fd < 0) {
         throw Failure(DescribeFileError(errno, path));
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
+    FileStatus info;
+    if (files.status(fd, info) != 0) {
         const int error = errno;
-        ::close(fd);
+        files.close(fd);
         throw Failure(DescribeFileError(error, path));
     }
-    if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
-        if (S_ISDIR(info.st_mode)) {
+    if (info.kind != FileKind::Regular) {
+        files.close(fd);
+        if (info.kind == FileKind::Directory) {
             throw Failure(DescribeFileError(EISDIR, path));
         }
         throw Failure(u"Not a regular file (a device or pipe): "_s + ShownPath(path));
     }
     if (size != nullptr) {
-        *size = qint64(info.st_size);
+        *size = info.size;
     }
     return fd;
 }
@@ -149,8 +147,7 @@ bool WaitUntilReadable(int fd, const std::atomic<bool>* cancel) {
             (cancel != nullptr && cancel->load(std::memory_order_relaxed))) {
             return false;
         }
-        pollfd ready{fd, POLLIN, 0};
-        const int got = ::poll(&ready, 1, 50);
+        const int got = TheFileSystem().waitReadable(fd, 50);
         if (got > 0 || (got < 0 && errno != EINTR)) {
             // Readable, at its end, or failed: the read says which.
             return true;
@@ -161,8 +158,9 @@ bool WaitUntilReadable(int fd, const std::atomic<bool>* cancel) {
 QByteArray ReadFileBytes(const QString& path) {
     qint64 size = 0;
     FileDescriptor fd(OpenRegularFile(path, &size));
-    struct stat info {};
-    const bool waits = ::fstat(fd.get(), &info) == 0 && !S_ISREG(info.st_mode);
+    FileSystem& files = TheFileSystem();
+    FileStatus info;
+    const bool waits = files.status(fd.get(), info) == 0 && info.kind != FileKind::Regular;
     QByteArray bytes;
     // One byte more than the file has, so the end shows without growing the buffer.
     bytes.resize(qsizetype(size) + 1);
@@ -175,7 +173,8 @@ QByteArray ReadFileBytes(const QString& path) {
         if (waits && !WaitUntilReadable(fd.get())) {
             break;
         }
-        const ssize_t got = ::read(fd.get(), bytes.data() + filled, size_t(bytes.size() - filled));
+        const qsizetype got =
+            files.read(fd.get(), bytes.data() + filled, size_t(bytes.size() - filled));
         if (got < 0) {
             if (errno == EINTR) {
                 continue;

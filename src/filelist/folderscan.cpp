@@ -1,9 +1,5 @@
 #include "filelist/folderscan.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <QScopeGuard>
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +10,7 @@
 #include "core/failure.h"
 #include "core/inputreader.h"
 #include "core/paths.h"
+#include "platform/filesystem.h"
 
 using namespace Qt::StringLiterals;
 
@@ -34,12 +31,15 @@ QStringView LastName(QStringView path) {
     return last < 0 ? path : path.sliced(last + 1);
 }
 
-int AttributesFrom(QStringView path, const struct stat& target, bool isLink) {
+// The owner's write permission bit.
+constexpr unsigned kOwnerMayWrite = 0200;
+
+int AttributesFrom(QStringView path, const FileStatus& target, bool isLink) {
     int attributes = 0;
-    if (S_ISDIR(target.st_mode)) {
+    if (target.kind == FileKind::Directory) {
         attributes |= FileAttribute::Directory;
     }
-    if ((target.st_mode & S_IWUSR) == 0) {
+    if ((target.mode & kOwnerMayWrite) == 0) {
         attributes |= FileAttribute::ReadOnly;
     }
     if (LastName(path).startsWith(u'.')) {
@@ -65,7 +65,7 @@ bool IsRootFolder(const QString& folder) {
 }
 
 QString DescribeListingError(int error, const QString& folder) {
-    return QString::fromLocal8Bit(std::strerror(error)) + u": "_s + ShownPath(folder);
+    return ErrnoText(error) + u": "_s + ShownPath(folder);
 }
 
 bool NameOrderLess(const QString& a, const QString& b) {
@@ -83,22 +83,6 @@ struct FolderListing {
     QString failure;                // set when listing stopped part-way or could not start
     std::optional<int> attributes;  // when the folder was opened from its parent
     int keptFd = -1;                // a descriptor of the folder, when asked to keep one
-};
-
-class DirectoryHandle {
-public:
-    explicit DirectoryHandle(DIR* dir) : m_dir(dir) {}
-    ~DirectoryHandle() {
-        if (m_dir != nullptr) {
-            ::closedir(m_dir);
-        }
-    }
-    DirectoryHandle(const DirectoryHandle&) = delete;
-    DirectoryHandle& operator=(const DirectoryHandle&) = delete;
-    DIR* get() const { return m_dir; }
-
-private:
-    DIR* m_dir;
 };
 
 // Lists a folder once: its regular files and its sub-folders, each sorted by name ignoring
@@ -123,15 +107,15 @@ ListingOutcome ReadFolder(const QString& folder, FolderListing& listing,
         listing.failure = DescribeListingError(ENAMETOOLONG, folder);
         return ListingOutcome::Failed;
     }
-    struct stat own {};
+    FileSystem& files = TheFileSystem();
+    FileStatus own;
     if (origin != nullptr &&
-        ::fstatat(origin->parent->fd(), origin->name.constData(), &own, AT_SYMLINK_NOFOLLOW) != 0) {
+        files.statusAt(origin->parent->fd(), origin->name.constData(), own, false) != 0) {
         origin = nullptr;  // gone meanwhile: the open by path says how
     }
     const int fd = origin != nullptr
-                       ? ::openat(origin->parent->fd(), origin->name.constData(),
-                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                       : ::open(native->constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                       ? files.openFolderAt(origin->parent->fd(), origin->name.constData())
+                       : files.openFolder(native->constData());
     if (fd < 0) {
         switch (errno) {
             case EACCES:
@@ -146,49 +130,49 @@ ListingOutcome ReadFolder(const QString& folder, FolderListing& listing,
                 return ListingOutcome::Failed;
         }
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
+    FileStatus info;
+    if (files.status(fd, info) != 0) {
         listing.failure = DescribeListingError(errno, folder);
-        ::close(fd);
+        files.close(fd);
         return ListingOutcome::Failed;
     }
-    listing.device = quint64(info.st_dev);
-    listing.inode = quint64(info.st_ino);
+    listing.device = info.device;
+    listing.inode = info.inode;
     if (origin != nullptr) {
-        listing.attributes = AttributesFrom(folder, info, S_ISLNK(own.st_mode));
+        listing.attributes = AttributesFrom(folder, info, own.kind == FileKind::Link);
     }
-    const int kept = keepFd ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
-    DirectoryHandle dir(::fdopendir(fd));
-    if (dir.get() == nullptr) {
+    const int kept = keepFd ? files.duplicate(fd) : -1;
+    const std::unique_ptr<FolderEntries> entries = files.listFolder(fd);
+    if (entries == nullptr) {
         listing.failure = DescribeListingError(errno, folder);
-        ::close(fd);
+        files.close(fd);
         if (kept >= 0) {
-            ::close(kept);
+            files.close(kept);
         }
         return ListingOutcome::Failed;
     }
+    FolderEntry entry;
     for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir.get());
-        if (entry == nullptr) {
-            if (errno != 0) {
+        const int got = entries->next(entry);
+        if (got <= 0) {
+            if (got < 0) {
                 listing.failure = DescribeListingError(errno, folder);
             }
             break;
         }
-        const char* name = entry->d_name;
+        const char* name = entry.name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
             continue;
         }
-        bool isFolder = entry->d_type == DT_DIR;
-        bool isFile = entry->d_type == DT_REG;
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-            struct stat target {};
-            if (::fstatat(::dirfd(dir.get()), name, &target, 0) != 0) {
+        bool isFolder = entry.kind == FileKind::Directory;
+        bool isFile = entry.kind == FileKind::Regular;
+        if (entry.kind == FileKind::Link || entry.kind == FileKind::Unknown) {
+            FileStatus target;
+            if (files.statusAt(entries->fd(), name, target, true) != 0) {
                 continue;  // a dangling link or an entry that has just gone
             }
-            isFolder = S_ISDIR(target.st_mode);
-            isFile = S_ISREG(target.st_mode);
+            isFolder = target.kind == FileKind::Directory;
+            isFile = target.kind == FileKind::Regular;
         }
         if (!isFolder && !isFile) {
             continue;
@@ -198,7 +182,7 @@ ListingOutcome ReadFolder(const QString& folder, FolderListing& listing,
     std::sort(listing.files.begin(), listing.files.end(), NameOrderLess);
     std::sort(listing.subFolders.begin(), listing.subFolders.end(), NameOrderLess);
     if (kept >= 0 && listing.subFolders.isEmpty()) {
-        ::close(kept);
+        files.close(kept);
     } else {
         listing.keptFd = kept;
     }
@@ -261,13 +245,14 @@ std::optional<int> FileAttributes(const QString& path) {
         plain.chop(1);
     }
     const std::optional<QByteArray> native = NativePathBytes(plain);
-    struct stat own {};
-    if (!native || ::lstat(native->constData(), &own) != 0) {
+    FileSystem& files = TheFileSystem();
+    FileStatus own;
+    if (!native || files.linkStatus(native->constData(), own) != 0) {
         return std::nullopt;
     }
-    const bool isLink = S_ISLNK(own.st_mode);
-    struct stat target = own;
-    if (isLink && ::stat(native->constData(), &target) != 0) {
+    const bool isLink = own.kind == FileKind::Link;
+    FileStatus target = own;
+    if (isLink && files.pathStatus(native->constData(), target) != 0) {
         target = own;  // a dangling link is still a link
     }
     return AttributesFrom(path, target, isLink);
@@ -283,8 +268,9 @@ bool FileExistsOnDisk(const QString& path) {
         return false;
     }
     const std::optional<QByteArray> native = NativePathBytes(path);
-    struct stat info {};
-    return native && ::stat(native->constData(), &info) == 0 && S_ISREG(info.st_mode);
+    FileStatus info;
+    return native && TheFileSystem().pathStatus(native->constData(), info) == 0 &&
+           info.kind == FileKind::Regular;
 }
 
 bool MatchesWildcard(QStringView name, QStringView pattern) {
@@ -308,7 +294,7 @@ OpenFolder::OpenFolder(int fd, int& openCount) : m_fd(fd), m_openCount(openCount
 }
 
 OpenFolder::~OpenFolder() {
-    ::close(m_fd);
+    TheFileSystem().close(m_fd);
     --m_openCount;
 }
 

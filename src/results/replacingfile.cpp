@@ -10,14 +10,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QRandomGenerator>
 #include <cerrno>
 #include <climits>
-#include <cstring>
+
+#include "platform/filesystem.h"
 #endif
 
 using namespace Qt::StringLiterals;
@@ -67,29 +64,30 @@ constexpr int kRandomLetters = 6;
 struct Target {
     QByteArray path;
     bool exists = false;
-    struct stat status = {};
+    FileStatus status;
 };
 
 int FindTarget(QByteArray path, Target& target) {
+    FileSystem& files = TheFileSystem();
     for (int followed = 0;; ++followed) {
         target.path = path;
-        if (::lstat(path.constData(), &target.status) != 0) {
+        if (files.linkStatus(path.constData(), target.status) != 0) {
             target.exists = false;
             return errno == ENOENT ? 0 : errno;
         }
         target.exists = true;
-        if (!S_ISLNK(target.status.st_mode)) {
+        if (target.status.kind != FileKind::Link) {
             return 0;
         }
         if (followed == kMostLinksFollowed) {
             return ELOOP;
         }
         char link[PATH_MAX];
-        const ssize_t size = ::readlink(path.constData(), link, sizeof link);
+        const qsizetype size = files.readLink(path.constData(), link, sizeof link);
         if (size < 0) {
             return errno;
         }
-        if (size == ssize_t(sizeof link)) {
+        if (size == qsizetype(sizeof link)) {
             return ENAMETOOLONG;
         }
         const QByteArray linked(link, size);
@@ -138,10 +136,10 @@ bool CannotMakeUnnamedFiles(int error) {
 // A target no one may write to carries the read-only attribute: it is refused to every
 // writer, the administrator included, who could otherwise write anything.
 int WriteRefusal(const Target& target) {
-    if (::faccessat(AT_FDCWD, target.path.constData(), W_OK, AT_EACCESS) != 0) {
+    if (TheFileSystem().mayWrite(target.path.constData()) != 0) {
         return errno;
     }
-    return (target.status.st_mode & 0222) == 0 ? EACCES : 0;
+    return (target.status.mode & 0222) == 0 ? EACCES : 0;
 }
 
 }  // namespace
@@ -157,22 +155,22 @@ void ReplacingFile::open() {
     if (const int error = FindTarget(path, target); error != 0) {
         fail(cannotCreate, error);
     }
-    if (target.path.endsWith('/') || (target.exists && S_ISDIR(target.status.st_mode))) {
+    if (target.path.endsWith('/') || (target.exists && target.status.kind == FileKind::Directory)) {
         fail(cannotCreate, EISDIR);
     }
-    m_direct = target.exists && !S_ISREG(target.status.st_mode);
+    m_direct = target.exists && target.status.kind != FileKind::Regular;
     m_replaces = target.exists && !m_direct;
     if (m_replaces) {
         if (const int error = WriteRefusal(target); error != 0) {
             fail(cannotCreate, error);
         }
-        m_owner = target.status.st_uid;
-        m_group = target.status.st_gid;
-        m_mode = target.status.st_mode & 07777;
+        m_owner = target.status.owner;
+        m_group = target.status.group;
+        m_mode = target.status.mode;
     }
     m_target = target.path;
     if (m_direct) {
-        m_fd = ::open(m_target.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        m_fd = TheFileSystem().openToOverwrite(m_target.constData());
         if (m_fd < 0) {
             fail(cannotCreate, errno);
         }
@@ -191,22 +189,20 @@ void ReplacingFile::open() {
 // of it however the program ends (a kill included); it is named only in commit(), right
 // before the rename. Otherwise it gets a hidden name beside the target. Answers 0 or errno.
 int ReplacingFile::openTemporary(unsigned mode) {
-#ifdef O_TMPFILE
-    m_fd = ::open(FolderOf(m_target).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode_t(mode));
+    FileSystem& files = TheFileSystem();
+    m_fd = files.createUnnamed(FolderOf(m_target).constData(), mode);
     if (m_fd >= 0) {
-        if (::access(DescriptorPath(m_fd).constData(), F_OK) == 0) {
+        if (files.exists(DescriptorPath(m_fd).constData()) == 0) {
             m_unnamed = true;
             return 0;
         }
-        ::close(std::exchange(m_fd, -1));
+        files.close(std::exchange(m_fd, -1));
     } else if (!CannotMakeUnnamedFiles(errno)) {
         return errno;
     }
-#endif
     for (int tries = 0; tries < 100; ++tries) {
         m_temporary = TemporaryName(m_target);
-        m_fd =
-            ::open(m_temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode));
+        m_fd = files.createNew(m_temporary.constData(), mode);
         if (m_fd >= 0 || errno != EEXIST) {
             break;
         }
@@ -224,8 +220,7 @@ int ReplacingFile::nameTemporary() {
     const QByteArray descriptor = DescriptorPath(m_fd);
     for (int tries = 0; tries < 100; ++tries) {
         m_temporary = TemporaryName(m_target);
-        if (::linkat(AT_FDCWD, descriptor.constData(), AT_FDCWD, m_temporary.constData(),
-                     AT_SYMLINK_FOLLOW) == 0) {
+        if (TheFileSystem().hardLink(descriptor.constData(), m_temporary.constData()) == 0) {
             m_unnamed = false;
             return 0;
         }
@@ -250,7 +245,7 @@ void ReplacingFile::writeAll(QByteArrayView bytes) {
     const char* data = bytes.data();
     qsizetype left = bytes.size();
     while (left > 0) {
-        const ssize_t written = ::write(m_fd, data, size_t(left));
+        const qsizetype written = TheFileSystem().write(m_fd, data, size_t(left));
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
@@ -266,10 +261,11 @@ void ReplacingFile::writeAll(QByteArrayView bytes) {
 // give the file to its owner gives it the group where it can and keeps it otherwise, as it
 // keeps any file it creates; a mode the system will not set leaves the file private.
 void ReplacingFile::keepOwnerAndMode() {
-    if (::fchown(m_fd, m_owner, m_group) != 0) {
-        (void)::fchown(m_fd, uid_t(-1), m_group);
+    FileSystem& files = TheFileSystem();
+    if (files.changeOwner(m_fd, m_owner, m_group) != 0) {
+        (void)files.changeOwner(m_fd, FileSystem::kKeepId, m_group);
     }
-    (void)::fchmod(m_fd, mode_t(m_mode));
+    (void)files.changeMode(m_fd, m_mode);
 }
 
 void ReplacingFile::commit() {
@@ -281,7 +277,7 @@ void ReplacingFile::commit() {
         if (m_replaces) {
             keepOwnerAndMode();
         }
-        if (::fsync(m_fd) != 0) {
+        if (TheFileSystem().sync(m_fd) != 0) {
             fail(u"Cannot write to the file "_s, errno);
         }
         if (m_unnamed) {
@@ -291,10 +287,10 @@ void ReplacingFile::commit() {
         }
     }
     const int fd = std::exchange(m_fd, -1);
-    if (::close(fd) != 0 && errno != EINTR) {
+    if (TheFileSystem().close(fd) != 0 && errno != EINTR) {
         fail(u"Cannot write to the file "_s, errno);
     }
-    if (!m_direct && ::rename(m_temporary.constData(), m_target.constData()) != 0) {
+    if (!m_direct && TheFileSystem().rename(m_temporary.constData(), m_target.constData()) != 0) {
         fail(u"Cannot replace the file "_s, errno);
     }
     m_temporary.clear();
@@ -302,19 +298,18 @@ void ReplacingFile::commit() {
 
 void ReplacingFile::discard() {
     if (m_fd >= 0) {
-        ::close(std::exchange(m_fd, -1));  // an unnamed replacement ends here
+        TheFileSystem().close(std::exchange(m_fd, -1));  // an unnamed replacement ends here
     }
     m_unnamed = false;
     if (!m_temporary.isEmpty()) {
-        ::unlink(m_temporary.constData());
+        TheFileSystem().unlink(m_temporary.constData());
         m_temporary.clear();
     }
     m_buffer.clear();
 }
 
 void ReplacingFile::fail(const QString& what, int error) const {
-    throw Failure(what + ShownPath(m_path) + u": "_s +
-                  QString::fromLocal8Bit(std::strerror(error)));
+    throw Failure(what + ShownPath(m_path) + u": "_s + ErrnoText(error));
 }
 
 #else

@@ -4,13 +4,16 @@
 #include <unistd.h>
 #include <QFile>
 
+#include "core/blockreader.h"
 #include "core/failure.h"
 #include "core/textdecoding.h"
 #include "core/textfilereader.h"
+#include "support/fakefilesystem.h"
 #include "support/qtprinters.h"
 #include "support/testfiles.h"
 
 using namespace Qt::StringLiterals;
+using tallowin::testing::FakeFileSystem;
 using tallowin::testing::TempFolder;
 
 namespace tallowin {
@@ -193,6 +196,66 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Not a regular file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The failures the system gives only at times: a refused file, one gone since it was listed,
+// and a read that fails part-way. Both readers describe them alike, and the block reader
+// hands over every whole line read before the failure.
+TEST(ReadingFailures, FailuresOfTheSystemNameThePathAndKeepWhatWasRead) {
+    struct Case {
+        const char* name;
+        void (*inject)(FakeFileSystem&, const QString& path);
+        QString descriptionStart;
+        QStringList linesBefore;  // the whole lines the block reader gave before failing
+    };
+    const Case cases[] = {
+        {"refused",
+         [](FakeFileSystem& f, const QString& p) { f.refuseOpen(p, EACCES); },
+         u"Permission denied: "_s,
+         {}},
+        {"vanished",
+         [](FakeFileSystem& f, const QString& p) { f.refuseOpen(p, ENOENT); },
+         u"File not found: "_s,
+         {}},
+        {"read error",
+         [](FakeFileSystem& f, const QString& p) { f.failReadAfter(p, 10, EIO); },
+         u"Input/output error: "_s,
+         {u"one"_s, u"two"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const QString path = folder.write(u"f.csv"_s, "one\ntwo\nthree\nfour\n");
+        FakeFileSystem files;
+        c.inject(files, path);
+        const FileSystemOverride installed(files);
+
+        try {
+            ReadTextFileLines(path);
+            ADD_FAILURE() << "no failure";
+        } catch (const Failure& failure) {
+            EXPECT_EQ(failure.description(), c.descriptionStart + path);
+        }
+
+        QStringList lines;
+        BlockReader reader(4);
+        try {
+            reader.open(path);
+            TextBlock block;
+            while (reader.next(block)) {
+                const QString text = block.isBytes ? DecodeSystemCodePage(block.bytes) : block.text;
+                ForEachTextLine(text, block.fileIsEmpty,
+                                [&](QStringView line) { lines.append(line.toString()); });
+            }
+            ADD_FAILURE() << "no failure";
+        } catch (const Failure& failure) {
+            EXPECT_EQ(failure.description(), c.descriptionStart + path);
+        }
+        reader.close();
+        EXPECT_EQ(lines, c.linesBefore);
+        EXPECT_EQ(files.openCount(), 0);
+    }
+}
+
+// The system's own refusal, which only a process without privilege meets.
 TEST(ReadingFailures, UnreadableFileIsPermissionDenied) {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "root reads every file";

@@ -11,6 +11,7 @@
 #include "core/paths.h"
 #include "core/textfilereader.h"
 #include "filelist/folderscan.h"
+#include "support/fakefilesystem.h"
 #include "support/fakes.h"
 #include "support/resulttable.h"
 #include "support/testfiles.h"
@@ -23,6 +24,7 @@ namespace {
 using testing::RowTexts;
 
 using testing::CountingYield;
+using testing::FakeFileSystem;
 using testing::RecordingErrorReporter;
 using testing::TempFolder;
 
@@ -43,19 +45,6 @@ void MakeFolder(const TempFolder& tree, const QString& relative) {
 
 void MakeLink(const TempFolder& tree, const QString& target, const QString& relative) {
     ASSERT_TRUE(QFile::link(target, tree.filePath(relative)));
-}
-
-// Root passes every permission check, so the refused listing is tried as nobody.
-template <typename Action>
-void AsUnprivilegedUser(Action&& action) {
-    const bool root = ::geteuid() == 0;
-    if (root) {
-        ASSERT_EQ(::seteuid(65534), 0);
-    }
-    action();
-    if (root) {
-        ASSERT_EQ(::seteuid(0), 0);
-    }
 }
 
 class FolderScanTest : public ::testing::Test {
@@ -154,20 +143,55 @@ TEST_F(FolderScanTest, OnlyRegularFilesAreFiles) {
     EXPECT_EQ(scan(u"*.csv"_s), QStringList{u"plain.csv"_s});
 }
 
+// A folder the system will not open (no permission, or gone since its parent was listed) is
+// left out without a word, whether the scan opens it by its path or from its parent.
 TEST_F(FolderScanTest, AnUnreadableSubFolderIsLeftOutSilently) {
     tree.write(u"a.csv"_s, "");
     tree.write(u"locked/hidden-away.csv"_s, "");
     tree.write(u"open/b.csv"_s, "");
-    // Everything but the locked folder must stay reachable for the unprivileged user.
-    ASSERT_EQ(::chmod(QFile::encodeName(tree.path()).constData(), 0755), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(tree.filePath(u"open"_s)).constData(), 0755), 0);
+    tree.write(u"open/gone/c.csv"_s, "");
+    FakeFileSystem files;
+    files.refuseOpen(tree.filePath(u"locked"_s), EACCES);
+    files.refuseOpen(tree.filePath(u"open/gone"_s), ENOENT);
+    const FileSystemOverride installed(files);
+
+    EXPECT_EQ(scan(u"*.csv"_s), (QStringList{u"a.csv"_s, u"open/b.csv"_s}));
+    EXPECT_TRUE(errors.reports.empty());
+    EXPECT_EQ(files.openCount(), 0);
+}
+
+// A listing that fails part-way is reported once, naming the folder, and what it gave
+// before failing is still scanned, as is every other folder.
+TEST_F(FolderScanTest, AListingThatFailsPartWayIsReportedAndWhatItGaveIsKept) {
+    tree.write(u"a.csv"_s, "");
+    tree.write(u"failing/b.csv"_s, "");
+    tree.write(u"failing/inner/c.csv"_s, "");
+    tree.write(u"other/d.csv"_s, "");
+    FakeFileSystem files;
+    files.failListing(tree.filePath(u"failing"_s), EIO);
+    const FileSystemOverride installed(files);
+
+    EXPECT_EQ(scan(u"*.csv"_s), (QStringList{u"a.csv"_s, u"failing/b.csv"_s, u"other/d.csv"_s,
+                                             u"failing/inner/c.csv"_s}));
+    ASSERT_EQ(errors.reports.size(), 1u);
+    EXPECT_EQ(errors.reports[0].description,
+              u"Input/output error: "_s + tree.filePath(u"failing/"_s));
+    EXPECT_EQ(files.openCount(), 0);
+}
+
+// The system's own refusal, which only a process without privilege meets.
+TEST_F(FolderScanTest, AFolderWithoutPermissionIsLeftOutSilently) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root opens every folder";
+    }
+    tree.write(u"a.csv"_s, "");
+    tree.write(u"locked/hidden-away.csv"_s, "");
     ASSERT_EQ(::chmod(QFile::encodeName(tree.filePath(u"locked"_s)).constData(), 0), 0);
 
-    QStringList rows;
-    AsUnprivilegedUser([&] { rows = scan(u"*.csv"_s); });
+    const QStringList rows = scan(u"*.csv"_s);
     ::chmod(QFile::encodeName(tree.filePath(u"locked"_s)).constData(), 0755);
 
-    EXPECT_EQ(rows, (QStringList{u"a.csv"_s, u"open/b.csv"_s}));
+    EXPECT_EQ(rows, QStringList{u"a.csv"_s});
     EXPECT_TRUE(errors.reports.empty());
 }
 

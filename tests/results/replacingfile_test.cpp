@@ -14,6 +14,7 @@
 #include "results/replacingfile.h"
 #include "results/spreadsheetexport.h"
 #include "results/textexport.h"
+#include "support/fakefilesystem.h"
 #include "support/fakes.h"
 #include "support/resulttable.h"
 #include "support/testfiles.h"
@@ -24,6 +25,7 @@ using namespace Qt::StringLiterals;
 namespace tallowin {
 namespace {
 
+using testing::FakeFileSystem;
 using testing::ReadAll;
 using testing::TempFolder;
 
@@ -128,6 +130,43 @@ TEST(ReplacingFile, ANewFileGetsTheModeEveryNewFileGets) {
     ::umask(saved);
     EXPECT_EQ(ReadAll(path), "new");
     EXPECT_EQ(StatusOf(path).st_mode & 07777, 0640u);
+}
+
+// A replacement is given to the user and group of the file it replaces. A process that may
+// not give a file away gives it the group alone; either way the mode is kept, set-id bits
+// included, and the replacement takes the target's place.
+TEST(ReplacingFile, TheOwnerAndGroupAreGivenToTheReplacement) {
+    using Change = FakeFileSystem::OwnerChange;
+    struct Case {
+        const char* name;
+        bool ownerChangeRefused;
+        std::vector<Change> changes;
+    };
+    const Case cases[] = {
+        {"given away", false, {Change{4242, 4343}}},
+        {"owner refused", true, {Change{4242, 4343}, Change{FileSystem::kKeepId, 4343}}},
+    };
+    for (const Case& c : cases) {
+        for (const mode_t mode : {0640, 04755}) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(mode));
+            TempFolder folder;
+            const QString path = folder.write(u"theirs.txt"_s, "old");
+            SetMode(path, mode);
+            FakeFileSystem files;
+            files.reportOwner(path, 4242, 4343);
+            if (c.ownerChangeRefused) {
+                files.refuseOwnerChange();
+            }
+            {
+                const FileSystemOverride installed(files);
+                EXPECT_EQ(Replace(path, "new"), QString());
+            }
+            EXPECT_EQ(ReadAll(path), "new");
+            EXPECT_EQ(files.ownerChanges(), c.changes);
+            EXPECT_EQ(StatusOf(path).st_mode & 07777, mode);
+            EXPECT_EQ(Entries(folder.path()), QStringList{u"theirs.txt"_s});
+        }
+    }
 }
 
 // Run by the administrator, a replaced file stays with the user and group it belonged to.

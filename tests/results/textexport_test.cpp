@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <fcntl.h>
@@ -7,9 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <csignal>
 
 #include "results/textexport.h"
+#include "support/fakefilesystem.h"
 #include "support/fakes.h"
 #include "support/resulttable.h"
 #include "support/testfiles.h"
@@ -19,6 +18,7 @@ using namespace Qt::StringLiterals;
 namespace tallowin {
 namespace {
 
+using testing::FakeFileSystem;
 using testing::FillList;
 using testing::RecordingErrorReporter;
 using testing::TableRow;
@@ -293,26 +293,6 @@ TEST_F(TextExportTest, AFileThatCannotBeCreatedIsReportedOnceAndTheBarIsReset) {
     EXPECT_FALSE(QFileInfo::exists(folder.filePath(u"missing"_s)));
 }
 
-// Limits the size of files this process may write, as a full disk would.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = m_saved;
-        limited.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_savedHandler);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_savedHandler)(int) = nullptr;
-};
-
 TEST_F(TextExportTest, AFailedExportLeavesTheOldFileAsItWas) {
     const QByteArray old = "the file that was there\r\n";
     const QString path = folder.write(u"out.txt"_s, old);
@@ -322,11 +302,17 @@ TEST_F(TextExportTest, AFailedExportLeavesTheOldFileAsItWas) {
     }
     FillList(list, kOneColumn, rows);
     {
-        FileSizeLimit limit(100 * 1024);
+        // The disk fills after 100 KB of the replacement.
+        FakeFileSystem files;
+        files.fillDiskAfter(folder.path(), 100 * 1024);
+        const FileSystemOverride installed(files);
         EXPECT_FALSE(save(path));
+        EXPECT_EQ(files.openCount(), 0);
     }
     ASSERT_EQ(errors.reports.size(), 1u);
     EXPECT_EQ(errors.reports[0].line, 116);  // the write of a row
+    EXPECT_EQ(errors.reports[0].description,
+              u"Cannot write to the file "_s + path + u": No space left on device"_s);
     EXPECT_EQ(testing::ReadAll(path), old);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList({u"out.txt"_s}));

@@ -1,6 +1,5 @@
 #include "platform/qt/qtplatform.h"
 
-#include <sys/stat.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -14,6 +13,8 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTreeView>
+
+#include "platform/filesystem.h"
 
 using namespace Qt::StringLiterals;
 
@@ -134,8 +135,9 @@ QString QtSettingsStore::userSettingsPath() {
 QtSettingsStore::QtSettingsStore() : QtSettingsStore(userSettingsPath()) {}
 
 QtSettingsStore::QtSettingsStore(const QString& path) {
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    FileStatus info;
+    if (TheFileSystem().pathStatus(QFile::encodeName(path).constData(), info) == 0 &&
+        info.kind != FileKind::Regular) {
         m_problem = u"The settings cannot be kept: "_s + path +
                     u" is not a regular file. Tallowin starts with its default settings, and "
                     u"changes to them last only until it ends."_s;
