@@ -43,7 +43,7 @@ void AddBlockLines(const TextBlock& block, TextEncoding encoding, ReadResult& re
         Disagree("an empty block of a file that is not empty");
     }
     if (block.isBytes) {
-        const QByteArrayView bytes = block.byteView();
+        const QByteArrayView bytes = block.bytes;
         result.bytes.append(bytes);
         for (qsizetype from = 0; from < bytes.size();) {
             const ByteLine line = LineStartingAt(bytes, from);
@@ -54,8 +54,8 @@ void AddBlockLines(const TextBlock& block, TextEncoding encoding, ReadResult& re
         }
         return;
     }
-    result.text.append(block.textView());
-    ForEachTextLine(block.textView(), false,
+    result.text.append(block.text);
+    ForEachTextLine(block.text, false,
                     [&](QStringView line) { result.lines.append(line.toString()); });
 }
 

@@ -21,9 +21,6 @@ struct TextBlock {
     QString text;
     // The file holds no text at all; it reads as one empty line.
     bool fileIsEmpty = false;
-
-    QByteArrayView byteView() const { return bytes; }
-    QStringView textView() const { return text; }
 };
 
 // One line of a block of bytes: [start, end) without its line end; `next` is where the

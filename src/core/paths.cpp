@@ -1,10 +1,9 @@
 #include "core/paths.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "core/textdecoding.h"
+#include "platform/filesystem.h"
 
 using namespace Qt::StringLiterals;
 
@@ -78,8 +77,8 @@ bool FileExists(const QString& path) {
         return false;
     }
     const std::optional<QByteArray> native = NativePathBytes(path);
-    struct stat info {};
-    return native && ::stat(native->constData(), &info) == 0;
+    FileStatus status;
+    return native && TheFileSystem().pathStatus(native->constData(), status) == 0;
 }
 
 namespace {

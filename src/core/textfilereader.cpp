@@ -201,8 +201,5 @@ TextLines ReadTextFileLines(const QString& path) {
     return TextLines(std::move(text), std::move(spans));
 }
 
-QStringList ReadTextFileChunks(const QString& path) {
-    return {ReadTextFileText(path)};
-}
 
 }  // namespace tallowin

@@ -72,7 +72,4 @@ QString ReadTextFileText(const QString& path);
 // The file as a zero-based list of lines.
 TextLines ReadTextFileLines(const QString& path);
 
-// The file's whole text as one piece, line ends included.
-QStringList ReadTextFileChunks(const QString& path);
-
 }  // namespace tallowin

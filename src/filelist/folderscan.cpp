@@ -263,16 +263,6 @@ bool IsDirectory(const QString& path) {
     return attributes && (*attributes & FileAttribute::Directory) != 0;
 }
 
-bool FileExistsOnDisk(const QString& path) {
-    if (path.isEmpty()) {
-        return false;
-    }
-    const std::optional<QByteArray> native = NativePathBytes(path);
-    FileStatus info;
-    return native && TheFileSystem().pathStatus(native->constData(), info) == 0 &&
-           info.kind == FileKind::Regular;
-}
-
 bool MatchesWildcard(QStringView name, QStringView pattern) {
     const QString folded = FoldCase(pattern);
     if (GlobMatches(name, folded)) {

@@ -37,9 +37,6 @@ std::optional<int> FileAttributes(const QString& path);
 // True when the path's attributes carry the folder bit; false when they cannot be read.
 bool IsDirectory(const QString& path);
 
-// True for an existing regular file, or a symbolic link to one.
-bool FileExistsOnDisk(const QString& path);
-
 // Wildcard test of a bare name ignoring case: "*" is any run of characters, "?" any one.
 // A pattern ending in ".*" also matches the name without any extension, so "*.*" matches
 // every name.

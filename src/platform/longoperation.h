@@ -74,7 +74,6 @@ public:
         m_stopped = true;
         m_summary = summary;
     }
-    bool endedStopped() const { return m_stopped; }
 
 private:
     LongOperations& m_operations;

@@ -11,7 +11,6 @@ namespace tallowin {
 class TimeSlicedYield final : public EventYield {
 public:
     explicit TimeSlicedYield(int sliceMs = 15);
-    void setSlice(int sliceMs) { m_sliceMs = sliceMs; }
     int slice() const { return m_sliceMs; }
     void yield() override;
     void waitBriefly() override;

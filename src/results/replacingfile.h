@@ -35,7 +35,6 @@ public:
     // Drops everything written; the target stays as it was.
     void discard();
 
-    bool writesDirectly() const { return m_direct; }
     // The temporary file, for a writer that can only fill a file by its name instead of
     // write(); commit() then puts what that writer left in it in place. Empty when the
     // target is written directly, or where no such file can be named.

@@ -131,21 +131,20 @@ TEST(DetectByteOrderMark, FourByteMarksWinOverTwoByteOnes) {
     EXPECT_EQ(DetectByteOrderMark(Bytes({0xEF, 0xBB})).encoding, TextEncoding::SystemCodePage);
 }
 
-TEST(ReadTextFileChunks, WholeTextIsOnePieceWithLineEnds) {
+TEST(ReadTextFileText, WholeTextWithItsLineEnds) {
     TempFolder folder;
     QByteArray big(100000, 'x');
     big[70000] = '\r';
     big[70001] = '\n';
     const QString path = folder.write(u"big.txt"_s, big);
-    const QStringList pieces = ReadTextFileChunks(path);
-    ASSERT_EQ(pieces.size(), 1);
-    EXPECT_EQ(pieces[0].size(), 100000);
-    EXPECT_EQ(pieces[0].mid(70000, 2), u"\r\n"_s);
+    const QString text = ReadTextFileText(path);
+    EXPECT_EQ(text.size(), 100000);
+    EXPECT_EQ(text.mid(70000, 2), u"\r\n"_s);
 }
 
-TEST(ReadTextFileChunks, EmptyFileIsOneEmptyPiece) {
+TEST(ReadTextFileText, EmptyFileIsEmptyText) {
     TempFolder folder;
-    EXPECT_EQ(ReadTextFileChunks(folder.write(u"e.txt"_s, {})), QStringList{QString()});
+    EXPECT_EQ(ReadTextFileText(folder.write(u"e.txt"_s, {})), QString());
 }
 
 TEST(Reading, EachReadDecidesItsOwnDecoding) {

@@ -352,7 +352,7 @@ TEST(FileAttributes, AreComputedFromTheFileItself) {
     }
 }
 
-TEST(FileTests, IsDirectoryAndFileExistsOnDisk) {
+TEST(FileTests, IsDirectory) {
     TempFolder folder;
     const QString file = folder.write(u"a.csv"_s, "x");
     ASSERT_TRUE(QFile::link(file, folder.filePath(u"to-file"_s)));
@@ -364,22 +364,20 @@ TEST(FileTests, IsDirectoryAndFileExistsOnDisk) {
     struct Case {
         QString path;
         bool directory;
-        bool fileOnDisk;
     };
     const Case cases[] = {
-        {file, false, true},
-        {folder.path(), true, false},
-        {folder.filePath(u"to-file"_s), false, true},
-        {folder.filePath(u"to-folder"_s), true, false},
-        {folder.filePath(u"dangling"_s), false, false},
-        {pipe, false, false},
-        {folder.filePath(u"absent"_s), false, false},
-        {QString(), false, false},
-        {u"/"_s + QString(5000, u'n'), false, false},
+        {file, false},
+        {folder.path(), true},
+        {folder.filePath(u"to-file"_s), false},
+        {folder.filePath(u"to-folder"_s), true},
+        {folder.filePath(u"dangling"_s), false},
+        {pipe, false},
+        {folder.filePath(u"absent"_s), false},
+        {QString(), false},
+        {u"/"_s + QString(5000, u'n'), false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsDirectory(c.path), c.directory) << c.path.left(80).toStdString();
-        EXPECT_EQ(FileExistsOnDisk(c.path), c.fileOnDisk) << c.path.left(80).toStdString();
     }
 }
 
