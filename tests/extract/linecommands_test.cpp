@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/containingcases.h"
 #include "support/extractionfixture.h"
 
 using namespace Qt::StringLiterals;
@@ -91,6 +92,40 @@ TEST_P(SearchTextEditedAtAYield, EmptiedMatchesEveryNonEmptyLineFromThenOn) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, SearchTextEditedAtAYield,
                          ::testing::Values(EncodedCase{"Bytes", false}, EncodedCase{"Utf16", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+using testing::ContainingCase;
+using testing::ContainingCommand;
+
+class SharedContainingCases : public testing::ExtractionTest,
+                              public ::testing::WithParamInterface<ContainingCase> {};
+
+// The rows of each case straight from the engine, each source as its file's path.
+TEST_P(SharedContainingCases, GiveTheirRows) {
+    const ContainingCase& c = GetParam();
+    const QStringList paths = addFiles(c.files);
+    host.dedupe = c.removeDuplicates;
+    host.showSource = c.showSource;
+    ExtractionContext ctx = context();
+    const auto text = [&] { return c.searchText; };
+    if (c.command == ContainingCommand::Containing) {
+        ExtractLinesContaining(ctx, u"Form1.PushButton2_Click"_s, text);
+    } else {
+        ExtractLinesNotContaining(ctx, u"Form1.PushButton8_Click"_s, text);
+    }
+    EXPECT_EQ(host.rows(), c.rowTexts(paths, u"|"));
+    const QStringList expectedCaptions =
+        c.showSource ? QStringList{u"Source Filename"_s, u"Extraction Results"_s}
+                     : QStringList{u"Results"_s};
+    EXPECT_EQ(host.captions(), expectedCaptions);
+    EXPECT_TRUE(fake.dialogs.shown.empty());
+    EXPECT_TRUE(fake.errors.reports.empty());
+    EXPECT_FALSE(busy);
+    EXPECT_FALSE(host.busyPointer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shared, SharedContainingCases,
+                         ::testing::ValuesIn(testing::ContainingCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
