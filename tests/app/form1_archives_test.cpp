@@ -16,6 +16,8 @@ namespace {
 using testing::ArchiveBytes;
 using testing::CompressedBytes;
 using testing::LineCommandsWindow;
+using testing::RowForm;
+using testing::RowTexts;
 using testing::ZipBytes;
 using Kind = testing::ArchiveMember::Kind;
 
@@ -23,14 +25,8 @@ using Kind = testing::ArchiveMember::Kind;
 // scan, listed as the files they are, read member by member by the commands.
 class Form1Archives : public LineCommandsWindow {
 protected:
-    QStringList rows() const {
-        QStringList texts;
-        ListViewModel& table = form->resultTable();
-        for (qsizetype i = 0; i < table.size(); ++i) {
-            texts.append(table.row(i).text + u'|' + table.row(i).subItem);
-        }
-        return texts;
-    }
+    // Every row here has its source beside it, so each reads "source|text".
+    QStringList rows() const { return RowTexts(form->resultTable(), RowForm::TextAndSubItem); }
     QStringList problems() const {
         QStringList texts;
         for (const auto& report : fake.errors.reports) {

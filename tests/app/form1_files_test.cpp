@@ -14,6 +14,7 @@
 #include "filelist/samplefiles.h"
 #include "platform/qt/qtplatform.h"
 #include "support/fakes.h"
+#include "support/resulttable.h"
 #include "support/testfiles.h"
 
 using namespace Qt::StringLiterals;
@@ -22,15 +23,12 @@ namespace tallowin {
 namespace {
 
 using testing::FakePlatform;
+using testing::RowTexts;
 using testing::TempFolder;
 
 QStringList Rows(ListViewModel& list) {
     list.publishPendingRows();
-    QStringList rows;
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        rows.append(list.text(i));
-    }
-    return rows;
+    return RowTexts(list);
 }
 
 // Row and column of a widget in whichever grid of the window holds it.

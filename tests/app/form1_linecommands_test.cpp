@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "linecommandsfixture.h"
+#include "support/containingcases.h"
 
 using namespace Qt::StringLiterals;
 
@@ -17,142 +18,45 @@ namespace {
 using testing::LineCommandsWindow;
 using testing::ShownDialog;
 
-enum class TextCommand { Containing, NotContaining };
-
-struct TextCase {
-    const char* name;
-    TextCommand command;
-    std::vector<QByteArray> files;
-    QString searchText;
-    bool check1;
-    bool check14;
-    QStringList rows;
-};
+using testing::ContainingCase;
+using testing::ContainingCommand;
 
 class Form1TextCommands : public LineCommandsWindow,
-                          public ::testing::WithParamInterface<TextCase> {};
+                          public ::testing::WithParamInterface<ContainingCase> {};
 
+// The shared cases through the window: the files in the list, the options in Check1 and
+// Check14, the text in Text1 or Text2 and a click on the command's button.
 TEST_P(Form1TextCommands, KeepTheMatchingLinesAsRead) {
-    const TextCase& c = GetParam();
-    addFiles(c.files);
-    form->Check1->setChecked(c.check1);
-    form->Check14->setChecked(c.check14);
-    if (c.command == TextCommand::Containing) {
+    const ContainingCase& c = GetParam();
+    QStringList paths;
+    for (const testing::CaseFile& file : c.files) {
+        paths.append(folder.write(file.name, file.bytes));
+        form->inputFileList().appendRow(paths.back());
+    }
+    form->Check1->setChecked(c.removeDuplicates);
+    form->Check14->setChecked(c.showSource);
+    if (c.command == ContainingCommand::Containing) {
         form->Text1->setText(c.searchText);
         form->PushButton2->click();
     } else {
         form->Text2->setText(c.searchText);
         form->PushButton8->click();
     }
-    EXPECT_EQ(results(), c.rows);
+    EXPECT_EQ(testing::RowTexts(form->resultTable(), testing::RowForm::TextAndSubItem),
+              c.rowTexts(paths, u"|"));
     const QStringList expectedCaptions =
-        c.check14 ? QStringList{u"Source Filename"_s, u"Extraction Results"_s}
-                  : QStringList{u"Results"_s};
+        c.showSource ? QStringList{u"Source Filename"_s, u"Extraction Results"_s}
+                     : QStringList{u"Results"_s};
     EXPECT_EQ(captions(), expectedCaptions);
     EXPECT_TRUE(fake.dialogs.shown.empty());
     EXPECT_TRUE(fake.errors.reports.empty());
     expectAtRest();
 }
 
-const QByteArray kFruit = "Green APPLE,12\r\nPineapple,3\r\nPear,4\r\n";
-const QByteArray kBlankLines = "a,1\r\n\r\nb,2\r\n";
+INSTANTIATE_TEST_SUITE_P(Shared, Form1TextCommands, ::testing::ValuesIn(testing::ContainingCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(
-    Examples, Form1TextCommands,
-    ::testing::Values(
-        TextCase{"AppleContaining",
-                 TextCommand::Containing,
-                 {kFruit},
-                 u"apple"_s,
-                 false,
-                 false,
-                 {u"Green APPLE,12"_s, u"Pineapple,3"_s}},
-        TextCase{"AppleNotContaining",
-                 TextCommand::NotContaining,
-                 {kFruit},
-                 u"apple"_s,
-                 false,
-                 false,
-                 {u"Pear,4"_s}},
-        TextCase{"AcrossAFieldSeparator",
-                 TextCommand::Containing,
-                 {kFruit},
-                 u"E,1"_s,
-                 false,
-                 false,
-                 {u"Green APPLE,12"_s}},
-        TextCase{"BlankLineNeverContains",
-                 TextCommand::Containing,
-                 {kBlankLines},
-                 u","_s,
-                 false,
-                 false,
-                 {u"a,1"_s, u"b,2"_s}},
-        TextCase{"BlankLineAlwaysNotContains",
-                 TextCommand::NotContaining,
-                 {kBlankLines},
-                 u","_s,
-                 false,
-                 false,
-                 {QString()}},
-        TextCase{"EmptyFileContaining", TextCommand::Containing, {""}, u"a"_s, false, false, {}},
-        TextCase{"EmptyFileNotContaining",
-                 TextCommand::NotContaining,
-                 {""},
-                 u"a"_s,
-                 false,
-                 false,
-                 {QString()}},
-        TextCase{"TrailingBlankInSearchText",
-                 TextCommand::Containing,
-                 {"apple\r\napple pie\r\nan apple \r\n"},
-                 u"apple "_s,
-                 false,
-                 false,
-                 {u"apple pie"_s, u"an apple "_s}},
-        TextCase{"OnlyBlanksIsASearchText",
-                 TextCommand::Containing,
-                 {"a b\r\nab\r\n"},
-                 u" "_s,
-                 false,
-                 false,
-                 {u"a b"_s}},
-        TextCase{"DuplicatesAcrossFilesWithCheck1",
-                 TextCommand::Containing,
-                 {"x1\r\nX1\r\ny\r\n", "x1\r\nz\r\nX1\r\n"},
-                 u"x"_s,
-                 true,
-                 false,
-                 {u"x1"_s, u"X1"_s}},
-        TextCase{"DuplicatesAcrossFilesWithoutCheck1",
-                 TextCommand::Containing,
-                 {"x1\r\nX1\r\ny\r\n", "x1\r\nz\r\nX1\r\n"},
-                 u"x"_s,
-                 false,
-                 false,
-                 {u"x1"_s, u"X1"_s, u"x1"_s, u"X1"_s}},
-        TextCase{"NotContainingWithCheck1",
-                 TextCommand::NotContaining,
-                 {"a\nb\n", "b\nc\n"},
-                 u"A"_s,
-                 true,
-                 false,
-                 {u"b"_s, u"c"_s}},
-        TextCase{"SourceFilenameBesideTheLine",
-                 TextCommand::Containing,
-                 {"x1\ny\n", "x2\n"},
-                 u"X"_s,
-                 false,
-                 true,
-                 {u"#1|x1"_s, u"#2|x2"_s}},
-        TextCase{"NonAsciiCase",
-                 TextCommand::Containing,
-                 {"\xC3\x84PFEL;1\r\n\xC3\xA4pfel;2\r\nBirne\r\n"},
-                 u"äpfel"_s,
-                 false,
-                 false,
-                 {u"ÄPFEL;1"_s, u"äpfel;2"_s}}),
-    [](const auto& info) { return std::string(info.param.name); });
+const QByteArray kFruit = "Green APPLE,12\r\nPineapple,3\r\nPear,4\r\n";
 
 enum class Command { Containing, NotContaining, ByNumber };
 

@@ -6,6 +6,7 @@
 
 #include "core/failure.h"
 #include "linecommandsfixture.h"
+#include "support/resulttable.h"
 
 using namespace Qt::StringLiterals;
 
@@ -13,6 +14,8 @@ namespace tallowin {
 namespace {
 
 using testing::LineCommandsWindow;
+using testing::RowForm;
+using testing::RowTexts;
 using testing::ShownDialog;
 
 struct Result {
@@ -42,12 +45,7 @@ void FillResults(Form1& form, bool twoColumns, const std::vector<Result>& rows) 
 
 // Each row as "text" or "path|text".
 QStringList Rows(Form1& form) {
-    QStringList rows;
-    for (qsizetype i = 0; i < form.resultTable().size(); ++i) {
-        const ListRow& row = form.resultTable().row(i);
-        rows.append(row.hasSubItem ? row.text + u'|' + row.subItem : row.text);
-    }
-    return rows;
+    return RowTexts(form.resultTable(), RowForm::TextAndSubItem);
 }
 
 enum class Remove { Containing, NotContaining };

@@ -21,6 +21,8 @@ namespace tallowin {
 namespace {
 
 using testing::FillList;
+using testing::RowForm;
+using testing::RowTexts;
 
 class ResultsTable : public ::testing::Test {
 protected:
@@ -49,14 +51,7 @@ protected:
     }
 
     // Each row as its text, with "-" in front when unchecked.
-    QStringList rows() {
-        QStringList list;
-        const ListViewModel& table = form.resultTable();
-        for (qsizetype i = 0; i < table.size(); ++i) {
-            list.append((table.isChecked(i) ? u""_s : u"-"_s) + table.text(i));
-        }
-        return list;
-    }
+    QStringList rows() { return RowTexts(form.resultTable(), RowForm::CheckAndText); }
 
     void trigger(const QString& action) {
         std::unique_ptr<QMenu> menu(form.resultsContextMenu());
@@ -223,11 +218,7 @@ TEST_P(EnterRunsTheCommand, OfItsBox) {
     box->setText(GetParam().typed);
     QTest::keyClick(box, Qt::Key_Return);
     QCoreApplication::processEvents();
-    QStringList texts;
-    for (qsizetype i = 0; i < form.resultTable().size(); ++i) {
-        texts.append(form.resultTable().text(i));
-    }
-    EXPECT_EQ(texts, GetParam().results);
+    EXPECT_EQ(RowTexts(form.resultTable()), GetParam().results);
 }
 
 INSTANTIATE_TEST_SUITE_P(

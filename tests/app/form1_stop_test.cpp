@@ -23,6 +23,8 @@ namespace {
 
 using testing::FillList;
 using testing::ReadAll;
+using testing::RowForm;
+using testing::RowTexts;
 using testing::TempFolder;
 
 // "row N;" lines: many blocks' worth in one file, so a stop lands inside it.
@@ -60,12 +62,10 @@ protected:
         };
     }
 
+    // The rows' texts; every row a run adds is checked.
     QStringList resultTexts() {
-        QStringList texts;
-        for (qsizetype i = 0; i < form.resultTable().size(); ++i) {
-            EXPECT_TRUE(form.resultTable().isChecked(i));
-            texts.append(form.resultTable().text(i));
-        }
+        const QStringList texts = RowTexts(form.resultTable());
+        EXPECT_EQ(RowTexts(form.resultTable(), RowForm::CheckAndText), texts);
         return texts;
     }
 

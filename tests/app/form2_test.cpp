@@ -14,6 +14,7 @@
 #include "app/form2.h"
 #include "extract/helptexts.h"
 #include "support/fakes.h"
+#include "support/resulttable.h"
 #include "support/testfiles.h"
 
 using namespace Qt::StringLiterals;
@@ -36,13 +37,7 @@ protected:
         form.inputFileList().appendRow(path);
         return path;
     }
-    QStringList resultTexts() {
-        QStringList texts;
-        for (qsizetype i = 0; i < form.resultTable().size(); ++i) {
-            texts.append(form.resultTable().row(i).resultText());
-        }
-        return texts;
-    }
+    QStringList resultTexts() { return RowTexts(form.resultTable(), RowForm::ResultText); }
 
     FakePlatform fake;
     Form1 form{fake.platform};

@@ -14,6 +14,7 @@
 #include "app/form3.h"
 #include "extract/helptexts.h"
 #include "support/fakes.h"
+#include "support/resulttable.h"
 #include "support/testfiles.h"
 
 using namespace Qt::StringLiterals;
@@ -51,13 +52,7 @@ protected:
         form.inputFileList().appendRow(path);
         return path;
     }
-    QStringList resultTexts() {
-        QStringList texts;
-        for (qsizetype i = 0; i < form.resultTable().size(); ++i) {
-            texts.append(form.resultTable().row(i).resultText());
-        }
-        return texts;
-    }
+    QStringList resultTexts() { return RowTexts(form.resultTable(), RowForm::ResultText); }
     QString stored() const { return fake.settings.values.value(u"Combo1"_s); }
 
     FakePlatform fake;

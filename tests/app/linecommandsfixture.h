@@ -7,6 +7,7 @@
 
 #include "app/form1.h"
 #include "support/fakes.h"
+#include "support/resulttable.h"
 #include "support/testfiles.h"
 
 namespace tallowin::testing {
@@ -32,20 +33,15 @@ protected:
     // Each row as its text, or "#n|text" where n is the position of the row's source path
     // in the file list.
     QStringList results() const {
-        QStringList rows;
-        ListViewModel& table = form->resultTable();
-        for (qsizetype i = 0; i < table.size(); ++i) {
+        const ListViewModel& table = form->resultTable();
+        const QStringList files = RowTexts(form->inputFileList());
+        QStringList rows = RowTexts(table, RowForm::TextAndSubItem);
+        for (qsizetype i = 0; i < rows.size(); ++i) {
             const ListRow& row = table.row(i);
-            if (!row.hasSubItem) {
-                rows.append(row.text);
-                continue;
+            if (row.hasSubItem) {
+                // A path missing from the file list shows as "#0".
+                rows[i] = u'#' + QString::number(files.indexOf(row.text) + 1) + u'|' + row.subItem;
             }
-            qsizetype file = 0;
-            while (file < form->inputFileList().size() &&
-                   form->inputFileList().text(file) != row.text) {
-                ++file;
-            }
-            rows.append(u'#' + QString::number(file + 1) + u'|' + row.subItem);
         }
         return rows;
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/cliprocess.h"
+#include "support/containingcases.h"
 
 using namespace Qt::StringLiterals;
 
@@ -12,6 +13,36 @@ const std::vector<FixtureFile> kFruit = {
     {u"g.csv"_s, "pineapple,3\nPineapple,3\n"},
 };
 
+// The shared cases on the command line: "containing" or "not-containing" with --dedupe and
+// --source, each row on a line of its own, after its source path and a tab with --source.
+class SharedContainingCases : public ::testing::TestWithParam<ContainingCase> {};
+
+TEST_P(SharedContainingCases, PrintTheirRows) {
+    const ContainingCase& c = GetParam();
+    CliCase cliCase{c.name};
+    for (const CaseFile& file : c.files) {
+        cliCase.files.push_back({file.name, file.bytes});
+    }
+    cliCase.arguments.append(c.command == ContainingCommand::Containing ? u"containing"_s
+                                                                        : u"not-containing"_s);
+    if (c.removeDuplicates) {
+        cliCase.arguments.append(u"--dedupe"_s);
+    }
+    if (c.showSource) {
+        cliCase.arguments.append(u"--source"_s);
+    }
+    cliCase.arguments.append(c.searchText);
+    cliCase.arguments.append(c.fileNames());
+    for (const QString& row : c.rowTexts(c.fileNames(), u"\t")) {
+        cliCase.out += row.toUtf8() + '\n';
+    }
+    CheckCase(cliCase);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shared, SharedContainingCases, ::testing::ValuesIn(ContainingCases()),
+                         CaseName());
+
+// What only the command line has: its refusals, its file problems, "--" and -0.
 class Containing : public ::testing::TestWithParam<CliCase> {};
 
 TEST_P(Containing, PrintsExactly) {
@@ -20,66 +51,41 @@ TEST_P(Containing, PrintsExactly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cli, Containing,
-    ::testing::Values(
-        CliCase{"CaseIgnoredLinesAsRead",
-                kFruit,
-                {u"containing"_s, u"apple"_s, u"f.csv"_s},
-                "Green APPLE,12\nPineapple,3\n"},
-        CliCase{"AcrossAFieldSeparator",
-                kFruit,
-                {u"containing"_s, u"e,1"_s, u"f.csv"_s},
-                "Green APPLE,12\n"},
-        CliCase{"TrailingBlankCounts", kFruit, {u"containing"_s, u"apple "_s, u"f.csv"_s}, ""},
-        CliCase{
-            "OnlyBlanksIsAText", kFruit, {u"containing"_s, u" "_s, u"f.csv"_s}, "Green APPLE,12\n"},
-        CliCase{"NonAsciiFolded",
-                {{u"u.txt"_s, "\xc3\x89T\xc3\x89\nete\n"}},
-                {u"containing"_s, u"\u00e9t\u00e9"_s, u"u.txt"_s},
-                "\xc3\x89T\xc3\x89\n"},
-        CliCase{"DedupeAcrossFilesKeepsCase",
-                kFruit,
-                {u"containing"_s, u"--dedupe"_s, u"pine"_s, u"f.csv"_s, u"g.csv"_s},
-                "Pineapple,3\npineapple,3\n"},
-        CliCase{"WithSource",
-                kFruit,
-                {u"containing"_s, u"--source"_s, u"PINE"_s, u"f.csv"_s, u"g.csv"_s},
-                "f.csv\tPineapple,3\ng.csv\tpineapple,3\ng.csv\tPineapple,3\n"},
-        CliCase{"TextAfterDoubleDash",
-                {{u"m.txt"_s, "a -x b\nab\n"}},
-                {u"containing"_s, u"--"_s, u"-x"_s, u"m.txt"_s},
-                "a -x b\n"},
-        CliCase{
-            "NotContaining", kFruit, {u"not-containing"_s, u"apple"_s, u"f.csv"_s}, "Pear,4\n\n"},
-        CliCase{"NotContainingTakesBlankLines",
-                {{u"e.txt"_s, ""}, {u"b.txt"_s, "x\n\ny\n"}},
-                {u"not-containing"_s, u"-0"_s, u"x"_s, u"e.txt"_s, u"b.txt"_s},
-                Bytes("\0\0y\0")},
-        CliCase{"EmptyTextIsRefusedBeforeTheFileList",
-                {},
-                {u"containing"_s, u""_s, u"--save-text"_s, u"out.txt"_s},
-                {},
-                "tallowin-cli: containing: Fill out text to use to extract lines.\n",
-                2,
-                {},
-                {u"out.txt"_s}},
-        CliCase{"EmptyTextWithFiles",
-                kFruit,
-                {u"not-containing"_s, u""_s, u"f.csv"_s},
-                {},
-                "tallowin-cli: not-containing: Fill out text to use to extract lines.\n",
-                2},
-        CliCase{"NoFiles",
-                {},
-                {u"containing"_s, u"x"_s},
-                {},
-                "tallowin-cli: containing: No files added.\n",
-                2},
-        CliCase{"UnreadableFileNamed",
-                kFruit,
-                {u"containing"_s, u"pear"_s, u"gone.csv"_s, u"f.csv"_s},
-                "Pear,4\n",
-                "tallowin-cli: containing: File not found: gone.csv\n",
-                1}),
+    ::testing::Values(CliCase{"TextAfterDoubleDash",
+                              {{u"m.txt"_s, "a -x b\nab\n"}},
+                              {u"containing"_s, u"--"_s, u"-x"_s, u"m.txt"_s},
+                              "a -x b\n"},
+                      CliCase{"NotContainingTakesBlankLines",
+                              {{u"e.txt"_s, ""}, {u"b.txt"_s, "x\n\ny\n"}},
+                              {u"not-containing"_s, u"-0"_s, u"x"_s, u"e.txt"_s, u"b.txt"_s},
+                              Bytes("\0\0y\0")},
+                      CliCase{"EmptyTextIsRefusedBeforeTheFileList",
+                              {},
+                              {u"containing"_s, u""_s, u"--save-text"_s, u"out.txt"_s},
+                              {},
+                              "tallowin-cli: containing: Fill out text to use to extract lines.\n",
+                              2,
+                              {},
+                              {u"out.txt"_s}},
+                      CliCase{
+                          "EmptyTextWithFiles",
+                          kFruit,
+                          {u"not-containing"_s, u""_s, u"f.csv"_s},
+                          {},
+                          "tallowin-cli: not-containing: Fill out text to use to extract lines.\n",
+                          2},
+                      CliCase{"NoFiles",
+                              {},
+                              {u"containing"_s, u"x"_s},
+                              {},
+                              "tallowin-cli: containing: No files added.\n",
+                              2},
+                      CliCase{"UnreadableFileNamed",
+                              kFruit,
+                              {u"containing"_s, u"pear"_s, u"gone.csv"_s, u"f.csv"_s},
+                              "Pear,4\n",
+                              "tallowin-cli: containing: File not found: gone.csv\n",
+                              1}),
     CaseName());
 
 const std::vector<FixtureFile> kNumbered = {

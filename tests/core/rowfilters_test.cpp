@@ -5,11 +5,15 @@
 #include <QSignalSpy>
 #include <QStringList>
 
+#include "support/resulttable.h"
+
 using namespace Qt::StringLiterals;
 
 namespace tallowin {
 namespace {
 
+using testing::RowForm;
+using testing::RowTexts;
 using Filter = void (*)(ListViewModel&, QStringView, const FilterProgress&);
 
 struct Row {
@@ -37,12 +41,7 @@ void Fill(ListViewModel& list, const std::vector<Row>& rows) {
 
 // Each remaining row as "text" or "text|subItem".
 QStringList Remaining(const ListViewModel& list) {
-    QStringList rows;
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const ListRow& row = list.row(i);
-        rows.append(row.hasSubItem ? row.text + u'|' + row.subItem : row.text);
-    }
-    return rows;
+    return RowTexts(list, RowForm::TextAndSubItem);
 }
 
 struct FilterCase {

@@ -9,9 +9,7 @@
 #include "extract/linesbynumber.h"
 #include "extract/textsets.h"
 #include "support/archivefixtures.h"
-#include "support/fakehost.h"
-#include "support/fakes.h"
-#include "support/testfiles.h"
+#include "support/extractionfixture.h"
 
 using namespace Qt::StringLiterals;
 
@@ -20,44 +18,37 @@ namespace {
 
 using testing::ArchiveBytes;
 using testing::CompressedBytes;
-using testing::FakeHost;
+using testing::ExtractionSetup;
+using testing::ExtractionTest;
 using testing::FakeMarkerWindow;
-using testing::FakePlatform;
 using testing::FakeTextSetWindow;
-using testing::TempFolder;
 using testing::ZipBytes;
 using Kind = testing::ArchiveMember::Kind;
 
 // Each command over a plain file, a compressed one and archives: every member is an input of
 // its own, named archive/member, and a member that cannot be read is one problem.
-class ArchiveInputs : public ::testing::Test {
+class ArchiveInputs : public ExtractionTest {
 protected:
     ArchiveInputs() {
         host.showSource = true;
-        plain = add(u"plain.csv"_s, "apple,1\nSTART x\n");
-        gz =
-            add(u"u16.csv.gz"_s,
-                CompressedBytes(
-                    QByteArray("\xFF\xFE", 2) +
-                        QByteArray(reinterpret_cast<const char*>(u"apple \u00E9\r\nEND y\r\n"), 30),
-                    "gzip"));
-        zip = add(u"2026.zip"_s,
-                  ZipBytes({{"march/", "", Kind::Folder},
-                            {"march/a.csv", "apple,2\nSTART a\nmiddle\nEND a\n", Kind::File},
-                            {"secret.csv", "apple,secret\n", Kind::Encrypted},
-                            {"empty.csv", "", Kind::File},
-                            {"damaged.csv", "apple,damaged\n", Kind::Damaged},
-                            {"b.csv", "pear\nEND b\napple,3\n", Kind::File}}));
-        tgz = add(u"t.tar.gz"_s,
-                  ArchiveBytes("tar", "gzip", {{"in/t.csv", "caf\xE9 apple\n", Kind::File}}));
+        plain = addFile(u"plain.csv"_s, "apple,1\nSTART x\n");
+        gz = addFile(
+            u"u16.csv.gz"_s,
+            CompressedBytes(
+                QByteArray("\xFF\xFE", 2) +
+                    QByteArray(reinterpret_cast<const char*>(u"apple \u00E9\r\nEND y\r\n"), 30),
+                "gzip"));
+        zip = addFile(u"2026.zip"_s,
+                      ZipBytes({{"march/", "", Kind::Folder},
+                                {"march/a.csv", "apple,2\nSTART a\nmiddle\nEND a\n", Kind::File},
+                                {"secret.csv", "apple,secret\n", Kind::Encrypted},
+                                {"empty.csv", "", Kind::File},
+                                {"damaged.csv", "apple,damaged\n", Kind::Damaged},
+                                {"b.csv", "pear\nEND b\napple,3\n", Kind::File}}));
+        tgz = addFile(u"t.tar.gz"_s,
+                      ArchiveBytes("tar", "gzip", {{"in/t.csv", "caf\xE9 apple\n", Kind::File}}));
     }
 
-    QString add(const QString& name, const QByteArray& bytes) {
-        const QString path = folder.write(name, bytes);
-        host.files.appendRow(path);
-        return path;
-    }
-    ExtractionContext context() { return {host, fake.platform, isBusy}; }
     QStringList problems() const {
         QStringList texts;
         for (const auto& report : fake.errors.reports) {
@@ -75,10 +66,6 @@ protected:
             << found[1].toStdString();
     }
 
-    TempFolder folder;
-    FakePlatform fake;
-    FakeHost host;
-    bool isBusy = false;
     QString plain, gz, zip, tgz;
 };
 
@@ -94,7 +81,7 @@ TEST_F(ArchiveInputs, ContainingNamesEachMemberAndCaptionsIt) {
         << host.progressTexts.join(u", "_s).toStdString();
     EXPECT_TRUE(host.progressTexts.contains(u"Processing: t.tar.gz/in/t.csv"_s));
     EXPECT_TRUE(host.progressTexts.contains(u"Processing: u16.csv.gz"_s));
-    EXPECT_FALSE(isBusy);
+    EXPECT_FALSE(busy);
 }
 
 TEST_F(ArchiveInputs, AllLinesGiveAnEmptyMemberItsOneEmptyLine) {
@@ -145,33 +132,31 @@ TEST_F(ArchiveInputs, TextSetsNameMembersInTheirCaption) {
 // Stop while the reading thread passes over thousands of members that are not wanted: the
 // run ends there instead of waiting for the archive's end.
 TEST(ArchiveStop, StopEndsAnArchiveOfMembersPassedOver) {
-    TempFolder folder;
+    ExtractionSetup setup;
     std::vector<testing::ArchiveMember> members;
     for (int i = 0; i < 20000; ++i) {
         members.push_back({"m" + QByteArray::number(i) + ".txt", "x\n", Kind::File});
     }
     members.push_back({"last.csv", "found\n", Kind::File});
-    FakeHost host;
-    const QString path = folder.write(u"many.tar.gz"_s, ArchiveBytes("tar", "gzip", members));
-    host.files.appendRow(path);
+    testing::FakeHost& host = setup.host;
+    testing::FakePlatform& fake = setup.fake;
+    const QString path = setup.addFile(u"many.tar.gz"_s, ArchiveBytes("tar", "gzip", members));
     host.files.setMemberExtension(path, u"csv"_s);
-    host.files.appendRow(folder.write(u"after.csv"_s, "after\n"));
-    FakePlatform fake;
-    bool isBusy = false;
+    setup.addFile(u"after.csv"_s, "after\n");
     int waits = 0;
     fake.events.onWaitBriefly = [&] {
         if (++waits == 1) {
             fake.operations.requestStop();
         }
     };
-    ExtractionContext context{host, fake.platform, isBusy};
-    ExtractAllLines(context, u"Form1.PushButton13_Click"_s);
+    ExtractionContext ctx = setup.context();
+    ExtractAllLines(ctx, u"Form1.PushButton13_Click"_s);
     EXPECT_GE(waits, 1);
     EXPECT_EQ(host.rows(), QStringList());
 
     // Unstopped, only the wanted member is read.
     fake.events.onWaitBriefly = nullptr;
-    ExtractAllLines(context, u"Form1.PushButton13_Click"_s);
+    ExtractAllLines(ctx, u"Form1.PushButton13_Click"_s);
     EXPECT_EQ(host.rows(), (QStringList{u"found"_s, u"after"_s}));
 }
 

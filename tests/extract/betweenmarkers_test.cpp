@@ -4,9 +4,7 @@
 
 #include "commandwindowfakes.h"
 #include "extract/betweenmarkers.h"
-#include "support/fakehost.h"
-#include "support/fakes.h"
-#include "support/testfiles.h"
+#include "support/extractionfixture.h"
 
 using namespace Qt::StringLiterals;
 
@@ -55,7 +53,7 @@ const MarkerCase kMarkerCases[] = {
     {"FoldsBeyondAscii", u"x\u00E9t\u00E9Z"_s, u"\u00C9"_s, u"Z"_s, {u"\u00E9t\u00E9"_s}},
 };
 
-class MarkerExamples : public ::testing::TestWithParam<MarkerCase> {};
+class MarkerExamples : public ExtractionTest, public ::testing::WithParamInterface<MarkerCase> {};
 
 TEST_P(MarkerExamples, ExtractBetweenMarkersGivesTheStretches) {
     const MarkerCase& c = GetParam();
@@ -64,20 +62,16 @@ TEST_P(MarkerExamples, ExtractBetweenMarkersGivesTheStretches) {
 
 TEST_P(MarkerExamples, TheRunAddsEveryStretchOfAFile) {
     const MarkerCase& c = GetParam();
-    FakePlatform fake;
-    FakeHost host;
     FakeMarkerWindow window;
     window.start = c.start;
     window.end = c.end;
-    TempFolder folder;
-    host.files.appendRow(folder.write(u"in.txt"_s, c.text.toUtf8()));
+    addFile(u"in.txt"_s, c.text.toUtf8());
     host.results.appendRow(u"earlier result"_s);
-    bool busy = false;
-    ExtractionContext context{host, fake.platform, busy};
+    ExtractionContext ctx = context();
 
-    RunBetweenMarkers(context, window, kLocation);
+    RunBetweenMarkers(ctx, window, kLocation);
 
-    EXPECT_EQ(ResultTexts(host.results), c.expected);
+    EXPECT_EQ(RowTexts(host.results, RowForm::ResultText), c.expected);
     EXPECT_EQ(host.captions(), QStringList{u"Results"_s});
     EXPECT_TRUE(fake.dialogs.shown.empty());
     EXPECT_TRUE(fake.errors.reports.empty());
@@ -99,21 +93,14 @@ TEST(FindStretchesBetweenMarkers, AnEmptyEndMarkerCutsNothingAndFindsNothing) {
     EXPECT_TRUE(FindStretchesBetweenMarkers(u"x1 y", u"x", u"").empty());
 }
 
-class MarkerRun : public ::testing::Test {
+class MarkerRun : public ExtractionTest {
 protected:
-    QString addFile(const QString& name, const QByteArray& bytes) {
-        const QString path = folder.write(name, bytes);
-        host.files.appendRow(path);
-        return path;
+    void run() {
+        ExtractionContext ctx = context();
+        RunBetweenMarkers(ctx, window, kLocation);
     }
-    void run() { RunBetweenMarkers(context, window, kLocation); }
 
-    FakePlatform fake;
-    FakeHost host;
     FakeMarkerWindow window;
-    TempFolder folder;
-    bool busy = false;
-    ExtractionContext context{host, fake.platform, busy};
 };
 
 struct RefusalCase {
@@ -147,7 +134,7 @@ TEST_P(MarkerRefusals, OneMessageAndTheTableUntouched) {
     EXPECT_EQ(fake.dialogs.shown[0].text, c.message);
     EXPECT_EQ(fake.dialogs.shown[0].caption, u"Short"_s);
     EXPECT_EQ(fake.dialogs.shown[0].icon, MessageIcon::None);
-    EXPECT_EQ(ResultTexts(host.results), QStringList{u"earlier result"_s});
+    EXPECT_EQ(RowTexts(host.results, RowForm::ResultText), QStringList{u"earlier result"_s});
     EXPECT_EQ(host.captions(), QStringList{u"Earlier"_s});
     EXPECT_FALSE(busy);
 }
@@ -201,7 +188,8 @@ TEST_F(MarkerRun, DuplicatesAreDroppedAcrossFilesWhenAsked) {
     addFile(u"b.txt"_s, "[2] [3]");
     host.dedupe = true;
     run();
-    EXPECT_EQ(ResultTexts(host.results), (QStringList{u"[1"_s, u"[2"_s, u"[3"_s}));
+    EXPECT_EQ(RowTexts(host.results, RowForm::ResultText),
+              (QStringList{u"[1"_s, u"[2"_s, u"[3"_s}));
 }
 
 TEST_F(MarkerRun, AStretchAcrossThe65536thCharacterIsFound) {
@@ -254,7 +242,7 @@ TEST_F(MarkerRun, MarkersChangedDuringARunApplyToTheNextFile) {
         }
     };
     run();
-    EXPECT_EQ(ResultTexts(host.results), (QStringList{u"a1"_s, u"b2"_s}));
+    EXPECT_EQ(RowTexts(host.results, RowForm::ResultText), (QStringList{u"a1"_s, u"b2"_s}));
 }
 
 TEST_F(MarkerRun, AnUnreadableFileIsReportedAndTheNextOneRead) {
@@ -268,7 +256,7 @@ TEST_F(MarkerRun, AnUnreadableFileIsReportedAndTheNextOneRead) {
     EXPECT_EQ(fake.errors.reports[0].location, kLocation);
     EXPECT_EQ(fake.errors.reports[0].line, 122);
     EXPECT_TRUE(fake.errors.reports[0].description.contains(missing));
-    EXPECT_EQ(ResultTexts(host.results), QStringList{u"x1 "_s});
+    EXPECT_EQ(RowTexts(host.results, RowForm::ResultText), QStringList{u"x1 "_s});
     EXPECT_EQ(host.progressTexts.back(), u"Progress Bar"_s);
     EXPECT_FALSE(window.busyPointer);
 }

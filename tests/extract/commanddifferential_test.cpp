@@ -14,19 +14,15 @@
 #include "extract/resultsink.h"
 #include "extract/textsetmatcher.h"
 #include "extract/textsets.h"
-#include "support/fakehost.h"
-#include "support/fakes.h"
+#include "support/extractionfixture.h"
 #include "support/randomtext.h"
-#include "support/testfiles.h"
 
 using namespace Qt::StringLiterals;
 
 namespace tallowin {
 namespace {
 
-using testing::FakeHost;
-using testing::FakePlatform;
-using testing::TempFolder;
+using testing::ExtractionTest;
 
 // Keeps what a command hands over, in order.
 class RecordingSink final : public ResultSink {
@@ -89,10 +85,8 @@ QString SearchTextFrom(std::mt19937& random, const QString& text) {
     return piece;
 }
 
-class CommandDifferential : public ::testing::Test {
+class CommandDifferential : public ExtractionTest {
 protected:
-    void SetUp() override { context.sink = &sink; }
-
     // Writes a few random files into the file list; answers their decoded lines.
     std::vector<QStringList> makeFiles(const QStringList& extra) {
         host.files.clearRows();
@@ -105,8 +99,7 @@ protected:
             if (encoding == TextEncoding::SystemCodePage && bytes.startsWith("\xEF\xBB\xBF")) {
                 bytes.prepend('q');
             }
-            const QString path = folder.write(u"f"_s + QString::number(f) + u".txt"_s, bytes);
-            host.files.appendRow(path);
+            const QString path = addFile(u"f"_s + QString::number(f) + u".txt"_s, bytes);
             lines.push_back(ReadTextFileLines(path).toStringList());
         }
         return lines;
@@ -119,7 +112,7 @@ protected:
         for (qsizetype blockBytes : {16, 29, 4096}) {
             sink.results.clear();
             sink.problems.clear();
-            context.blockBytes = blockBytes;
+            ctx.blockBytes = blockBytes;
             run();
             ASSERT_EQ(sink.results, expected) << what.toStdString() << " block " << blockBytes;
             ASSERT_TRUE(sink.problems.isEmpty()) << sink.problems.join(u'\n').toStdString();
@@ -127,12 +120,8 @@ protected:
     }
 
     std::mt19937 random{7};
-    TempFolder folder;
-    FakePlatform fake;
-    FakeHost host;
-    bool busy = false;
     RecordingSink sink;
-    ExtractionContext context{host, fake.platform, busy};
+    ExtractionContext ctx = context(&sink);
 };
 
 TEST_F(CommandDifferential, AllContainingAndNotContaining) {
@@ -148,10 +137,10 @@ TEST_F(CommandDifferential, AllContainingAndNotContaining) {
                     .append(pathOf(f) + u'|' + line);
             }
         }
-        runAndCompare([&] { ExtractAllLines(context, u"All"_s); }, all, u"all"_s);
-        runAndCompare([&] { ExtractLinesContaining(context, u"C"_s, [&] { return text; }); },
+        runAndCompare([&] { ExtractAllLines(ctx, u"All"_s); }, all, u"all"_s);
+        runAndCompare([&] { ExtractLinesContaining(ctx, u"C"_s, [&] { return text; }); },
                       containing, u"containing "_s + text);
-        runAndCompare([&] { ExtractLinesNotContaining(context, u"N"_s, [&] { return text; }); },
+        runAndCompare([&] { ExtractLinesNotContaining(ctx, u"N"_s, [&] { return text; }); },
                       notContaining, u"not containing "_s + text);
     }
 }
@@ -174,7 +163,7 @@ TEST_F(CommandDifferential, LinesByNumber) {
             }
         }
         const QString list = typed.join(u',');
-        runAndCompare([&] { ExtractLinesByNumber(context, u"L"_s, list); }, expected, list);
+        runAndCompare([&] { ExtractLinesByNumber(ctx, u"L"_s, list); }, expected, list);
         sink.problems.clear();
     }
 }
@@ -197,7 +186,7 @@ TEST_F(CommandDifferential, BetweenMarkers) {
                 }
             }
         }
-        runAndCompare([&] { RunBetweenMarkers(context, window, u"M"_s); }, expected,
+        runAndCompare([&] { RunBetweenMarkers(ctx, window, u"M"_s); }, expected,
                       window.start + u" .. "_s + window.end);
     }
 }
@@ -220,7 +209,7 @@ TEST_F(CommandDifferential, TextSets) {
                 }
             }
         }
-        runAndCompare([&] { RunTextSets(context, window, u"T"_s); }, expected, items.join(u", "_s));
+        runAndCompare([&] { RunTextSets(ctx, window, u"T"_s); }, expected, items.join(u", "_s));
     }
 }
 

@@ -62,13 +62,4 @@ public:
     bool ending = false;
 };
 
-// The extracted texts of the results table, whichever layout it shows.
-inline QStringList ResultTexts(const ListViewModel& table) {
-    QStringList texts;
-    for (qsizetype i = 0; i < table.size(); ++i) {
-        texts.append(table.row(i).resultText());
-    }
-    return texts;
-}
-
 }  // namespace tallowin::testing

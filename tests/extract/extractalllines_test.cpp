@@ -1,35 +1,21 @@
 #include <gtest/gtest.h>
 
 #include "extract/extractionrun.h"
-#include "support/fakehost.h"
-#include "support/fakes.h"
-#include "support/testfiles.h"
+#include "support/extractionfixture.h"
 
 using namespace Qt::StringLiterals;
 
 namespace tallowin {
 namespace {
 
-using testing::FakeHost;
-using testing::FakePlatform;
-using testing::TempFolder;
-
 const QString kLocation = u"Form1.PushButton13_Click"_s;
 
-class ExtractAllLinesTest : public ::testing::Test {
+class ExtractAllLinesTest : public testing::ExtractionTest {
 protected:
     void run() {
-        ExtractionContext context{host, fake.platform, isBusy};
-        ExtractAllLines(context, kLocation);
+        ExtractionContext ctx = context();
+        ExtractAllLines(ctx, kLocation);
     }
-    void addFile(const QString& name, const QByteArray& bytes) {
-        host.files.appendRow(folder.write(name, bytes));
-    }
-
-    TempFolder folder;
-    FakePlatform fake;
-    FakeHost host;
-    bool isBusy = false;
 };
 
 struct OptionCase {
@@ -57,7 +43,7 @@ TEST_P(ExtractAllLinesOptions, TwoFilesGiveTheseRows) {
     EXPECT_EQ(host.rows(), expected);
     EXPECT_EQ(host.captions(), GetParam().captions);
     EXPECT_TRUE(fake.errors.reports.empty());
-    EXPECT_FALSE(isBusy);
+    EXPECT_FALSE(busy);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -109,7 +95,7 @@ TEST_F(ExtractAllLinesTest, EmptyFileListEmptiesRowsKeepsColumnsAndSaysSo) {
     EXPECT_EQ(fake.dialogs.shown[0].text, u"No files added."_s);
     EXPECT_EQ(fake.dialogs.shown[0].caption, u"Tallowin"_s);
     EXPECT_EQ(fake.dialogs.shown[0].icon, MessageIcon::None);
-    EXPECT_FALSE(isBusy);
+    EXPECT_FALSE(busy);
 }
 
 TEST_F(ExtractAllLinesTest, UnreadableFileIsReportedAndSkipped) {
@@ -123,18 +109,18 @@ TEST_F(ExtractAllLinesTest, UnreadableFileIsReportedAndSkipped) {
               u"File not found: "_s + folder.filePath(u"missing.csv"_s) +
                   u"\r\nin Vellumark2021/08/31.Form1.PushButton13_Click at line 120\r\r"
                   "Please email screenshot of this message to support@quenby.example"_s);
-    EXPECT_FALSE(isBusy);
+    EXPECT_FALSE(busy);
     EXPECT_EQ(host.progressTexts.back(), u"Progress Bar"_s);
 }
 
 TEST_F(ExtractAllLinesTest, ClickWhileBusyIsIgnored) {
     addFile(u"a.csv"_s, "x");
     host.results.appendRow(u"earlier"_s);
-    isBusy = true;
+    busy = true;
     run();
     EXPECT_EQ(host.rows(), QStringList{u"earlier"_s});
     EXPECT_TRUE(fake.dialogs.shown.empty());
-    EXPECT_TRUE(isBusy);
+    EXPECT_TRUE(busy);
 }
 
 TEST_F(ExtractAllLinesTest, SecondRunStartedFromAYieldIsIgnored) {

@@ -3,18 +3,15 @@
 #include "core/paths.h"
 #include "extract/extractionrun.h"
 #include "extract/linesbynumber.h"
-#include "support/fakehost.h"
-#include "support/fakes.h"
-#include "support/testfiles.h"
+#include "support/extractionfixture.h"
 
 using namespace Qt::StringLiterals;
 
 namespace tallowin {
 namespace {
 
-using testing::FakeHost;
-using testing::FakePlatform;
-using testing::TempFolder;
+using testing::ExtractionSetup;
+using testing::ExtractionTest;
 
 struct NameCase {
     const char* name;
@@ -31,44 +28,40 @@ const NameCase kNames[] = {
     {"a line end", "line\nend.csv", u"line\nend.csv"_s},
 };
 
+using FileNames = ExtractionTest;
+
 // A file is read by its exact name, and the source column, the caption and the problems
-// show the name as file content would be shown, never a lone surrogate.
-TEST(FileNames, AreReadExactlyAndShownWithTheFallback) {
+// show the name as file content would be shown, never a lone surrogate. Each name gets a
+// setup of its own, so each starts from an empty folder and table.
+TEST_F(FileNames, AreReadExactlyAndShownWithTheFallback) {
     for (const NameCase& c : kNames) {
         SCOPED_TRACE(c.name);
-        TempFolder folder;
-        FakePlatform fake;
-        FakeHost host;
-        bool isBusy = false;
-        host.showSource = true;
-        host.files.appendRow(folder.writeNamed(c.bytes, "first\nsecond\n"));
-        const QString shown = folder.path() + u'/' + c.shown;
+        ExtractionSetup setup;
+        setup.host.showSource = true;
+        setup.host.files.appendRow(setup.folder.writeNamed(c.bytes, "first\nsecond\n"));
+        const QString shown = setup.folder.path() + u'/' + c.shown;
 
-        ExtractionContext context{host, fake.platform, isBusy};
-        ExtractAllLines(context, u"Form1.PushButton13_Click"_s);
+        ExtractionContext ctx = setup.context();
+        ExtractAllLines(ctx, u"Form1.PushButton13_Click"_s);
 
-        EXPECT_EQ(host.rows(), (QStringList{shown + u"|first"_s, shown + u"|second"_s}));
-        EXPECT_EQ(host.progressTexts.value(0), u"Processing: "_s + c.shown);
-        EXPECT_TRUE(fake.errors.reports.empty());
+        EXPECT_EQ(setup.host.rows(), (QStringList{shown + u"|first"_s, shown + u"|second"_s}));
+        EXPECT_EQ(setup.host.progressTexts.value(0), u"Processing: "_s + c.shown);
+        EXPECT_TRUE(setup.fake.errors.reports.empty());
 
         // The same walk serves every command; lines by number keep their results to the end
         // of the file.
-        host.results.clearRows();
-        host.results.clearColumns();
-        ExtractLinesByNumber(context, u"Form1.PushButton14_Click"_s, u"2"_s);
-        EXPECT_EQ(host.rows(), QStringList{shown + u"|second"_s});
+        setup.host.results.clearRows();
+        setup.host.results.clearColumns();
+        ExtractLinesByNumber(ctx, u"Form1.PushButton14_Click"_s, u"2"_s);
+        EXPECT_EQ(setup.host.rows(), QStringList{shown + u"|second"_s});
     }
 }
 
-TEST(FileNames, AFileThatIsGoneIsReportedByItsShownName) {
-    TempFolder folder;
-    FakePlatform fake;
-    FakeHost host;
-    bool isBusy = false;
+TEST_F(FileNames, AFileThatIsGoneIsReportedByItsShownName) {
     host.files.appendRow(PathFromNativeBytes(QFile::encodeName(folder.path()) + "/caf\xE9.csv"));
 
-    ExtractionContext context{host, fake.platform, isBusy};
-    ExtractAllLines(context, u"Form1.PushButton13_Click"_s);
+    ExtractionContext ctx = context();
+    ExtractAllLines(ctx, u"Form1.PushButton13_Click"_s);
 
     ASSERT_EQ(fake.errors.reports.size(), 1u);
     EXPECT_TRUE(fake.errors.reports[0].description.endsWith(folder.path() + u"/caf\u00e9.csv"_s))

@@ -8,9 +8,7 @@
 #include "extract/linesbynumber.h"
 #include "extract/textsetmatcher.h"
 #include "extract/textsets.h"
-#include "support/fakehost.h"
-#include "support/fakes.h"
-#include "support/testfiles.h"
+#include "support/extractionfixture.h"
 
 using namespace Qt::StringLiterals;
 
@@ -74,13 +72,10 @@ protected:
     // The results of the example's command over its sample file, with the window's options
     // as they are at first start unless `dedupe` is set.
     QStringList run(const QStringList& sample, const QStringList& input, bool dedupe) {
-        FakePlatform fake;
-        FakeHost host;
-        host.dedupe = dedupe;
-        TempFolder folder;
-        host.files.appendRow(folder.write(u"sample.txt"_s, sample.join(u"\r\n"_s).toUtf8()));
-        bool busy = false;
-        ExtractionContext context{host, fake.platform, busy};
+        ExtractionSetup setup;
+        setup.host.dedupe = dedupe;
+        setup.addFile(u"sample.txt"_s, sample.join(u"\r\n"_s).toUtf8());
+        ExtractionContext context = setup.context();
         switch (GetParam().command) {
             case Command::LinesByNumber:
                 EXPECT_TRUE(input[0].startsWith(u"and your input is: "_s));
@@ -101,9 +96,9 @@ protected:
                 break;
             }
         }
-        EXPECT_TRUE(fake.dialogs.shown.empty());
-        EXPECT_TRUE(fake.errors.reports.empty());
-        return ResultTexts(host.results);
+        EXPECT_TRUE(setup.fake.dialogs.shown.empty());
+        EXPECT_TRUE(setup.fake.errors.reports.empty());
+        return RowTexts(setup.host.results, RowForm::ResultText);
     }
 
     QStringList lines = Lines(GetParam().help());

@@ -2,26 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include "support/fakehost.h"
-#include "support/fakes.h"
-#include "support/testfiles.h"
+#include "support/containingcases.h"
+#include "support/extractionfixture.h"
 
 using namespace Qt::StringLiterals;
 
 namespace tallowin {
 namespace {
 
-using testing::FakeHost;
-using testing::FakePlatform;
-using testing::TempFolder;
-
-class LineCommandSearchText : public ::testing::Test {
+class LineCommandSearchText : public testing::ExtractionTest {
 protected:
-    TempFolder folder;
-    FakePlatform fake;
-    FakeHost host;
-    bool busy = false;
-    ExtractionContext context{host, fake.platform, busy};
+    ExtractionContext ctx = context();
 };
 
 // The search text can only change while a run lets events through, so it is taken at yields,
@@ -31,9 +22,9 @@ TEST_F(LineCommandSearchText, IsReadAtYieldsNotForEveryLine) {
     for (int i = 0; i < 1000; ++i) {
         bytes += (i == 10 || i == 500) ? "has needle\n" : "plain line\n";
     }
-    host.files.appendRow(folder.write(u"a.csv"_s, bytes));
+    addFile(u"a.csv"_s, bytes);
     int reads = 0;
-    ExtractLinesContaining(context, u"Form1.PushButton2_Click"_s, [&] {
+    ExtractLinesContaining(ctx, u"Form1.PushButton2_Click"_s, [&] {
         ++reads;
         return u"NEEDLE"_s;
     });
@@ -62,15 +53,14 @@ class SearchTextEditedAtAYield : public LineCommandSearchText,
 // An edit made while the run yields counts from the next line on, whichever way the file is
 // searched.
 TEST_P(SearchTextEditedAtAYield, CountsFromTheNextLine) {
-    host.files.appendRow(
-        folder.write(u"a.csv"_s, Encoded(u"a1\nb1\na2\nb2\n"_s, GetParam().utf16)));
+    addFile(u"a.csv"_s, Encoded(u"a1\nb1\na2\nb2\n"_s, GetParam().utf16));
     QString text = u"A"_s;
     fake.events.onYield = [&](int) {
         if (host.results.size() == 1) {
             text = u"B"_s;
         }
     };
-    ExtractLinesContaining(context, u"Form1.PushButton2_Click"_s, [&] { return text; });
+    ExtractLinesContaining(ctx, u"Form1.PushButton2_Click"_s, [&] { return text; });
     EXPECT_EQ(host.rows(), (QStringList{u"a1"_s, u"b1"_s, u"b2"_s}));
 }
 
@@ -78,8 +68,7 @@ TEST_P(SearchTextEditedAtAYield, CountsFromTheNextLine) {
 TEST_P(SearchTextEditedAtAYield, EmptiedMatchesEveryNonEmptyLineFromThenOn) {
     for (const bool containing : {true, false}) {
         host.files.clearRows();
-        host.files.appendRow(
-            folder.write(u"a.csv"_s, Encoded(u"zz\nxx\n\nyy\n"_s, GetParam().utf16)));
+        addFile(u"a.csv"_s, Encoded(u"zz\nxx\n\nyy\n"_s, GetParam().utf16));
         QString text = u"q"_s;
         // The second yield comes once the file's text is there: before its first line, or
         // before its bytes are searched.
@@ -91,10 +80,10 @@ TEST_P(SearchTextEditedAtAYield, EmptiedMatchesEveryNonEmptyLineFromThenOn) {
         };
         const auto source = [&] { return text; };
         if (containing) {
-            ExtractLinesContaining(context, u"Form1.PushButton2_Click"_s, source);
+            ExtractLinesContaining(ctx, u"Form1.PushButton2_Click"_s, source);
             EXPECT_EQ(host.rows(), (QStringList{u"zz"_s, u"xx"_s, u"yy"_s}));
         } else {
-            ExtractLinesNotContaining(context, u"Form1.PushButton8_Click"_s, source);
+            ExtractLinesNotContaining(ctx, u"Form1.PushButton8_Click"_s, source);
             EXPECT_EQ(host.rows(), QStringList{QString()});
         }
         EXPECT_TRUE(fake.dialogs.shown.empty());
@@ -103,6 +92,40 @@ TEST_P(SearchTextEditedAtAYield, EmptiedMatchesEveryNonEmptyLineFromThenOn) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, SearchTextEditedAtAYield,
                          ::testing::Values(EncodedCase{"Bytes", false}, EncodedCase{"Utf16", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+using testing::ContainingCase;
+using testing::ContainingCommand;
+
+class SharedContainingCases : public testing::ExtractionTest,
+                              public ::testing::WithParamInterface<ContainingCase> {};
+
+// The rows of each case straight from the engine, each source as its file's path.
+TEST_P(SharedContainingCases, GiveTheirRows) {
+    const ContainingCase& c = GetParam();
+    const QStringList paths = addFiles(c.files);
+    host.dedupe = c.removeDuplicates;
+    host.showSource = c.showSource;
+    ExtractionContext ctx = context();
+    const auto text = [&] { return c.searchText; };
+    if (c.command == ContainingCommand::Containing) {
+        ExtractLinesContaining(ctx, u"Form1.PushButton2_Click"_s, text);
+    } else {
+        ExtractLinesNotContaining(ctx, u"Form1.PushButton8_Click"_s, text);
+    }
+    EXPECT_EQ(host.rows(), c.rowTexts(paths, u"|"));
+    const QStringList expectedCaptions =
+        c.showSource ? QStringList{u"Source Filename"_s, u"Extraction Results"_s}
+                     : QStringList{u"Results"_s};
+    EXPECT_EQ(host.captions(), expectedCaptions);
+    EXPECT_TRUE(fake.dialogs.shown.empty());
+    EXPECT_TRUE(fake.errors.reports.empty());
+    EXPECT_FALSE(busy);
+    EXPECT_FALSE(host.busyPointer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shared, SharedContainingCases,
+                         ::testing::ValuesIn(testing::ContainingCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

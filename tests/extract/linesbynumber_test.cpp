@@ -3,18 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "core/failure.h"
-#include "support/fakehost.h"
-#include "support/fakes.h"
-#include "support/testfiles.h"
+#include "support/extractionfixture.h"
 
 using namespace Qt::StringLiterals;
 
 namespace tallowin {
 namespace {
-
-using testing::FakeHost;
-using testing::FakePlatform;
-using testing::TempFolder;
 
 struct ConversionCase {
     QString piece;
@@ -118,25 +112,21 @@ TEST(LineNumberList, SplitsAtEveryCommaWithoutTrimming) {
 
 // The results table is disabled for each lookup and enabled after it; the widget only
 // hears of it when the window can show it: at a yield or in an error message.
-class LinesByNumberTable : public ::testing::Test {
+class LinesByNumberTable : public testing::ExtractionTest {
 protected:
     void SetUp() override {
-        host.files.appendRow(folder.write(u"a.csv"_s, "one\r\ntwo\r\nthree\r\n"));
-        host.files.appendRow(folder.write(u"b.csv"_s, "uno\r\ndos\r\n"));
+        addFile(u"a.csv"_s, "one\r\ntwo\r\nthree\r\n");
+        addFile(u"b.csv"_s, "uno\r\ndos\r\n");
     }
 
-    TempFolder folder;
-    FakePlatform fake;
-    FakeHost host;
-    bool busy = false;
-    ExtractionContext context{host, fake.platform, busy};
+    ExtractionContext ctx = context();
 };
 
 TEST_F(LinesByNumberTable, IsEnabledAtEveryYieldAndAfterTheRun) {
     std::vector<bool> atYields;
     fake.events.onYield = [&](int) { atYields.push_back(host.resultTableEnabled); };
 
-    ExtractLinesByNumber(context, u"Form1.PushButton7_Click"_s, u"2,1,3"_s);
+    ExtractLinesByNumber(ctx, u"Form1.PushButton7_Click"_s, u"2,1,3"_s);
 
     EXPECT_EQ(host.rows(), (QStringList{u"two"_s, u"one"_s, u"three"_s, u"dos"_s, u"uno"_s}));
     EXPECT_EQ(atYields, std::vector<bool>(2 + 2 * 3, true));  // per file, per number
@@ -154,7 +144,7 @@ TEST_F(LinesByNumberTable, IsDisabledWhileALookupFailureIsShown) {
             lines.push_back(line);
             states.push_back(host->resultTableEnabled);
         }
-        FakeHost* host = nullptr;
+        testing::FakeHost* host = nullptr;
         std::vector<int> lines;
         std::vector<bool> states;
     } reporter;

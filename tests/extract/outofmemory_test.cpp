@@ -7,18 +7,14 @@
 #include "extract/linecommands.h"
 #include "extract/linesbynumber.h"
 #include "extract/resultsink.h"
-#include "support/fakehost.h"
-#include "support/fakes.h"
-#include "support/testfiles.h"
+#include "support/extractionfixture.h"
 
 using namespace Qt::StringLiterals;
 
 namespace tallowin {
 namespace {
 
-using testing::FakeHost;
-using testing::FakePlatform;
-using testing::TempFolder;
+using testing::ExtractionTest;
 
 constexpr int kLinesPerFile = 3000;
 
@@ -64,19 +60,15 @@ struct CommandCase {
     std::function<void(ExtractionContext&)> run;
 };
 
-class OutOfMemoryRun : public ::testing::TestWithParam<CommandCase> {
+class OutOfMemoryRun : public ExtractionTest, public ::testing::WithParamInterface<CommandCase> {
 protected:
     OutOfMemoryRun() {
-        host.files.appendRow(folder.write(u"a.csv"_s, NumberedLines(kLinesPerFile)));
-        host.files.appendRow(folder.write(u"b.csv"_s, NumberedLines(kLinesPerFile)));
+        addFile(u"a.csv"_s, NumberedLines(kLinesPerFile));
+        addFile(u"b.csv"_s, NumberedLines(kLinesPerFile));
         QObject::connect(&fake.operations, &LongOperations::operationStopped,
                          [this](const QString& summary) { summaries.append(summary); });
     }
 
-    TempFolder folder;
-    FakePlatform fake;
-    FakeHost host;
-    bool isBusy = false;
     QStringList summaries;
 };
 
@@ -85,10 +77,9 @@ protected:
 TEST_P(OutOfMemoryRun, StopsOnceWithOneMessageAndKeepsTheResultsSoFar) {
     constexpr qsizetype kRoom = 700;
     ShortOfMemorySink sink(kRoom);
-    ExtractionContext context{host, fake.platform, isBusy, &sink};
     // Small blocks: the failure comes with many lines of its block still to go.
-    context.blockBytes = 4096;
-    GetParam().run(context);
+    ExtractionContext ctx = context(&sink, 4096);
+    GetParam().run(ctx);
 
     ASSERT_EQ(sink.results.size(), kRoom);
     EXPECT_EQ(sink.results.first(), u"line 1"_s);
@@ -100,7 +91,7 @@ TEST_P(OutOfMemoryRun, StopsOnceWithOneMessageAndKeepsTheResultsSoFar) {
     EXPECT_EQ(sink.told, QStringList{message});
     EXPECT_EQ(summaries, QStringList{message});
     EXPECT_TRUE(fake.errors.reports.empty());
-    EXPECT_FALSE(isBusy);
+    EXPECT_FALSE(busy);
     EXPECT_FALSE(fake.operations.anyRunning());
 }
 
@@ -132,19 +123,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // The window's table under a budget set in the environment.
-class MemoryBudgetRun : public ::testing::Test {
+class MemoryBudgetRun : public ExtractionTest {
 protected:
     ~MemoryBudgetRun() override { qunsetenv(kMemoryBudgetVariable); }
 
     void run() {
-        ExtractionContext context{host, fake.platform, isBusy};
-        ExtractAllLines(context, u"Form1.PushButton13_Click"_s);
+        ExtractionContext ctx = context();
+        ExtractAllLines(ctx, u"Form1.PushButton13_Click"_s);
     }
-
-    TempFolder folder;
-    FakePlatform fake;
-    FakeHost host;
-    bool isBusy = false;
 };
 
 TEST_F(MemoryBudgetRun, ResultsThatFillTheBudgetStopTheRunWithOneMessage) {
@@ -157,8 +143,8 @@ TEST_F(MemoryBudgetRun, ResultsThatFillTheBudgetStopTheRunWithOneMessage) {
     for (int i = 1; i <= kLines; ++i) {
         bytes += lineText(i) + '\n';
     }
-    host.files.appendRow(folder.write(u"big.csv"_s, bytes));
-    host.files.appendRow(folder.write(u"next.csv"_s, "never read\n"));
+    addFile(u"big.csv"_s, bytes);
+    addFile(u"next.csv"_s, "never read\n");
     QStringList summaries;
     QObject::connect(&fake.operations, &LongOperations::operationStopped,
                      [&](const QString& summary) { summaries.append(summary); });
@@ -178,11 +164,11 @@ TEST_F(MemoryBudgetRun, ResultsThatFillTheBudgetStopTheRunWithOneMessage) {
     EXPECT_EQ(fake.dialogs.shown[0].text, message);
     EXPECT_EQ(summaries, QStringList{message});
     EXPECT_TRUE(fake.errors.reports.empty());
-    EXPECT_FALSE(isBusy);
+    EXPECT_FALSE(busy);
 }
 
 TEST_F(MemoryBudgetRun, ResultsWithinTheBudgetAreAllKeptWithoutAMessage) {
-    host.files.appendRow(folder.write(u"small.csv"_s, NumberedLines(kLinesPerFile)));
+    addFile(u"small.csv"_s, NumberedLines(kLinesPerFile));
     qputenv(kMemoryBudgetVariable, QByteArray::number(4 << 20));
     run();
     EXPECT_EQ(host.results.size(), kLinesPerFile);

@@ -6,9 +6,7 @@
 #include "core/casefold.h"
 #include "extract/textsetmatcher.h"
 #include "extract/textsets.h"
-#include "support/fakehost.h"
-#include "support/fakes.h"
-#include "support/testfiles.h"
+#include "support/extractionfixture.h"
 
 using namespace Qt::StringLiterals;
 
@@ -213,22 +211,15 @@ TEST(ItemFiles, AMissingFileIsNamedNotFoundAndAddsNothing) {
 
 // The run.
 
-class TextSetRun : public ::testing::Test {
+class TextSetRun : public ExtractionTest {
 protected:
-    QString addFile(const QString& name, const QByteArray& bytes) {
-        const QString path = folder.write(name, bytes);
-        host.files.appendRow(path);
-        return path;
-    }
     void setItems(const QStringList& items) { window.items = MemoryTextSetList(items); }
-    void run() { RunTextSets(context, window, kLocation); }
+    void run() {
+        ExtractionContext ctx = context();
+        RunTextSets(ctx, window, kLocation);
+    }
 
-    FakePlatform fake;
-    FakeHost host;
     FakeTextSetWindow window;
-    TempFolder folder;
-    bool busy = false;
-    ExtractionContext context{host, fake.platform, busy};
 };
 
 struct RunCase {
@@ -251,7 +242,7 @@ TEST_P(TextSetRunCases, OffersEachLineOncePerMatchingItem) {
     addFile(u"in.txt"_s, c.file);
     host.dedupe = c.check1;
     run();
-    EXPECT_EQ(ResultTexts(host.results), c.rows);
+    EXPECT_EQ(RowTexts(host.results, RowForm::ResultText), c.rows);
     EXPECT_TRUE(fake.errors.reports.empty());
     EXPECT_EQ(window.closeRequests, 1);
     EXPECT_FALSE(busy);
@@ -301,7 +292,7 @@ TEST_F(TextSetRun, NoItemsKeepsTheTableAndClosesTheWindow) {
     host.results.appendRow(u"earlier result"_s);
     run();
     EXPECT_EQ(fake.dialogs.messageTexts(), QStringList{kFillOutItemsMessage});
-    EXPECT_EQ(ResultTexts(host.results), QStringList{u"earlier result"_s});
+    EXPECT_EQ(RowTexts(host.results, RowForm::ResultText), QStringList{u"earlier result"_s});
     EXPECT_EQ(host.captions(), QStringList{u"Earlier"_s});
     EXPECT_EQ(window.closeRequests, 1);
     EXPECT_FALSE(window.busyPointer);
@@ -340,7 +331,8 @@ TEST_F(TextSetRun, WithSourceFilenamesDuplicatesAreJudgedOnTheLine) {
     run();
     ASSERT_EQ(host.results.size(), 2);
     EXPECT_EQ(host.results.row(0).text, a);
-    EXPECT_EQ(ResultTexts(host.results), (QStringList{u"dup line"_s, u"other dup"_s}));
+    EXPECT_EQ(RowTexts(host.results, RowForm::ResultText),
+              (QStringList{u"dup line"_s, u"other dup"_s}));
 }
 
 TEST_F(TextSetRun, ItemsAreComparedAsTheListStandsWithinTheFirstBound) {
@@ -356,7 +348,8 @@ TEST_F(TextSetRun, ItemsAreComparedAsTheListStandsWithinTheFirstBound) {
         }
     };
     run();
-    EXPECT_EQ(ResultTexts(host.results), (QStringList{u"a"_s, u"a c"_s, u"b c"_s}));
+    EXPECT_EQ(RowTexts(host.results, RowForm::ResultText),
+              (QStringList{u"a"_s, u"a c"_s, u"b c"_s}));
     EXPECT_TRUE(fake.errors.reports.empty());
 }
 
@@ -402,7 +395,7 @@ TEST_F(TextSetRun, TheTableIsDisabledWhileALineIsScanned) {
     EXPECT_EQ(reporter.locations, QStringList{kLocation});
     EXPECT_TRUE(host.resultTableEnabled);
     EXPECT_EQ(host.enabledCalls.size(), 2u);
-    EXPECT_EQ(ResultTexts(host.results), (QStringList{u"x1"_s, u"x3"_s}));
+    EXPECT_EQ(RowTexts(host.results, RowForm::ResultText), (QStringList{u"x1"_s, u"x3"_s}));
 }
 
 TEST_F(TextSetRun, TheTableWidgetIsLeftAloneWhenNothingCanSeeIt) {
@@ -428,7 +421,7 @@ TEST_F(TextSetRun, AnUnreadableFileIsReportedAndTheNextOneRead) {
     EXPECT_EQ(fake.errors.reports[0].line, 126);
     EXPECT_EQ(fake.errors.reports[0].location, kLocation);
     EXPECT_TRUE(fake.errors.reports[0].description.contains(missing));
-    EXPECT_EQ(ResultTexts(host.results), QStringList{u"x1"_s});
+    EXPECT_EQ(RowTexts(host.results, RowForm::ResultText), QStringList{u"x1"_s});
     EXPECT_EQ(host.captions(), QStringList{u"Results"_s});
 }
 
