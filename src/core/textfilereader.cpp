@@ -201,5 +201,4 @@ TextLines ReadTextFileLines(const QString& path) {
     return TextLines(std::move(text), std::move(spans));
 }
 
-
 }  // namespace tallowin
