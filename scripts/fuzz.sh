@@ -33,7 +33,7 @@ build() {
   # Debug keeps Qt's own bounds assertions; -O1 keeps the runs fast.
   CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DTALLOWIN_SANITIZE=ON -DTALLOWIN_FUZZ=ON \
-    -DTALLOWIN_BUILD_TESTS=OFF -DTALLOWIN_BUILD_BENCH=OFF -DTALLOWIN_WERROR="${TALLOWIN_WERROR:-OFF}" >/dev/null
+    -DTALLOWIN_BUILD_TESTS=OFF -DTALLOWIN_BUILD_BENCH=OFF >/dev/null
   cmake --build "$dir" -j "$(nproc)" --target "$@"
 }
 

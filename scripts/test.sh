@@ -5,7 +5,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 export QT_QPA_PLATFORM=offscreen
-# Every build of this script treats a warning as an error.
+# The normal and the sanitizer build treat a warning as an error.
 export TALLOWIN_WERROR=ON
 bash "$root/scripts/setup.sh"
 
