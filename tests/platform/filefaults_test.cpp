@@ -5,8 +5,8 @@
 #include "extract/extractionrun.h"
 #include "platform/filesystem.h"
 #include "support/fakefilesystem.h"
-#include "support/fakes.h"
 #include "support/fakehost.h"
+#include "support/fakes.h"
 #include "support/testfiles.h"
 
 using namespace Qt::StringLiterals;
@@ -15,8 +15,8 @@ namespace tallowin {
 namespace {
 
 using testing::FakeFileSystem;
-using testing::FakePlatform;
 using testing::FakeHost;
+using testing::FakePlatform;
 using testing::TempFolder;
 
 // A run over three files whose second fails as the file system makes it fail: the run goes
