@@ -33,7 +33,6 @@ class CliRun final {
 public:
     CliRun(const CliOptions& options, const CliStreams& streams)
         : m_options(options),
-          m_streams(streams),
           m_diagnostics(streams.err, streams.errIsTerminal && !options.quiet),
           m_services(m_diagnostics, options.commandName),
           m_host(options.dedupe, options.source, m_diagnostics),
@@ -315,7 +314,6 @@ private:
     }
 
     const CliOptions& m_options;
-    const CliStreams& m_streams;
     DiagnosticOutput m_diagnostics;
     CliPlatform m_services;
     CliHost m_host;
