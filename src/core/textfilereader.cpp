@@ -159,8 +159,10 @@ QByteArray ReadFileBytes(const QString& path) {
     qint64 size = 0;
     FileDescriptor fd(OpenRegularFile(path, &size));
     FileSystem& files = TheFileSystem();
+    // OpenRegularFile lets only standard input be other than a regular file.
     FileStatus info;
-    const bool waits = files.status(fd.get(), info) == 0 && info.kind != FileKind::Regular;
+    const bool waits = IsStandardInput(path) && files.status(fd.get(), info) == 0 &&
+                       info.kind != FileKind::Regular;
     QByteArray bytes;
     // One byte more than the file has, so the end shows without growing the buffer.
     bytes.resize(qsizetype(size) + 1);

@@ -34,11 +34,11 @@ const QString kEveryFilePattern = u"*.*"_s;
 template <typename Adding>
 void AddStoppably(FileListContext& context, Adding&& adding) {
     LongOperation operation(context.platform.operations);
-    const qsizetype before = context.files.inputFileList().size();
+    const qsizetype before = context.list().size();
     try {
         adding(&operation);
     } catch (const OperationStopped&) {
-        const qsizetype added = qMax<qsizetype>(0, context.files.inputFileList().size() - before);
+        const qsizetype added = qMax<qsizetype>(0, context.list().size() - before);
         operation.endStopped(u"Stopped: "_s + GroupedNumber(added) +
                              (added == 1 ? u" file added."_s : u" files added."_s));
     }
@@ -52,7 +52,7 @@ void AddCsvFiles(FileListContext& context, const QString& location) {
     trap.step(100,
               [&] { chosen = context.platform.dialogs.openFiles(kAddFilesTitle, CsvFilters()); });
     for (const QString& path : std::as_const(chosen)) {
-        trap.step(102, [&] { context.files.inputFileList().appendRow(NormalizePath(path)); });
+        trap.step(102, [&] { context.list().appendRow(NormalizePath(path)); });
     }
 }
 
@@ -66,8 +66,8 @@ void LoadListOfFiles(FileListContext& context, const QString& location) {
     AddStoppably(context, [&](const LongOperation* operation) {
         for (const QString& path : std::as_const(chosen)) {
             trap.step(104, [&] {
-                LoadFileListFromTextFile(context.platform, context.files.inputFileList(),
-                                         NormalizePath(path), operation);
+                LoadFileListFromTextFile(context.platform, context.list(), NormalizePath(path),
+                                         operation);
             });
         }
     });
@@ -97,8 +97,8 @@ void AddAllFilesInFolder(FileListContext& context, const QString& location) {
     trap.step(108, [&] { context.busy.setBusyPointer(true); });
     AddStoppably(context, [&](const LongOperation* operation) {
         trap.step(110, [&] {
-            AddFilesInFolderTree(context.files.inputFileList(), folder, u"*."_s + extension,
-                                 platform.events, platform.errors, operation);
+            AddFilesInFolderTree(context.list(), folder, u"*."_s + extension, platform.events,
+                                 platform.errors, operation);
         });
     });
     trap.step(112, [&] { context.busy.setBusyPointer(false); });
@@ -121,9 +121,9 @@ void RemoveFilenames(FileListContext& context, RemoveWhen when, const QString& l
     trap.step(102, [&] { context.busy.setBusyPointer(true); });
     trap.step(104, [&] {
         if (when == RemoveWhen::Containing) {
-            RemoveRowsContaining(context.files.inputFileList(), text);
+            RemoveRowsContaining(context.list(), text);
         } else {
-            RemoveRowsNotContaining(context.files.inputFileList(), text);
+            RemoveRowsNotContaining(context.list(), text);
         }
     });
     trap.step(106, [&] { context.busy.setBusyPointer(false); });
@@ -131,16 +131,16 @@ void RemoveFilenames(FileListContext& context, RemoveWhen when, const QString& l
 
 void ClearFileList(FileListContext& context) {
     if (!context.busy.isBusyPointer()) {
-        context.files.inputFileList().clearRows();
+        context.list().clearRows();
     }
 }
 
 void RemoveFileRow(FileListContext& context, qsizetype row) {
-    if (context.busy.isBusyPointer() || context.files.inputFileList().isEmpty() || row < 0 ||
-        row >= context.files.inputFileList().size()) {
+    if (context.busy.isBusyPointer() || context.list().isEmpty() || row < 0 ||
+        row >= context.list().size()) {
         return;
     }
-    context.files.inputFileList().removeRowAt(row);
+    context.list().removeRowAt(row);
 }
 
 void AddDroppedPaths(FileListContext& context, const QStringList& paths, const QString& location) {
@@ -149,11 +149,11 @@ void AddDroppedPaths(FileListContext& context, const QStringList& paths, const Q
         for (const QString& path : paths) {
             trap.step(100, [&] {
                 if (IsDirectory(path)) {
-                    AddFilesInFolderTree(context.files.inputFileList(), path, kEveryFilePattern,
+                    AddFilesInFolderTree(context.list(), path, kEveryFilePattern,
                                          context.platform.events, context.platform.errors,
                                          operation);
                 } else {
-                    context.files.inputFileList().appendRow(path);
+                    context.list().appendRow(path);
                 }
             });
         }

@@ -28,6 +28,8 @@ struct FileListContext {
     Platform& platform;
     InputFiles& files;
     BusyIndicator& busy;
+
+    ListViewModel& list() const { return files.inputFileList(); }
 };
 
 // "Add CSV Files": every path chosen in the open dialog, in order.
