@@ -6,7 +6,8 @@ Layers, lowest first:
   1  core/
   2  platform/ (with platform/qt/)
   3  extract/, filelist/, results/            the commands; siblings never include each other
-  4  app/, cli/                               the two front-ends, which never include each other
+  4  jobs/                                     job files, over the commands' inputs and outputs
+  5  app/, cli/                               the two front-ends, which never include each other
 Inside app/, the marker and text-set windows (form2, form3) and the window base they share
 never include the main window (form1). Prints every include that breaks a rule; exit 1 if any.
 """
@@ -24,7 +25,7 @@ def unit(path: str) -> tuple[int, str]:
         return 0, "os"
     folder = path.split("/", 1)[0]
     layers = {"core": 1, "platform": 2, "extract": 3, "filelist": 3, "results": 3,
-              "app": 4, "cli": 4}
+              "jobs": 4, "app": 5, "cli": 5}
     if folder not in layers:
         raise SystemExit(f"{path}: not in a known layer")
     return layers[folder], folder

@@ -11,23 +11,24 @@ namespace tallowin {
 
 namespace {
 
-struct CommandShape {
-    QString name;
-    CliCommand command;
-    QStringList parameters;  // the names shown when one is missing
-};
-
-const std::vector<CommandShape>& Commands() {
-    static const std::vector<CommandShape> commands = {
-        {u"all"_s, CliCommand::All, {}},
-        {u"containing"_s, CliCommand::Containing, {u"TEXT"_s}},
-        {u"not-containing"_s, CliCommand::NotContaining, {u"TEXT"_s}},
-        {u"numbers"_s, CliCommand::Numbers, {u"LIST"_s}},
-        {u"between"_s, CliCommand::Between, {u"X"_s, u"Y"_s}},
-        {u"textset"_s, CliCommand::TextSet, {}},
-    };
-    return commands;
+// The parameters of a command, by the names shown when one is missing.
+QStringList Parameters(CliCommand command) {
+    switch (command) {
+        case CliCommand::Containing:
+        case CliCommand::NotContaining:
+            return {u"TEXT"_s};
+        case CliCommand::Numbers:
+            return {u"LIST"_s};
+        case CliCommand::Between:
+            return {u"X"_s, u"Y"_s};
+        case CliCommand::All:
+        case CliCommand::TextSet:
+            break;
+    }
+    return {};
 }
+
+const QString kRunCommand = u"run"_s;
 
 enum class OptionId {
     List,
@@ -44,6 +45,7 @@ enum class OptionId {
     ClipboardFormat,
     Null,
     Quiet,
+    WriteJob,
     Help,
     Version,
 };
@@ -71,6 +73,7 @@ const std::vector<OptionShape>& Options() {
         {u"clipboard-format"_s, {}, OptionId::ClipboardFormat, false},
         {u"null"_s, u'0', OptionId::Null, false},
         {u"quiet"_s, u'q', OptionId::Quiet, false},
+        {u"write-job"_s, {}, OptionId::WriteJob, true},
         {u"help"_s, u'h', OptionId::Help, false},
         {u"version"_s, {}, OptionId::Version, false},
     };
@@ -175,6 +178,7 @@ private:
 
     void apply(const OptionShape& option, const QString& value) {
         CliOptions& o = m_options;
+        m_given.push_back(&option);
         if (option.takesValue && value.isEmpty() && option.id != OptionId::Item) {
             fail(u"option "_s + Quoted(u"--"_s + option.longName) +
                  u" needs a non-empty argument"_s);
@@ -227,6 +231,9 @@ private:
             case OptionId::Quiet:
                 o.quiet = true;
                 break;
+            case OptionId::WriteJob:
+                o.writeJob = value;
+                break;
             case OptionId::Help:
                 succeed(ParsedCommandLine::Action::Help);
                 break;
@@ -243,23 +250,23 @@ private:
         }
         const QString name = m_positionals.takeFirst();
         m_positionalPlaces.removeFirst();
-        const CommandShape* shape = nullptr;
-        for (const CommandShape& command : Commands()) {
-            if (command.name == name) {
-                shape = &command;
-            }
+        if (name == kRunCommand) {
+            finishRun();
+            return;
         }
-        if (shape == nullptr) {
+        const std::optional<CliCommand> command = JobCommandFromName(name);
+        if (!command) {
             fail(u"unknown command "_s + Quoted(name));
             return;
         }
-        const qsizetype needed = shape->parameters.size();
+        const QStringList parameters = Parameters(*command);
+        const qsizetype needed = parameters.size();
         if (m_positionals.size() < needed) {
-            const QStringList missing = shape->parameters.mid(m_positionals.size());
+            const QStringList missing = parameters.mid(m_positionals.size());
             fail(u"missing "_s + missing.join(u" and "_s) + u" for "_s + Quoted(name));
             return;
         }
-        m_options.command = shape->command;
+        m_options.command = *command;
         m_options.commandName = name;
         for (const QString& argument : m_positionals.mid(0, needed)) {
             m_options.commandArguments.append(ShownPath(argument));
@@ -270,7 +277,7 @@ private:
                 m_standardInputUses.push_back({m_positionalPlaces[i], u"FILE '-'"_s});
             }
         }
-        if (shape->command != CliCommand::TextSet && !m_options.itemSources.empty()) {
+        if (*command != CliCommand::TextSet && !m_options.itemSources.empty()) {
             const bool file = m_options.itemSources.front().fromFile;
             fail(u"option "_s + Quoted(file ? u"--items-file"_s : u"--item"_s) +
                  u" is only for 'textset'"_s);
@@ -284,7 +291,69 @@ private:
             failStandardInputTwice();
             return;
         }
+        if (!m_options.writeJob.isEmpty() && !checkJobToWrite()) {
+            return;
+        }
         succeed(ParsedCommandLine::Action::Run);
+    }
+
+    // The name of the first option given that is (`among`) or is not one of `ids`.
+    std::optional<QString> firstGiven(std::initializer_list<OptionId> ids, bool among) const {
+        for (const OptionShape* option : m_given) {
+            if ((std::find(ids.begin(), ids.end(), option->id) != ids.end()) == among) {
+                return u"--"_s + option->longName;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // "run JOB": the job holds the inputs, the command, its texts and the options; the command
+    // line may only say where and how the results go.
+    void finishRun() {
+        if (m_positionals.isEmpty()) {
+            fail(u"missing JOB for 'run'"_s);
+            return;
+        }
+        if (m_positionals.size() > 1) {
+            fail(u"'run' takes one JOB, but "_s + Quoted(m_positionals[1]) + u" follows it"_s);
+            return;
+        }
+        if (const std::optional<QString> option =
+                firstGiven({OptionId::SaveText, OptionId::SaveXlsx, OptionId::ProblemsFile,
+                            OptionId::ClipboardFormat, OptionId::Null, OptionId::Quiet},
+                           false)) {
+            fail(u"option "_s + Quoted(*option) +
+                 u" cannot be given with 'run': the job holds its inputs, texts and options"_s);
+            return;
+        }
+        if (m_options.nullTerminated && m_options.clipboardFormat) {
+            fail(u"options '-0' and '--clipboard-format' cannot be combined"_s);
+            return;
+        }
+        m_options.runJob = m_positionals.front();
+        m_options.commandName = kRunCommand;
+        succeed(ParsedCommandLine::Action::Run);
+    }
+
+    // A job keeps its inputs, texts, options and one output; what it cannot keep is refused
+    // rather than left out unseen.
+    bool checkJobToWrite() {
+        if (const std::optional<QString> option = firstGiven(
+                {OptionId::ProblemsFile, OptionId::ClipboardFormat, OptionId::Null}, true)) {
+            fail(u"option "_s + Quoted(*option) +
+                 u" is not kept in a job; give it to 'run' instead"_s);
+            return false;
+        }
+        if (!m_standardInputUses.empty()) {
+            fail(u"standard input cannot be kept in a job, but "_s +
+                 m_standardInputUses.front().shown + u" reads it"_s);
+            return false;
+        }
+        if (!m_options.saveText.isEmpty() && !m_options.saveXlsx.isEmpty()) {
+            fail(u"a job keeps one output: give '--save-text' or '--save-xlsx', not both"_s);
+            return false;
+        }
+        return true;
     }
 
     // Names the first two uses in the order they stand on the command line.
@@ -313,6 +382,7 @@ private:
     QStringList m_positionals;
     QList<qsizetype> m_positionalPlaces;  // where each positional stands among the arguments
     std::vector<StandardInputUse> m_standardInputUses;
+    std::vector<const OptionShape*> m_given;  // every option applied, in order
     CliOptions m_options;
     std::optional<ParsedCommandLine> m_result;
 };
@@ -325,6 +395,21 @@ QStringList ArgumentsFromNative(int argc, const char* const* argv) {
         arguments.append(PathFromNativeBytes(argv[i]));
     }
     return arguments;
+}
+
+std::vector<JobInput> InputsInGatherOrder(const CliOptions& options) {
+    std::vector<JobInput> inputs;
+    for (const QString& file : options.files) {
+        inputs.push_back({JobInput::Kind::File, file, {}});
+    }
+    for (const FileListSource& list : options.lists) {
+        inputs.push_back(
+            {list.nulSeparated ? JobInput::Kind::List0 : JobInput::Kind::List, list.path, {}});
+    }
+    for (const QString& folder : options.folders) {
+        inputs.push_back({JobInput::Kind::Folder, folder, options.extension});
+    }
+    return inputs;
 }
 
 ParsedCommandLine ParseCommandLine(const QStringList& arguments) {

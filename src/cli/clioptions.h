@@ -4,9 +4,12 @@
 #include <QStringList>
 #include <vector>
 
+#include "jobs/jobfile.h"
+
 namespace tallowin {
 
-enum class CliCommand { All, Containing, NotContaining, Numbers, Between, TextSet };
+// The command-line commands are the commands a job runs, by the same names.
+using CliCommand = JobCommand;
 
 // One source of text-set items, kept in the order given on the command line.
 struct TextSetItemSource {
@@ -38,6 +41,11 @@ struct CliOptions {
     QString saveText;  // empty when not asked for
     QString saveXlsx;
     QString problemsFile;  // where the problem lines of standard error are kept, if anywhere
+    // "run JOB": the job file whose inputs, command and options this run takes; the options
+    // above then hold only what the command line says of the outputs.
+    QString runJob;
+    // --write-job JOB: the job file the rest of the command line is written to, running nothing.
+    QString writeJob;
 
     // Standard output carries the results unless only files were asked for.
     bool printsResults() const {
@@ -56,6 +64,10 @@ struct ParsedCommandLine {
 // gave them (PathFromNativeBytes), so a path argument names its file whatever its bytes.
 QStringList ArgumentsFromNative(int argc, const char* const* argv);
 
+// The inputs of a command line in the order they are gathered: the FILE arguments, each
+// --list and --list0, then each --folder with the --ext given. Paths stay as given.
+std::vector<JobInput> InputsInGatherOrder(const CliOptions& options);
+
 // The FILE, --list or --list0 argument that stands for standard input.
 inline const QString kStandardInputArgument = QStringLiteral("-");
 
@@ -64,6 +76,8 @@ inline const QString kStandardInputArgument = QStringLiteral("-");
 // X, Y, --item) are read as the content of a file is, bytes that are not UTF-8 as their
 // Windows-1252 characters (ShownPath). Standard input may be named once, by one FILE "-",
 // "--list -" or "--list0 -": naming it again is a usage error that names both uses.
+// "run JOB" takes only the output options (the job holds the rest); --write-job takes none
+// of the options a job does not keep, no standard input and one output at most.
 ParsedCommandLine ParseCommandLine(const QStringList& arguments);
 
 }  // namespace tallowin

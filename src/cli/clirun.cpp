@@ -17,6 +17,7 @@
 #include "extract/linesbynumber.h"
 #include "filelist/filelistloader.h"
 #include "filelist/folderscan.h"
+#include "jobs/jobfile.h"
 #include "platform/filesystem.h"
 #include "results/clipboardcopy.h"
 #include "results/replacingfile.h"
@@ -31,11 +32,12 @@ namespace {
 
 class CliRun final {
 public:
-    CliRun(const CliOptions& options, const CliStreams& streams)
-        : m_options(options),
+    CliRun(CliOptions options, std::vector<JobInput> inputs, const CliStreams& streams)
+        : m_options(std::move(options)),
+          m_inputs(std::move(inputs)),
           m_diagnostics(streams.err, streams.errIsTerminal && !options.quiet),
-          m_services(m_diagnostics, options.commandName),
-          m_host(options.dedupe, options.source, m_diagnostics),
+          m_services(m_diagnostics, m_options.commandName),
+          m_host(m_options.dedupe, m_options.source, m_diagnostics),
           m_out(streams.out, &m_services.operations()) {}
 
     int run() {
@@ -65,24 +67,86 @@ public:
         return m_problem || m_diagnostics.failed() ? kExitInputProblem : kExitSuccess;
     }
 
+    // --write-job: the job the command line describes, with its text-set items gathered as a
+    // run gathers them and every path made absolute, written without running anything.
+    int writeJob() {
+        gatherItems();
+        if (m_problem) {
+            m_diagnostics.message(m_options.commandName + u": --write-job: "_s +
+                                  ShownPath(m_options.writeJob) + u" was not written"_s);
+            return kExitInputProblem;
+        }
+        const QString here = WorkingFolder();
+        Job job;
+        job.command = m_options.command;
+        const QStringList& arguments = m_options.commandArguments;
+        switch (m_options.command) {
+            case CliCommand::Containing:
+            case CliCommand::NotContaining:
+                job.text = arguments[0];
+                break;
+            case CliCommand::Numbers:
+                job.numbers = arguments[0];
+                break;
+            case CliCommand::Between:
+                job.startMarker = arguments[0];
+                job.endMarker = arguments[1];
+                break;
+            case CliCommand::TextSet:
+                job.items = TextSetItems(m_textSetWindow.items());
+                break;
+            case CliCommand::All:
+                break;
+        }
+        job.removeDuplicates = m_options.dedupe;
+        job.showSourceFilename = m_options.source;
+        for (JobInput input : m_inputs) {
+            input.path = AbsolutePath(input.path, here);
+            job.inputs.push_back(input);
+        }
+        if (!m_options.saveText.isEmpty() || !m_options.saveXlsx.isEmpty()) {
+            const bool text = !m_options.saveText.isEmpty();
+            job.output = text ? JobOutputFormat::Text : JobOutputFormat::Xlsx;
+            job.outputPath = AbsolutePath(text ? m_options.saveText : m_options.saveXlsx, here);
+        }
+        try {
+            WriteJobFile(job, m_options.writeJob);
+        } catch (const std::exception& error) {
+            inputProblem(u"--write-job: "_s + DescribeException(error));
+            return kExitInputProblem;
+        }
+        return m_diagnostics.failed() ? kExitInputProblem : kExitSuccess;
+    }
+
 private:
-    // The file list is filled as the window fills it: FILE arguments as "Add CSV Files"
-    // would, then each list file (--list and --list0 in the order given), then each folder
-    // tree. "-" stands for standard input: as a FILE it is one input, as a list file it is read
-    // as the list.
+    // The file list is filled as the window fills it, input by input in the order given
+    // (InputsInGatherOrder): a FILE as "Add CSV Files" would add it, a list file as "Load
+    // List Of Files From Text File" reads it, a folder tree as "Add All CSV Files In Folder"
+    // scans it. "-" stands for standard input: as a FILE it is one input, as a list file it
+    // is read as the list.
     void gatherInputs() {
         ListViewModel& files = m_host.inputFileList();
-        for (const QString& file : m_options.files) {
-            files.appendRow(file == kStandardInputArgument ? kStandardInputPath : file);
-        }
-        for (const FileListSource& list : m_options.lists) {
-            if (!halted()) {
-                gatherList(list);
+        for (const JobInput& input : m_inputs) {
+            if (halted()) {
+                return;
             }
-        }
-        for (const QString& folder : m_options.folders) {
-            if (!halted()) {
-                gatherFolder(folder);
+            switch (input.kind) {
+                case JobInput::Kind::File: {
+                    const QString row =
+                        input.path == kStandardInputArgument ? kStandardInputPath : input.path;
+                    files.appendRow(row);
+                    if (!input.extension.isNull()) {
+                        files.setMemberExtension(row, input.extension);
+                    }
+                    break;
+                }
+                case JobInput::Kind::List:
+                case JobInput::Kind::List0:
+                    gatherList({input.kind == JobInput::Kind::List0, input.path});
+                    break;
+                case JobInput::Kind::Folder:
+                    gatherFolder(input.path, input.extension);
+                    break;
             }
         }
     }
@@ -139,7 +203,7 @@ private:
 
     // The rows of the scan are the folder, "/" and the path below it; they are given back the
     // folder as it was typed, so every source path starts with what the user wrote.
-    void gatherFolder(const QString& folder) {
+    void gatherFolder(const QString& folder, const QString& extension) {
         if (!IsDirectory(folder)) {
             inputProblem(u"--folder: "_s +
                          (FileExists(folder) ? u"Not a folder: "_s : u"Folder not found: "_s) +
@@ -150,8 +214,8 @@ private:
         m_services.errors().setContext(u"--folder: "_s);
         try {
             LongOperation operation(m_services.operations());
-            AddFilesInFolderTree(scanned, folder, u"*."_s + m_options.extension,
-                                 m_services.platform().events, m_services.errors(), &operation);
+            AddFilesInFolderTree(scanned, folder, u"*."_s + extension, m_services.platform().events,
+                                 m_services.errors(), &operation);
         } catch (const OperationStopped&) {
             m_services.errors().setContext({});
             return;
@@ -313,7 +377,8 @@ private:
         }
     }
 
-    const CliOptions& m_options;
+    const CliOptions m_options;
+    const std::vector<JobInput> m_inputs;
     DiagnosticOutput m_diagnostics;
     CliPlatform m_services;
     CliHost m_host;
@@ -323,13 +388,74 @@ private:
     bool m_shortOfMemory = false;
 };
 
+// The options of a run of `job`: its command, texts and options, and its output unless the
+// command line names one of its own (--save-text, --save-xlsx); the command line's other output
+// options hold as given.
+CliOptions JobRunOptions(const Job& job, const CliOptions& given) {
+    CliOptions options;
+    options.command = job.command;
+    options.commandName = JobCommandName(job.command);
+    switch (job.command) {
+        case CliCommand::Containing:
+        case CliCommand::NotContaining:
+            options.commandArguments = {job.text};
+            break;
+        case CliCommand::Numbers:
+            options.commandArguments = {job.numbers};
+            break;
+        case CliCommand::Between:
+            options.commandArguments = {job.startMarker, job.endMarker};
+            break;
+        case CliCommand::TextSet:
+            for (const QString& item : job.items) {
+                options.itemSources.push_back({false, item});
+            }
+            break;
+        case CliCommand::All:
+            break;
+    }
+    options.dedupe = job.removeDuplicates;
+    options.source = job.showSourceFilename;
+    options.clipboardFormat = given.clipboardFormat;
+    options.nullTerminated = given.nullTerminated;
+    options.quiet = given.quiet;
+    options.problemsFile = given.problemsFile;
+    if (!given.saveText.isEmpty() || !given.saveXlsx.isEmpty()) {
+        options.saveText = given.saveText;
+        options.saveXlsx = given.saveXlsx;
+    } else if (job.output == JobOutputFormat::Text) {
+        options.saveText = job.outputPath;
+    } else if (job.output == JobOutputFormat::Xlsx) {
+        options.saveXlsx = job.outputPath;
+    }
+    return options;
+}
+
+// "run JOB": a job file that cannot be taken is a usage error naming the file and the field,
+// and nothing is read or written.
+int RunJob(const CliOptions& given, const CliStreams& streams) {
+    Job job;
+    try {
+        job = ReadJobFile(given.runJob);
+    } catch (const JobFileError& error) {
+        DiagnosticOutput diagnostics(streams.err, false);
+        diagnostics.message(u"run: "_s + error.description());
+        return kExitUsage;
+    }
+    auto* run = new CliRun(JobRunOptions(job, given), job.inputs, streams);
+    return run->run();
+}
+
 }  // namespace
 
 int RunCli(const CliOptions& options, const CliStreams& streams) {
+    if (!options.runJob.isEmpty()) {
+        return RunJob(options, streams);
+    }
     // The run and its results table are deliberately never freed: the program ends right
     // after, and freeing millions of rows one by one cost about 15% of a run's time.
-    auto* run = new CliRun(options, streams);
-    return run->run();
+    auto* run = new CliRun(options, InputsInGatherOrder(options), streams);
+    return options.writeJob.isEmpty() ? run->run() : run->writeJob();
 }
 
 }  // namespace tallowin

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+#include "core/failure.h"
+
+namespace tallowin {
+
+// The six extraction commands, by the names a job file and the command line give them.
+enum class JobCommand { All, Containing, NotContaining, Numbers, Between, TextSet };
+
+QString JobCommandName(JobCommand command);  // "not-containing"
+std::optional<JobCommand> JobCommandFromName(const QString& name);
+const std::vector<JobCommand>& AllJobCommands();
+
+// One entry of a job's inputs, read in the order kept. A file is one row of the file list; a
+// folder is scanned anew at every run for files with its extension, and a list file (one path
+// per line, or NUL-separated) is read anew at every run, so each run finds what is there then.
+struct JobInput {
+    enum class Kind { File, Folder, List, List0 };
+    Kind kind = Kind::File;
+    QString path;  // absolute while held; relative to the job's folder where it lies inside it
+    // A folder's extension ("csv", "*"); for an archive found by a folder scan, the extension
+    // of the members read (null: every member).
+    QString extension;
+
+    bool operator==(const JobInput&) const = default;
+};
+
+enum class JobOutputFormat { None, Text, Xlsx };
+
+// Everything one extraction is set to do: its inputs, its command with the texts that command
+// takes, the two options and, if wanted, where its results are saved.
+struct Job {
+    std::vector<JobInput> inputs;
+    JobCommand command = JobCommand::All;
+    QString text;  // containing and not-containing
+    QString numbers;
+    QString startMarker;  // between
+    QString endMarker;
+    QStringList items;  // textset
+    bool removeDuplicates = false;
+    bool showSourceFilename = false;
+    JobOutputFormat output = JobOutputFormat::None;
+    QString outputPath;  // absolute while held, as the input paths
+
+    bool operator==(const Job&) const = default;
+};
+
+inline const QString kJobFileSuffix = QStringLiteral("tallowin");
+inline const QString kJobFilesFilter = QStringLiteral("Tallowin Jobs (*.tallowin)");
+inline constexpr int kJobFileVersion = 1;
+
+// A job file that cannot be taken: what is wrong, naming the file and, where one is at fault,
+// the field ("jobs/weekly.tallowin: field 'command': unknown command 'grep' ...").
+class JobFileError final : public Failure {
+public:
+    using Failure::Failure;
+};
+
+// The job a job file's bytes describe; relative paths are taken from `jobFolder`. Fails with
+// a JobFileError naming `shownName` for anything but a version 1 job: text that is not JSON,
+// a field of the wrong type, an unknown field, command or version, a text the command needs
+// missing or one it does not use present.
+Job ParseJob(const QByteArray& bytes, const QString& jobFolder, const QString& shownName);
+
+// The job file's text (UTF-8 JSON, fields in a fixed order, one per line). A path inside the
+// job's folder tree is kept relative to `jobFolder`, so the folder can be moved or shared as a
+// whole; any other is kept absolute.
+QByteArray JobFileText(const Job& job, const QString& jobFolder);
+
+// Reads and parses the job file at `path`. Fails with a JobFileError, also when the file
+// cannot be read.
+Job ReadJobFile(const QString& path);
+
+// Writes the job file at `path` through a safe replace: the old file stays whole until the new
+// one is complete. Fails with a Failure naming the path.
+void WriteJobFile(const Job& job, const QString& path);
+
+// The absolute form of `path`, taken from `baseFolder` when relative, with "." and ".." parts
+// and doubled separators removed by their text alone.
+QString AbsolutePath(const QString& path, const QString& baseFolder);
+// The folder relative paths of the job file at `jobPath` are taken from.
+QString JobFolder(const QString& jobPath);
+// The process's working folder, with its exact bytes (PathFromNativeBytes).
+QString WorkingFolder();
+
+}  // namespace tallowin
