@@ -90,6 +90,7 @@ Form1::Form1(Platform& platform, QWidget* parent) : QWidget(parent), m_platform(
     addLineCommandsAndResultOperations();
     buildHelpAndWindowButtons();
     setUpExports();
+    setUpJobs();
     setUpResultsTable();
     arrangeTabOrder();
 }
@@ -192,7 +193,12 @@ void Form1::arrangeTabOrder() {
     QWidgetList order{ListView1};
     order += FocusableInReadingOrder(m_fileButtons);
     order += {Check1, Check14};
-    order += FocusableInReadingOrder(m_commandGrid);
+    QWidgetList commands = FocusableInReadingOrder(m_commandGrid);
+    // The job buttons share the first row with "Extract All Lines".
+    const qsizetype afterAll = commands.indexOf(PushButton13) + 1;
+    commands.insert(afterAll, SaveJobButton);
+    commands.insert(afterAll, OpenJobButton);
+    order += commands;
     order += ListView2;
     order += FocusableInReadingOrder(m_resultButtons);
     order += StopButton;
@@ -440,6 +446,7 @@ void Form1::PushButton13_Click() {
     if (refusedWhileResultsInUse()) {
         return;
     }
+    m_lastCommand = JobCommand::All;
     ExtractionContext context = extractionContext();
     ExtractAllLines(context, u"Form1.PushButton13_Click"_s);
 }

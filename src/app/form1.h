@@ -12,6 +12,7 @@
 #include "extract/extractionhost.h"
 #include "extract/extractionrun.h"
 #include "filelist/filelistcommands.h"
+#include "jobs/jobfile.h"
 #include "platform/platform.h"
 #include "platform/spreadsheetapplication.h"
 
@@ -251,6 +252,30 @@ public:
 private:
     void setUpExports();
     SpreadsheetApplication* m_spreadsheet = nullptr;
+
+    // Jobs: "Save Job..." keeps what the window is set to do in a job file, "Open Job..." sets
+    // the window as a job file says, running nothing.
+public:
+    void SaveJob_Click();
+    void OpenJob_Click();
+    QPushButton* SaveJobButton = nullptr;
+    QPushButton* OpenJobButton = nullptr;
+    // The command run last, which a saved job runs unless the user picks another.
+    JobCommand lastCommand() const { return m_lastCommand; }
+    // The job the window is set to do, running `command`.
+    Job currentJob(JobCommand command) const;
+    // Sets the file list, the texts, the options and the text-set items as `job` holds them,
+    // as if the user had typed them; the folders and list files it names are read now.
+    void applyJob(const Job& job);
+
+private:
+    void setUpJobs();
+    void addJobInputs(const std::vector<JobInput>& inputs);
+    JobCommand m_lastCommand = JobCommand::All;
+    // The output of the job opened last, kept when the window saves it again: the window
+    // itself has no place to show or change it.
+    JobOutputFormat m_jobOutput = JobOutputFormat::None;
+    QString m_jobOutputPath;
 };
 
 }  // namespace tallowin

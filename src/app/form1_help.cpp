@@ -56,6 +56,8 @@ void Form1::PushButton4_Click() {
         if (first) {
             m_form2 = std::make_unique<Form2>(*this, m_platform);
             m_form2->Form_Load();
+            connect(m_form2.get(), &Form2::extractionStarted, this,
+                    [this] { m_lastCommand = JobCommand::Between; });
         }
         ShowModeless(m_form2.get());
         // Placed once shown, when its frame is known; later it opens where it was left.
@@ -72,6 +74,8 @@ void Form1::PushButton15_Click() {
         if (first) {
             m_form3 = std::make_unique<Form3>(*this, m_platform);
             m_form3->Form_Load();
+            connect(m_form3.get(), &Form3::extractionStarted, this,
+                    [this] { m_lastCommand = JobCommand::TextSet; });
         }
         ShowModeless(m_form3.get());
         // Placed once shown, when its frame is known; later it opens where it was left.

@@ -32,6 +32,7 @@ void Form1::PushButton2_Click() {
     if (refusedWhileResultsInUse()) {
         return;
     }
+    m_lastCommand = JobCommand::Containing;
     ExtractionContext context = extractionContext();
     ExtractLinesContaining(context, u"Form1.PushButton2_Click"_s, [this] { return Text1->text(); });
 }
@@ -40,6 +41,7 @@ void Form1::PushButton8_Click() {
     if (refusedWhileResultsInUse()) {
         return;
     }
+    m_lastCommand = JobCommand::NotContaining;
     ExtractionContext context = extractionContext();
     ExtractLinesNotContaining(context, u"Form1.PushButton8_Click"_s,
                               [this] { return Text2->text(); });
@@ -49,6 +51,7 @@ void Form1::PushButton7_Click() {
     if (refusedWhileResultsInUse()) {
         return;
     }
+    m_lastCommand = JobCommand::Numbers;
     ExtractionContext context = extractionContext();
     ExtractLinesByNumber(context, u"Form1.PushButton7_Click"_s, Text5->text());
 }

@@ -96,6 +96,7 @@ void Form2::Text4_Change() {
 }
 
 void Form2::PushButton4_Click() {
+    Q_EMIT extractionStarted();
     runStoppable(IsBusy, [&] {
         ExtractionContext context{m_host, m_platform, IsBusy};
         RunBetweenMarkers(context, *this, u"Form2.PushButton4_Click"_s);

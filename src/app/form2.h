@@ -43,6 +43,10 @@ public:
     // The run of this window; independent of the main window's flag.
     bool IsBusy = false;
 
+Q_SIGNALS:
+    // Its extraction was asked for (by its button, or Enter in a marker box).
+    void extractionStarted();
+
 private:
     void buildWindow();
     void connectHandlers();

@@ -149,10 +149,22 @@ void Form3::PushButton3_Click() {
 }
 
 void Form3::PushButton4_Click() {
+    Q_EMIT extractionStarted();
     runStoppable(IsBusy, [&] {
         ExtractionContext context{m_host, m_platform, IsBusy};
         RunTextSets(context, *this, u"Form3.PushButton4_Click"_s);
     });
+}
+
+void Form3::replaceItems(const QStringList& items) {
+    Combo1->clear();
+    for (const QString& item : items) {
+        if (!item.isEmpty()) {
+            m_items.appendItem(item);
+        }
+    }
+    Combo1->setCurrentIndex(-1);
+    SaveTextSetItems(m_platform.settings, m_items);
 }
 
 void Form3::PushButton11_Click() {

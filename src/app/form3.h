@@ -47,6 +47,8 @@ public:
     void PushButton3_Click();
     void PushButton4_Click();
     void PushButton11_Click();
+    // The item list becomes `items` (an empty text is no item), kept in the settings at once.
+    void replaceItems(const QStringList& items);
 
     // Controls.
     QPushButton* PushButton11 = nullptr;
@@ -60,6 +62,10 @@ public:
 
     // The run of this window; independent of the main window's flag.
     bool IsBusy = false;
+
+Q_SIGNALS:
+    // Its extraction was asked for (by its button, or Enter in a marker box).
+    void extractionStarted();
 
 private:
     void buildWindow();

@@ -40,6 +40,16 @@ public:
         return {saveFile(title, filters), QString()};
     }
     virtual QString browseFolder(const QString& title, const QString& startFolder) = 0;
+    // A list to pick one of `items` from, `current` picked at first; the position picked, or
+    // -1 on Cancel. Without a list of its own, nothing can be picked: as Cancel.
+    virtual int chooseItem(const QString& prompt, const QString& caption, const QStringList& items,
+                           int current) {
+        (void)prompt;
+        (void)caption;
+        (void)items;
+        (void)current;
+        return -1;
+    }
 
     // A message with an OK button and a check box under its text; answers whether the box was
     // ticked. Without a check box of its own, a plain message whose box is never ticked.

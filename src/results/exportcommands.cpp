@@ -40,9 +40,7 @@ QString AskSavePath(Platform& platform, ErrorTrap& trap, int line, const QString
     }
     if (trap.test(line + 4, [&] { return FileExists(path); })) {
         bool replace = false;
-        trap.step(line + 6, [&] {
-            replace = AskYesNo(platform, u"Are you sure you wish to overwrite "_s + path + u" ?"_s);
-        });
+        trap.step(line + 6, [&] { replace = AskYesNo(platform, OverwriteQuestion(path)); });
         if (!replace) {
             return {};
         }
@@ -98,6 +96,10 @@ void SaveWorkbookInstead(const ListViewModel& results, ProgressDisplay& progress
 }
 
 }  // namespace
+
+QString OverwriteQuestion(const QString& path) {
+    return u"Are you sure you wish to overwrite "_s + path + u" ?"_s;
+}
 
 void SaveResultsAsTextFile(Results& results, ProgressDisplay& progress, BusyIndicator& busy,
                            Platform& platform, const QString& location) {

@@ -8,6 +8,9 @@
 
 namespace tallowin {
 
+// The question asked before a file that exists is replaced by one the user is saving.
+QString OverwriteQuestion(const QString& path);
+
 // "Save Results As Text File": asks where (and, for a file that exists, whether to replace it),
 // writes the checked rows as aligned text with the bar and the busy pointer shown, then says
 // "Done." A stopped save leaves the target as it was and says so in the caption.

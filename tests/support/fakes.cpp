@@ -74,6 +74,21 @@ SaveChoice FakeDialogs::chooseSaveFile(const QString& title, const QStringList& 
     return {path, filters.value(filter)};
 }
 
+int FakeDialogs::chooseItem(const QString& prompt, const QString& caption, const QStringList& items,
+                            int current) {
+    ShownDialog dialog{ShownDialog::Kind::ChooseItem,
+                       prompt,
+                       caption,
+                       MessageIcon::None,
+                       MessageButtons::Ok,
+                       {},
+                       {}};
+    dialog.items = items;
+    dialog.current = current;
+    record(dialog);
+    return choiceAnswers.isEmpty() ? current : choiceAnswers.dequeue();
+}
+
 QString FakeDialogs::browseFolder(const QString& title, const QString& startFolder) {
     record({ShownDialog::Kind::BrowseFolder,
             title,

@@ -16,16 +16,18 @@ namespace tallowin::testing {
 
 // What a dialog fake was asked to show.
 struct ShownDialog {
-    enum class Kind { Message, Input, OpenFiles, SaveFile, BrowseFolder };
+    enum class Kind { Message, Input, OpenFiles, SaveFile, BrowseFolder, ChooseItem };
     Kind kind;
     QString text;  // message text, input prompt or dialog title
     QString caption;
     MessageIcon icon = MessageIcon::None;
     MessageButtons buttons = MessageButtons::Ok;
     QStringList filters;
-    QString preset;         // input preset or folder browser start
-    QString checkBox = {};  // the check box under a message's text, if it has one
-    QString details = {};   // the part a message shows on request, if it has one
+    QString preset;          // input preset or folder browser start
+    QString checkBox = {};   // the check box under a message's text, if it has one
+    QString details = {};    // the part a message shows on request, if it has one
+    QStringList items = {};  // the list of a choice
+    int current = -1;        // the item a choice starts at
 };
 
 // Answers every dialog from queues and records all that it was shown. A message with
@@ -40,6 +42,8 @@ public:
     QString saveFile(const QString& title, const QStringList& filters) override;
     SaveChoice chooseSaveFile(const QString& title, const QStringList& filters) override;
     QString browseFolder(const QString& title, const QString& startFolder) override;
+    int chooseItem(const QString& prompt, const QString& caption, const QStringList& items,
+                   int current) override;
     bool messageWithCheckBox(const QString& text, const QString& caption, MessageIcon icon,
                              const QString& checkBoxText) override;
     void messageWithDetails(const QString& text, const QString& caption, MessageIcon icon,
@@ -55,6 +59,9 @@ public:
     // first one, where a save dialog starts, when none is queued.
     QQueue<int> saveFilterAnswers;
     QQueue<QString> folderAnswers;
+    // The position picked in the next choice; the one it starts at when none is queued, and
+    // Cancel for a queued -1.
+    QQueue<int> choiceAnswers;
     std::vector<ShownDialog> shown;
     // Run when a message box is shown, e.g. to act in the middle of a command.
     std::function<void(const ShownDialog&)> onShow;

@@ -127,6 +127,14 @@ QString QtDialogs::browseFolder(const QString& title, const QString& startFolder
                : QString();
 }
 
+int QtDialogs::chooseItem(const QString& prompt, const QString& caption, const QStringList& items,
+                          int current) {
+    bool accepted = false;
+    const QString chosen = QInputDialog::getItem(dialogParent(), caption, DisplayText(prompt),
+                                                 items, current, false, &accepted);
+    return accepted ? int(items.indexOf(chosen)) : -1;
+}
+
 QString QtSettingsStore::userSettingsPath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            u"/Quenby.conf"_s;

@@ -25,6 +25,8 @@ public:
     QString saveFile(const QString& title, const QStringList& filters) override;
     SaveChoice chooseSaveFile(const QString& title, const QStringList& filters) override;
     QString browseFolder(const QString& title, const QString& startFolder) override;
+    int chooseItem(const QString& prompt, const QString& caption, const QStringList& items,
+                   int current) override;
     bool messageWithCheckBox(const QString& text, const QString& caption, MessageIcon icon,
                              const QString& checkBoxText) override;
     void messageWithDetails(const QString& text, const QString& caption, MessageIcon icon,
