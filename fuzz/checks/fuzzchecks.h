@@ -29,6 +29,9 @@ void CheckCliOptions(const std::uint8_t* data, std::size_t size);
 // Compressed files and archives read member by member: any block size reads them alike, each
 // block holds whole lines, and the members an extension picks are those of the whole read.
 void CheckArchive(const std::uint8_t* data, std::size_t size);
+// Job files: a refusal names the file; a job taken is written and read back as itself, and
+// reads the same from a moved folder.
+void CheckJob(const std::uint8_t* data, std::size_t size);
 
 struct Target {
     const char* name;  // the folder of its corpus and its regressions

@@ -11,6 +11,7 @@ namespace {
 // The README holds a copy of this text; a test keeps the two the same.
 constexpr char16_t kHelp[] =
     uR"HELP(Usage: tallowin-cli COMMAND [OPTIONS] [--] [FILE...]
+       tallowin-cli run JOB [OUTPUT OPTIONS]
 
 Extracts lines and fragments of text from many CSV or text files into one list of
 results, by the same rules as the Tallowin window, and prints or saves the results.
@@ -22,6 +23,7 @@ Commands:
   numbers LIST             lines by number, LIST as typed in the window  ("Extract Lines By Number:")
   between X Y              every fragment from X up to the next Y        ("Extract Between X and Y (Repeatedly)")
   textset                  lines containing any item of --item/--items-file ("Extract Lines Containing These Text Sets")
+  run JOB                  the job file JOB: its inputs, command, texts, options and output
 
 Inputs, gathered in this order into the file list: the FILE arguments, then each --list
 and --list0 in the order given, then each --folder.
@@ -42,6 +44,7 @@ Options:
   --clipboard-format       print the results in the text layout of "Copy Results To Clipboard"
   -0, --null               end each printed result with NUL instead of LF
   -q, --quiet              no progress; otherwise progress goes to stderr when stderr is a terminal
+  --write-job JOB          write the job this command line describes to JOB and run nothing
   -h, --help               show this help and exit
   --version                show the version and exit
 An option that takes a value accepts it as the next argument or after "=" (--ext=txt).
@@ -75,6 +78,20 @@ Files and folders:
   included; a final NUL adds no empty name, and an empty name names no file.
   --items-file takes every line of F that is not blank, as it stands; --item "" adds nothing.
   Items are taken in the order their options are given.
+
+Jobs:
+  A job file (.tallowin, UTF-8 JSON, "version": 1) holds the inputs (files; folders with
+  their extension, scanned anew at every run; list files, read anew at every run), the
+  command with its texts, the two options and at most one output (--save-text or
+  --save-xlsx). --write-job writes one from the rest of the command line: paths are made
+  absolute, and a path inside JOB's folder tree is kept relative to that folder, so the
+  folder can be moved or shared whole; --items-file is read then and its items kept in the
+  job. Standard input, --problems-file, --clipboard-format and -0 are not kept in a job.
+  The window's "Save Job..." writes the same files and "Open Job..." reads them.
+  "run JOB" takes only the output options: --save-text or --save-xlsx replace the job's
+  output, and --problems-file, --clipboard-format, -0 and -q hold as given. A job file
+  that is not valid JSON, has an unknown version, command or field, or a field of the
+  wrong type is a usage error naming the file and the field; nothing is read or written.
 
 Standard input:
   "-" names standard input: as a FILE it is one input, named "(standard input)" in
@@ -127,9 +144,10 @@ Exit status:
      read, or an output could not be written (standard output and standard error too,
      for --help and --version as well); every other input is processed and every
      output written
-  2  wrong usage (standard input named twice too), or a refusal of the window: an empty
-     TEXT, LIST or marker, a text set without items, no input file gathered ("No files
-     added."); no input file is read and nothing but the --problems-file is written
+  2  wrong usage (standard input named twice, a job file that cannot be taken), or a
+     refusal of the window: an empty TEXT, LIST or marker, a text set without items, no
+     input file gathered ("No files added."); no input file is read and nothing but the
+     --problems-file is written
   128 + the signal's number: stopped (130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP)
 
 Examples:
@@ -141,6 +159,8 @@ Examples:
   tallowin-cli textset --item apple --items-file fruits.txt --folder data --save-xlsx fruit.xlsx
   zcat logs/*.gz | tallowin-cli containing timeout - > timeouts.txt
   find logs -name '*.log' -print0 | tallowin-cli containing error --source --list0 -
+  tallowin-cli containing timeout --folder logs --save-text t.txt --write-job weekly.tallowin
+  tallowin-cli run weekly.tallowin
 )HELP";
 
 }  // namespace

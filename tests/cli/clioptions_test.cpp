@@ -173,5 +173,89 @@ INSTANTIATE_TEST_SUITE_P(
                   u"read it"_s}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// "run JOB" takes the output options only; --write-job refuses what a job cannot keep.
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, Parse,
+    ::testing::Values(
+        ParseCase{"RunWithOutputOptions",
+                  {u"run"_s, u"weekly.tallowin"_s, u"--save-text=t.txt"_s, u"-0q"_s,
+                   u"--problems-file"_s, u"p.txt"_s},
+                  Action::Run,
+                  [](const CliOptions& o) {
+                      EXPECT_EQ(o.runJob, u"weekly.tallowin"_s);
+                      EXPECT_EQ(o.saveText, u"t.txt"_s);
+                      EXPECT_TRUE(o.nullTerminated);
+                      EXPECT_TRUE(o.quiet);
+                      EXPECT_EQ(o.problemsFile, u"p.txt"_s);
+                      EXPECT_TRUE(o.files.isEmpty());
+                      EXPECT_TRUE(o.writeJob.isEmpty());
+                  }},
+        ParseCase{"RunWithoutJob", {u"run"_s}, Action::UsageError, {}, u"missing JOB for 'run'"_s},
+        ParseCase{"RunWithAFile",
+                  {u"run"_s, u"j.tallowin"_s, u"a.csv"_s},
+                  Action::UsageError,
+                  {},
+                  u"'run' takes one JOB, but 'a.csv' follows it"_s},
+        ParseCase{
+            "RunWithAnInputOption",
+            {u"run"_s, u"j.tallowin"_s, u"--save-xlsx"_s, u"r.xlsx"_s, u"--folder"_s, u"logs"_s},
+            Action::UsageError,
+            {},
+            u"option '--folder' cannot be given with 'run': the job holds its inputs, "
+            u"texts and options"_s},
+        ParseCase{"RunWithAnOption",
+                  {u"--dedupe"_s, u"run"_s, u"j.tallowin"_s},
+                  Action::UsageError,
+                  {},
+                  u"option '--dedupe' cannot be given with 'run': the job holds its inputs, "
+                  u"texts and options"_s},
+        ParseCase{"RunWritingAJob",
+                  {u"run"_s, u"j.tallowin"_s, u"--write-job"_s, u"k.tallowin"_s},
+                  Action::UsageError,
+                  {},
+                  u"option '--write-job' cannot be given with 'run': the job holds its "
+                  u"inputs, texts and options"_s},
+        ParseCase{"WriteJob",
+                  {u"textset"_s, u"--item"_s, u"a"_s, u"--write-job"_s, u"j.tallowin"_s,
+                   u"--save-xlsx"_s, u"r.xlsx"_s, u"x.csv"_s},
+                  Action::Run,
+                  [](const CliOptions& o) {
+                      EXPECT_EQ(o.writeJob, u"j.tallowin"_s);
+                      EXPECT_EQ(o.command, CliCommand::TextSet);
+                      EXPECT_EQ(o.saveXlsx, u"r.xlsx"_s);
+                      EXPECT_EQ(o.files, QStringList{u"x.csv"_s});
+                  }},
+        ParseCase{"WriteJobWithStandardInput",
+                  {u"all"_s, u"--write-job"_s, u"j.tallowin"_s, u"--list"_s, u"-"_s},
+                  Action::UsageError,
+                  {},
+                  u"standard input cannot be kept in a job, but '--list -' reads it"_s},
+        ParseCase{"WriteJobWithClipboardLayout",
+                  {u"all"_s, u"--clipboard-format"_s, u"--write-job"_s, u"j.tallowin"_s},
+                  Action::UsageError,
+                  {},
+                  u"option '--clipboard-format' is not kept in a job; give it to 'run' "
+                  u"instead"_s},
+        ParseCase{"WriteJobWithTwoOutputs",
+                  {u"all"_s, u"--write-job"_s, u"j.tallowin"_s, u"--save-text"_s, u"t"_s,
+                   u"--save-xlsx"_s, u"x"_s},
+                  Action::UsageError,
+                  {},
+                  u"a job keeps one output: give '--save-text' or '--save-xlsx', not both"_s}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(InputsInGatherOrder, FilesThenListsThenFoldersWithTheLastExtension) {
+    const ParsedCommandLine parsed =
+        ParseCommandLine({u"all"_s, u"--folder"_s, u"logs"_s, u"--list0"_s, u"n0"_s, u"a.csv"_s,
+                          u"--list"_s, u"l.txt"_s, u"--ext"_s, u"txt"_s, u"b.csv"_s});
+    ASSERT_EQ(int(parsed.action), int(Action::Run)) << parsed.error.toStdString();
+    const std::vector<JobInput> expected = {{JobInput::Kind::File, u"a.csv"_s, {}},
+                                            {JobInput::Kind::File, u"b.csv"_s, {}},
+                                            {JobInput::Kind::List0, u"n0"_s, {}},
+                                            {JobInput::Kind::List, u"l.txt"_s, {}},
+                                            {JobInput::Kind::Folder, u"logs"_s, u"txt"_s}};
+    EXPECT_TRUE(InputsInGatherOrder(parsed.options) == expected);
+}
+
 }  // namespace
 }  // namespace tallowin

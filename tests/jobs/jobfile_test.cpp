@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "core/paths.h"
+#include "jobs/jobfile.h"
+#include "support/qtprinters.h"
+#include "support/testfiles.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tallowin {
+namespace {
+
+using testing::ReadAll;
+using testing::TempFolder;
+
+const QString kFolder = u"/home/ann/jobs"_s;
+
+JobInput File(const QString& path, const QString& members = {}) {
+    return {JobInput::Kind::File, path, members};
+}
+
+// Every field a job has, each command once, and texts that need escaping in JSON.
+struct RoundTripCase {
+    const char* name;
+    Job job;
+};
+
+std::vector<RoundTripCase> RoundTripCases() {
+    Job all;
+    all.inputs = {File(kFolder + u"/data/a.csv"_s), File(u"/srv/logs/b.csv"_s)};
+    Job containing;
+    containing.command = JobCommand::Containing;
+    containing.text = u"say \"hi\"\\ \t\r\n€ 𝄞"_s;
+    containing.removeDuplicates = true;
+    containing.inputs = {{JobInput::Kind::Folder, kFolder + u"/logs"_s, u"*"_s},
+                         {JobInput::Kind::List, u"/etc/lists/files.txt"_s, {}},
+                         {JobInput::Kind::List0, kFolder + u"/names0"_s, {}}};
+    containing.output = JobOutputFormat::Text;
+    containing.outputPath = kFolder + u"/out/found.txt"_s;
+    Job notContaining;
+    notContaining.command = JobCommand::NotContaining;
+    notContaining.text = u",0,"_s;
+    notContaining.showSourceFilename = true;
+    // A name whose bytes are not UTF-8 holds them as lone surrogates.
+    notContaining.inputs = {File(PathFromNativeBytes("/data/caf\xE9.csv")),
+                            File(kFolder + u"/logs.zip"_s, u"csv"_s)};
+    Job numbers;
+    numbers.command = JobCommand::Numbers;
+    numbers.numbers = u" 3, 1,3.5"_s;
+    numbers.output = JobOutputFormat::Xlsx;
+    numbers.outputPath = u"/tmp/numbers.xlsx"_s;
+    Job between;
+    between.command = JobCommand::Between;
+    between.startMarker = u"<b>"_s;
+    between.endMarker = QString();
+    Job textSet;
+    textSet.command = JobCommand::TextSet;
+    textSet.items = {u"apple"_s, QString(), u"pear, \"ripe\""_s};
+    Job noItems;
+    noItems.command = JobCommand::TextSet;
+    return {{"all", all},         {"containing", containing}, {"notContaining", notContaining},
+            {"numbers", numbers}, {"between", between},       {"textSet", textSet},
+            {"noItems", noItems}};
+}
+
+class JobRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(JobRoundTrip, TheTextReadsBackAsTheSameJob) {
+    const Job& job = GetParam().job;
+    const QByteArray text = JobFileText(job, kFolder);
+    EXPECT_EQ(ParseJob(text, kFolder, u"j"_s), job) << text.constData();
+    EXPECT_TRUE(text.startsWith("{\n    \"version\": 1,\n")) << text.constData();
+    EXPECT_TRUE(text.endsWith("}\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCommand, JobRoundTrip, ::testing::ValuesIn(RoundTripCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// How a path is kept: relative inside the job's folder tree, absolute elsewhere.
+TEST(JobPaths, InsideTheJobFolderRelativeElsewhereAbsolute) {
+    struct Case {
+        QString folder;
+        QString path;
+        QByteArray stored;
+    };
+    const std::vector<Case> cases = {
+        {kFolder, kFolder + u"/a.csv"_s, "\"a.csv\""},
+        {kFolder, kFolder + u"/x/y/b.csv"_s, "\"x/y/b.csv\""},
+        {kFolder, kFolder, "\".\""},
+        // A folder whose name only begins like the job's folder is not inside it.
+        {kFolder, kFolder + u"-old/a.csv"_s, "\"/home/ann/jobs-old/a.csv\""},
+        {kFolder, u"/home/ann/a.csv"_s, "\"/home/ann/a.csv\""},
+        {u"/"_s, u"/srv/a.csv"_s, "\"srv/a.csv\""},
+    };
+    for (const Case& c : cases) {
+        Job job;
+        job.inputs = {File(c.path)};
+        const QByteArray text = JobFileText(job, c.folder);
+        EXPECT_TRUE(text.contains("{\"file\": " + c.stored + "}")) << text.constData();
+        EXPECT_EQ(ParseJob(text, c.folder, u"j"_s).inputs.front().path, c.path);
+    }
+}
+
+TEST(JobPaths, RelativePathsFollowTheJobFolderWhereverItIs) {
+    Job job;
+    job.inputs = {File(kFolder + u"/data/a.csv"_s), File(u"/srv/b.csv"_s)};
+    job.output = JobOutputFormat::Text;
+    job.outputPath = kFolder + u"/out.txt"_s;
+    const Job moved = ParseJob(JobFileText(job, kFolder), u"/mnt/usb/jobs"_s, u"j"_s);
+    EXPECT_EQ(moved.inputs[0].path, u"/mnt/usb/jobs/data/a.csv"_s);
+    EXPECT_EQ(moved.inputs[1].path, u"/srv/b.csv"_s);
+    EXPECT_EQ(moved.outputPath, u"/mnt/usb/jobs/out.txt"_s);
+}
+
+TEST(JobPaths, PathsAreMadeAbsoluteByTheirTextAlone) {
+    EXPECT_EQ(AbsolutePath(u"a/./b//c.csv"_s, u"/w"_s), u"/w/a/b/c.csv"_s);
+    EXPECT_EQ(AbsolutePath(u"../x.csv"_s, u"/w/v"_s), u"/w/x.csv"_s);
+    EXPECT_EQ(AbsolutePath(u"/abs/../y.csv"_s, u"/w"_s), u"/y.csv"_s);
+    EXPECT_EQ(JobFolder(u"/jobs/weekly.tallowin"_s), u"/jobs"_s);
+    EXPECT_EQ(JobFolder(u"/weekly.tallowin"_s), u"/"_s);
+    EXPECT_EQ(JobFolder(u"weekly.tallowin"_s), WorkingFolder());
+}
+
+// Each kind of bad job file, with the field the message must name.
+struct BadJobCase {
+    const char* name;
+    QByteArray bytes;
+    // After "weekly.tallowin: ". Of text that is not JSON, the line is told and then the
+    // parser's own column and words, which are not checked here.
+    QString message;
+};
+
+const std::vector<BadJobCase> kBadJobs = {
+    {"Empty", "", u"not valid JSON at line 1, "_s},
+    {"NotJson", "{\n  \"version\": 1,\n  \"command\" \"all\"\n}",
+     u"not valid JSON at line 3, "_s},
+    {"TrailingText", "{\"version\": 1, \"command\": \"all\", \"inputs\": []} x",
+     u"not valid JSON at line 1, "_s},
+    {"List", "[1, 2]", u"not a job: the file holds a list instead of an object"_s},
+    {"NoVersion", "{\"command\": \"all\", \"inputs\": []}", u"field 'version': missing"_s},
+    {"VersionAsText", "{\"version\": \"1\", \"command\": \"all\", \"inputs\": []}",
+     u"field 'version': expected a number, found text"_s},
+    {"UnknownVersion", "{\"version\": 2, \"command\": \"all\", \"inputs\": []}",
+     u"field 'version': unknown version 2 (this program reads version 1)"_s},
+    {"NoCommand", "{\"version\": 1, \"inputs\": []}", u"field 'command': missing"_s},
+    {"UnknownCommand", "{\"version\": 1, \"command\": \"grep\", \"inputs\": []}",
+     u"field 'command': unknown command 'grep' (one of all, containing, not-containing, "
+     u"numbers, between, textset is expected)"_s},
+    {"CommandAsNumber", "{\"version\": 1, \"command\": 3, \"inputs\": []}",
+     u"field 'command': expected text, found a number"_s},
+    {"TextMissing", "{\"version\": 1, \"command\": \"containing\", \"inputs\": []}",
+     u"field 'text': missing (command 'containing' needs it)"_s},
+    {"TextAsList",
+     "{\"version\": 1, \"command\": \"not-containing\", \"text\": [], \"inputs\": []}",
+     u"field 'text': expected text, found a list"_s},
+    {"EndMarkerMissing",
+     "{\"version\": 1, \"command\": \"between\", \"start\": \"a\", \"inputs\": []}",
+     u"field 'end': missing (command 'between' needs it)"_s},
+    {"TextOfAnotherCommand",
+     "{\"version\": 1, \"command\": \"containing\", \"text\": \"a\", \"numbers\": \"1\", "
+     "\"inputs\": []}",
+     u"field 'numbers': not used by command 'containing'"_s},
+    {"UnknownField", "{\"version\": 1, \"command\": \"all\", \"inputs\": [], \"dedupe\": true}",
+     u"field 'dedupe': unknown field"_s},
+    {"OptionAsText",
+     "{\"version\": 1, \"command\": \"all\", \"inputs\": [], \"removeDuplicates\": \"yes\"}",
+     u"field 'removeDuplicates': expected true or false, found text"_s},
+    {"NoInputs", "{\"version\": 1, \"command\": \"all\"}", u"field 'inputs': missing"_s},
+    {"InputsAsObject", "{\"version\": 1, \"command\": \"all\", \"inputs\": {}}",
+     u"field 'inputs': expected a list of inputs, found an object"_s},
+    {"InputAsText",
+     "{\"version\": 1, \"command\": \"all\", \"inputs\": [{\"file\": \"a\"}, \"b\"]}",
+     u"field 'inputs[1]': expected an object with one of 'file', 'folder', 'list' or 'list0', "
+     u"found text"_s},
+    {"InputOfNoKind", "{\"version\": 1, \"command\": \"all\", \"inputs\": [{\"path\": \"a\"}]}",
+     u"field 'inputs[0]': expected an object with one of 'file', 'folder', 'list' or 'list0'"_s},
+    {"InputOfTwoKinds",
+     "{\"version\": 1, \"command\": \"all\", \"inputs\": [{\"file\": \"a\", \"list\": \"b\"}]}",
+     u"field 'inputs[0]': both 'file' and 'list': one input names one of them"_s},
+    {"EmptyPath", "{\"version\": 1, \"command\": \"all\", \"inputs\": [{\"file\": \"\"}]}",
+     u"field 'inputs[0].file': the path is empty"_s},
+    {"PathWithNul",
+     "{\"version\": 1, \"command\": \"all\", \"inputs\": [{\"file\": \"a\\u0000\"}]}",
+     u"field 'inputs[0].file': a path holds no NUL character"_s},
+    {"FolderWithoutExtension",
+     "{\"version\": 1, \"command\": \"all\", \"inputs\": [{\"folder\": \"logs\"}]}",
+     u"field 'inputs[0].extension': missing"_s},
+    {"FolderWithEmptyExtension",
+     "{\"version\": 1, \"command\": \"all\", \"inputs\": [{\"folder\": \"logs\", \"extension\": "
+     "\"\"}]}",
+     u"field 'inputs[0].extension': the extension is empty (\"*\" takes every file)"_s},
+    {"UnknownInputField",
+     "{\"version\": 1, \"command\": \"all\", \"inputs\": [{\"list\": \"l\", \"extension\": "
+     "\"csv\"}]}",
+     u"field 'inputs[0].extension': unknown field"_s},
+    {"MembersAsNumber",
+     "{\"version\": 1, \"command\": \"all\", \"inputs\": [{\"file\": \"a.zip\", \"members\": 1}]}",
+     u"field 'inputs[0].members': expected text, found a number"_s},
+    {"ItemsAsText", "{\"version\": 1, \"command\": \"textset\", \"items\": \"a\", \"inputs\": []}",
+     u"field 'items': expected a list of texts, found text"_s},
+    {"ItemAsNumber",
+     "{\"version\": 1, \"command\": \"textset\", \"items\": [\"a\", 2], \"inputs\": []}",
+     u"field 'items[1]': expected text, found a number"_s},
+    {"UnknownOutputFormat",
+     "{\"version\": 1, \"command\": \"all\", \"inputs\": [], \"output\": {\"format\": \"pdf\", "
+     "\"path\": \"o\"}}",
+     u"field 'output.format': unknown format 'pdf' ('text' or 'xlsx' is expected)"_s},
+    {"OutputWithoutPath",
+     "{\"version\": 1, \"command\": \"all\", \"inputs\": [], \"output\": {\"format\": \"text\"}}",
+     u"field 'output.path': missing"_s},
+    {"OutputAsText",
+     "{\"version\": 1, \"command\": \"all\", \"inputs\": [], \"output\": \"o.txt\"}",
+     u"field 'output': expected an object with 'format' and 'path', found text"_s},
+};
+
+class BadJobFile : public ::testing::TestWithParam<BadJobCase> {};
+
+TEST_P(BadJobFile, IsRefusedNamingTheFileAndTheField) {
+    try {
+        ParseJob(GetParam().bytes, kFolder, u"weekly.tallowin"_s);
+        FAIL() << "taken";
+    } catch (const JobFileError& error) {
+        const QString expected = u"weekly.tallowin: "_s + GetParam().message;
+        if (expected.endsWith(u", "_s)) {
+            EXPECT_TRUE(error.description().startsWith(expected))
+                << error.description().toStdString();
+        } else {
+            EXPECT_EQ(error.description(), expected);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, BadJobFile, ::testing::ValuesIn(kBadJobs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JobFile, OptionalFieldsTakeTheirDefaults) {
+    const Job job = ParseJob(
+        "{\"version\": 1.0, \"command\": \"all\", \"inputs\": [], "
+        "\"output\": null}",
+        kFolder, u"j"_s);
+    EXPECT_FALSE(job.removeDuplicates);
+    EXPECT_FALSE(job.showSourceFilename);
+    EXPECT_EQ(job.output, JobOutputFormat::None);
+    EXPECT_TRUE(job.inputs.empty());
+}
+
+TEST(JobFile, WrittenAndReadOnDisk) {
+    TempFolder folder;
+    Job job;
+    job.command = JobCommand::Numbers;
+    job.numbers = u"1,3"_s;
+    job.inputs = {File(folder.filePath(u"data/a.csv"_s))};
+    const QString path = folder.filePath(u"weekly.tallowin"_s);
+    WriteJobFile(job, path);
+    EXPECT_TRUE(ReadAll(path).contains("{\"file\": \"data/a.csv\"}"));
+    EXPECT_EQ(ReadJobFile(path), job);
+
+    // A second save replaces the first whole.
+    job.numbers = u"2"_s;
+    WriteJobFile(job, path);
+    EXPECT_EQ(ReadJobFile(path).numbers, u"2"_s);
+}
+
+TEST(JobFile, FilesThatCannotBeReadOrWrittenAreNamed) {
+    TempFolder folder;
+    const QString missing = folder.filePath(u"none.tallowin"_s);
+    try {
+        ReadJobFile(missing);
+        FAIL() << "read";
+    } catch (const JobFileError& error) {
+        EXPECT_EQ(error.description(), u"File not found: "_s + missing);
+    }
+    const QString broken = folder.write(u"broken.tallowin"_s, "{");
+    try {
+        ReadJobFile(broken);
+        FAIL() << "read";
+    } catch (const JobFileError& error) {
+        EXPECT_TRUE(error.description().startsWith(broken + u": not valid JSON"_s))
+            << error.description().toStdString();
+    }
+    EXPECT_THROW(WriteJobFile(Job{}, folder.filePath(u"no/such/folder/j.tallowin"_s)), Failure);
+    EXPECT_FALSE(QDir(folder.filePath(u"no"_s)).exists());
+}
+
+TEST(JobCommands, NamesAreTheCommandLineNames) {
+    QStringList names;
+    for (const JobCommand command : AllJobCommands()) {
+        names.append(JobCommandName(command));
+        EXPECT_EQ(JobCommandFromName(JobCommandName(command)), command);
+    }
+    EXPECT_EQ(names, (QStringList{u"all"_s, u"containing"_s, u"not-containing"_s, u"numbers"_s,
+                                  u"between"_s, u"textset"_s}));
+    EXPECT_EQ(JobCommandFromName(u"All"_s), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tallowin
