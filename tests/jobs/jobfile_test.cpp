@@ -134,8 +134,7 @@ struct BadJobCase {
 
 const std::vector<BadJobCase> kBadJobs = {
     {"Empty", "", u"not valid JSON at line 1, "_s},
-    {"NotJson", "{\n  \"version\": 1,\n  \"command\" \"all\"\n}",
-     u"not valid JSON at line 3, "_s},
+    {"NotJson", "{\n  \"version\": 1,\n  \"command\" \"all\"\n}", u"not valid JSON at line 3, "_s},
     {"TrailingText", "{\"version\": 1, \"command\": \"all\", \"inputs\": []} x",
      u"not valid JSON at line 1, "_s},
     {"List", "[1, 2]", u"not a job: the file holds a list instead of an object"_s},
