@@ -262,18 +262,20 @@ public:
     QPushButton* OpenJobButton = nullptr;
     // The command run last, which a saved job runs unless the user picks another.
     JobCommand lastCommand() const { return m_lastCommand; }
-    // The job the window is set to do, running `command`.
-    Job currentJob(JobCommand command) const;
-    // Sets the file list, the texts, the options and the text-set items as `job` holds them,
-    // as if the user had typed them; the folders and list files it names are read now.
-    void applyJob(const Job& job);
+    // The job the window is set to do, running `command`, to be saved at `path`.
+    Job currentJob(JobCommand command, const QString& path) const;
+    // Sets the file list, the texts, the options and the text-set items as `job`, opened from
+    // `path`, holds them, as if the user had typed them; the folders and list files it names
+    // are read now.
+    void applyJob(const Job& job, const QString& path);
 
 private:
     void setUpJobs();
     void addJobInputs(const std::vector<JobInput>& inputs);
     JobCommand m_lastCommand = JobCommand::All;
-    // The output of the job opened last, kept when the window saves it again: the window
-    // itself has no place to show or change it.
+    // The job file opened last and the output it names, which the window neither shows nor
+    // changes: a job saved again to that file keeps it, a job saved elsewhere has none.
+    QString m_openedJobPath;
     JobOutputFormat m_jobOutput = JobOutputFormat::None;
     QString m_jobOutputPath;
 };

@@ -62,7 +62,7 @@ void Form1::setUpJobs() {
     m_commandGrid->addLayout(jobRow, 0, 2);
 }
 
-Job Form1::currentJob(JobCommand command) const {
+Job Form1::currentJob(JobCommand command, const QString& path) const {
     Job job;
     job.command = command;
     for (qsizetype i = 0; i < m_inputFiles.size(); ++i) {
@@ -94,8 +94,10 @@ Job Form1::currentJob(JobCommand command) const {
     }
     job.removeDuplicates = removeDuplicates();
     job.showSourceFilename = showSourceFilename();
-    job.output = m_jobOutput;
-    job.outputPath = m_jobOutputPath;
+    if (!m_openedJobPath.isEmpty() && AbsolutePath(path, WorkingFolder()) == m_openedJobPath) {
+        job.output = m_jobOutput;
+        job.outputPath = m_jobOutputPath;
+    }
     return job;
 }
 
@@ -117,7 +119,7 @@ void Form1::SaveJob_Click() {
         return;
     }
     try {
-        WriteJobFile(currentJob(AllJobCommands()[size_t(chosen)]), path);
+        WriteJobFile(currentJob(AllJobCommands()[size_t(chosen)], path), path);
     } catch (const std::exception& error) {
         dialogs.message(u"The job was not saved: "_s + DescribeException(error),
                         m_platform.shortTitle, MessageIcon::Warning, MessageButtons::Ok);
@@ -145,10 +147,10 @@ void Form1::OpenJob_Click() {
                         m_platform.shortTitle, MessageIcon::Warning, MessageButtons::Ok);
         return;
     }
-    applyJob(job);
+    applyJob(job, chosen.constFirst());
 }
 
-void Form1::applyJob(const Job& job) {
+void Form1::applyJob(const Job& job, const QString& path) {
     addJobInputs(job.inputs);
     // Each text is set in its box or stored as its window stores it, so it is in the settings
     // as if typed; the boxes of the other commands keep what they hold.
@@ -185,6 +187,7 @@ void Form1::applyJob(const Job& job) {
     Check1->setChecked(job.removeDuplicates);
     Check14->setChecked(job.showSourceFilename);
     m_lastCommand = job.command;
+    m_openedJobPath = AbsolutePath(path, WorkingFolder());
     m_jobOutput = job.output;
     m_jobOutputPath = job.outputPath;
 }

@@ -174,13 +174,20 @@ TEST_P(CommandLineJobOpenedInWindow, RestoresEveryField) {
     EXPECT_EQ(form->lastCommand(), JobCommandFromName(GetParam().command.front()));
     GetParam().check(*form, fake);
 
-    // Saved again from the window, the job keeps its output.
-    fake.dialogs.saveFileAnswers.enqueue(folder.filePath(u"jobs/again.tallowin"_s));
+    // Saved again from the window to its own file, the job keeps the output the window does
+    // not show; a job saved to another file has none.
+    fake.dialogs.saveFileAnswers.enqueue(folder.filePath(u"jobs/weekly.tallowin"_s));
+    fake.dialogs.answers.enqueue(MessageAnswer::Yes);
     form->SaveJob_Click();
-    const Job again = ReadJobFile(folder.filePath(u"jobs/again.tallowin"_s));
+    const Job again = ReadJobFile(folder.filePath(u"jobs/weekly.tallowin"_s));
     EXPECT_EQ(again.command, form->lastCommand());
     EXPECT_EQ(again.output, JobOutputFormat::Xlsx);
     EXPECT_EQ(again.outputPath, folder.filePath(u"jobs/out.xlsx"_s));
+    fake.dialogs.saveFileAnswers.enqueue(folder.filePath(u"jobs/other.tallowin"_s));
+    form->SaveJob_Click();
+    const Job other = ReadJobFile(folder.filePath(u"jobs/other.tallowin"_s));
+    EXPECT_EQ(other.output, JobOutputFormat::None);
+    EXPECT_EQ(other.inputs, again.inputs);
 }
 
 INSTANTIATE_TEST_SUITE_P(
