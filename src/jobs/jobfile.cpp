@@ -131,11 +131,14 @@ public:
         : m_jobFolder(jobFolder), m_shownName(shownName) {}
 
     Job read(const QByteArray& bytes) {
+        // A UTF-8 mark, as some editors write one, is no part of the JSON.
+        const QByteArray json = bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
         QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+        const QJsonDocument document = QJsonDocument::fromJson(json, &error);
         if (error.error != QJsonParseError::NoError) {
-            throw JobFileError(m_shownName + u": not valid JSON at "_s +
-                               PlaceOf(bytes, error.offset) + u": "_s + error.errorString());
+            const qsizetype offset = error.offset + (bytes.size() - json.size());
+            throw JobFileError(m_shownName + u": not valid JSON at "_s + PlaceOf(bytes, offset) +
+                               u": "_s + error.errorString());
         }
         if (!document.isObject()) {
             throw JobFileError(m_shownName + u": not a job: the file holds "_s +

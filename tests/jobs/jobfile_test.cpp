@@ -245,6 +245,14 @@ TEST(JobFile, OptionalFieldsTakeTheirDefaults) {
     EXPECT_TRUE(job.inputs.empty());
 }
 
+TEST(JobFile, AUtf8MarkIsSkipped) {
+    const Job job = ParseJob(
+        "\xEF\xBB\xBF{\"version\": 1, \"command\": \"containing\", "
+        "\"text\": \"caf\xC3\xA9\", \"inputs\": []}",
+        kFolder, u"j"_s);
+    EXPECT_EQ(job.text, u"café"_s);
+}
+
 TEST(JobFile, WrittenAndReadOnDisk) {
     TempFolder folder;
     Job job;
