@@ -35,7 +35,7 @@ public:
     CliRun(CliOptions options, std::vector<JobInput> inputs, const CliStreams& streams)
         : m_options(std::move(options)),
           m_inputs(std::move(inputs)),
-          m_diagnostics(streams.err, streams.errIsTerminal && !options.quiet),
+          m_diagnostics(streams.err, streams.errIsTerminal && !m_options.quiet),
           m_services(m_diagnostics, m_options.commandName),
           m_host(m_options.dedupe, m_options.source, m_diagnostics),
           m_out(streams.out, &m_services.operations()) {}
@@ -79,24 +79,9 @@ public:
         const QString here = WorkingFolder();
         Job job;
         job.command = m_options.command;
-        const QStringList& arguments = m_options.commandArguments;
-        switch (m_options.command) {
-            case CliCommand::Containing:
-            case CliCommand::NotContaining:
-                job.text = arguments[0];
-                break;
-            case CliCommand::Numbers:
-                job.numbers = arguments[0];
-                break;
-            case CliCommand::Between:
-                job.startMarker = arguments[0];
-                job.endMarker = arguments[1];
-                break;
-            case CliCommand::TextSet:
-                job.items = TextSetItems(m_textSetWindow.items());
-                break;
-            case CliCommand::All:
-                break;
+        SetCommandArguments(job, m_options.commandArguments);
+        if (job.command == CliCommand::TextSet) {
+            job.items = TextSetItems(m_textSetWindow.items());
         }
         job.removeDuplicates = m_options.dedupe;
         job.showSourceFilename = m_options.source;
@@ -395,24 +380,9 @@ CliOptions JobRunOptions(const Job& job, const CliOptions& given) {
     CliOptions options;
     options.command = job.command;
     options.commandName = JobCommandName(job.command);
-    switch (job.command) {
-        case CliCommand::Containing:
-        case CliCommand::NotContaining:
-            options.commandArguments = {job.text};
-            break;
-        case CliCommand::Numbers:
-            options.commandArguments = {job.numbers};
-            break;
-        case CliCommand::Between:
-            options.commandArguments = {job.startMarker, job.endMarker};
-            break;
-        case CliCommand::TextSet:
-            for (const QString& item : job.items) {
-                options.itemSources.push_back({false, item});
-            }
-            break;
-        case CliCommand::All:
-            break;
+    options.commandArguments = CommandArguments(job);
+    for (const QString& item : job.items) {
+        options.itemSources.push_back({false, item});
     }
     options.dedupe = job.removeDuplicates;
     options.source = job.showSourceFilename;

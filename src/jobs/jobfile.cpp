@@ -442,6 +442,41 @@ const std::vector<JobCommand>& AllJobCommands() {
     return commands;
 }
 
+QStringList CommandArguments(const Job& job) {
+    switch (job.command) {
+        case JobCommand::Containing:
+        case JobCommand::NotContaining:
+            return {job.text};
+        case JobCommand::Numbers:
+            return {job.numbers};
+        case JobCommand::Between:
+            return {job.startMarker, job.endMarker};
+        case JobCommand::All:
+        case JobCommand::TextSet:
+            break;
+    }
+    return {};
+}
+
+void SetCommandArguments(Job& job, const QStringList& arguments) {
+    switch (job.command) {
+        case JobCommand::Containing:
+        case JobCommand::NotContaining:
+            job.text = arguments.value(0);
+            break;
+        case JobCommand::Numbers:
+            job.numbers = arguments.value(0);
+            break;
+        case JobCommand::Between:
+            job.startMarker = arguments.value(0);
+            job.endMarker = arguments.value(1);
+            break;
+        case JobCommand::All:
+        case JobCommand::TextSet:
+            break;
+    }
+}
+
 Job ParseJob(const QByteArray& bytes, const QString& jobFolder, const QString& shownName) {
     return JobReader(jobFolder, shownName).read(bytes);
 }

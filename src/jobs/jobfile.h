@@ -51,6 +51,12 @@ struct Job {
     bool operator==(const Job&) const = default;
 };
 
+// The texts of a job's command in the order the command line gives them: TEXT, LIST, or X
+// and Y; none for all and textset (whose items are a list of their own).
+QStringList CommandArguments(const Job& job);
+// Sets the texts of `job`'s command from its command-line arguments, in that order.
+void SetCommandArguments(Job& job, const QStringList& arguments);
+
 inline const QString kJobFileSuffix = QStringLiteral("tallowin");
 inline const QString kJobFilesFilter = QStringLiteral("Tallowin Jobs (*.tallowin)");
 inline constexpr int kJobFileVersion = 1;
