@@ -29,9 +29,8 @@ protected:
                               "3,pear <b>late</b>\n");
         // UTF-16 with a mark, so that both sides decode it alike.
         utf16 = folder.write(u"jobs/data/sub/w16.csv"_s,
-                             QByteArray("\xFF\xFE"
-                                        "t\0i\0m\0e\0o\0u\0t\0 \0\xE9\0\n\0o\0k\0\n\0",
-                                        30));
+                             Bytes("\xFF\xFE"
+                                   "t\0i\0m\0e\0o\0u\0t\0 \0\xE9\0\n\0o\0k\0\n\0"));
         outside = folder.write(u"elsewhere/c.csv"_s, "pear timeout\nno\n");
         jobFolder = folder.filePath(u"jobs"_s);
         folder.write(u"jobs/items.txt"_s, "pear\r\n\r\nplum\r\n");
@@ -145,7 +144,7 @@ class CommandLineJobOpenedInWindow : public JobsTest,
 
 TEST_P(CommandLineJobOpenedInWindow, RestoresEveryField) {
     folder.write(u"jobs/list.txt"_s, "data/sub/w16.csv\r\n");
-    folder.write(u"jobs/names0"_s, QByteArray("elsewhere/c.csv\0", 16));
+    folder.write(u"jobs/names0"_s, Bytes("elsewhere/c.csv\0"));
     QStringList arguments = GetParam().command;
     arguments << u"--dedupe"_s << u"--source"_s << u"--folder"_s << u"jobs/data"_s << u"--list"_s
               << u"jobs/list.txt"_s << u"--list0"_s << u"jobs/names0"_s << u"--save-xlsx"_s
