@@ -271,6 +271,7 @@ public:
 
 private:
     void setUpJobs();
+    QString commandCaption(JobCommand command) const;
     void addJobInputs(const std::vector<JobInput>& inputs);
     JobCommand m_lastCommand = JobCommand::All;
     // The job file opened last and the output it names, which the window neither shows nor

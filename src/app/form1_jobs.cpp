@@ -27,25 +27,6 @@ const QStringList kJobFilters = {kJobFilesFilter, kAllFilesFilter};
 const QString kStartMarkerKey = u"StartWith"_s;
 const QString kEndMarkerKey = u"EndWith"_s;
 
-// The window's name of each command, as its button says it.
-QString CommandCaption(JobCommand command) {
-    switch (command) {
-        case JobCommand::All:
-            return u"Extract All Lines"_s;
-        case JobCommand::Containing:
-            return u"Extract All Lines Containing This Text"_s;
-        case JobCommand::NotContaining:
-            return u"Extract All Lines Not Containing This Text"_s;
-        case JobCommand::Numbers:
-            return u"Extract Lines By Number"_s;
-        case JobCommand::Between:
-            return u"Extract Between X and Y (Repeatedly)"_s;
-        case JobCommand::TextSet:
-            return u"Extract Lines Containing These Text Sets"_s;
-    }
-    return {};
-}
-
 }  // namespace
 
 void Form1::setUpJobs() {
@@ -101,11 +82,42 @@ Job Form1::currentJob(JobCommand command, const QString& path) const {
     return job;
 }
 
+// The window's name of each command: its button's caption, without the colon of a button
+// that stands before its text box.
+QString Form1::commandCaption(JobCommand command) const {
+    const QPushButton* button = nullptr;
+    switch (command) {
+        case JobCommand::All:
+            button = PushButton13;
+            break;
+        case JobCommand::Containing:
+            button = PushButton2;
+            break;
+        case JobCommand::NotContaining:
+            button = PushButton8;
+            break;
+        case JobCommand::Numbers:
+            button = PushButton7;
+            break;
+        case JobCommand::Between:
+            button = PushButton4;
+            break;
+        case JobCommand::TextSet:
+            button = PushButton15;
+            break;
+    }
+    QString caption = button != nullptr ? button->text() : QString();
+    if (caption.endsWith(u':')) {
+        caption.chop(1);
+    }
+    return caption;
+}
+
 void Form1::SaveJob_Click() {
     Dialogs& dialogs = m_platform.dialogs;
     QStringList captions;
     for (const JobCommand command : AllJobCommands()) {
-        captions.append(CommandCaption(command));
+        captions.append(commandCaption(command));
     }
     const auto last = std::find(AllJobCommands().begin(), AllJobCommands().end(), m_lastCommand);
     const int chosen = dialogs.chooseItem(kJobCommandPrompt, kSaveJobTitle, captions,

@@ -129,7 +129,7 @@ TEST_F(Form1JobsTest, SavingCanBeCancelledAndAskesBeforeReplacing) {
     EXPECT_EQ(choice.kind, ShownDialog::Kind::ChooseItem);
     EXPECT_EQ(choice.items,
               (QStringList{u"Extract All Lines"_s, u"Extract All Lines Containing This Text"_s,
-                           u"Extract All Lines Not Containing This Text"_s,
+                           u"Extract All Lines Not Contain. This Text"_s,
                            u"Extract Lines By Number"_s, u"Extract Between X and Y (Repeatedly)"_s,
                            u"Extract Lines Containing These Text Sets"_s}));
     EXPECT_EQ(choice.current, 0) << "nothing run yet: Extract All Lines";
