@@ -10,6 +10,7 @@
 
 #include "app/form1.h"
 #include "cli/cliprocess.h"
+#include "core/paths.h"
 #include "jobs/jobfile.h"
 #include "support/fakes.h"
 #include "support/resulttable.h"
@@ -252,6 +253,29 @@ TEST_F(JobsTest, AJobFolderMovedWholeKeepsItsInputs) {
     fake.dialogs.openFileAnswers.enqueue({moved + u"/weekly.tallowin"_s});
     form->OpenJob_Click();
     EXPECT_EQ(RowTexts(form->inputFileList()), (QStringList{moved + u"/data/a.csv"_s, outside}));
+}
+
+// A name whose bytes are not UTF-8 is kept byte for byte through a job: saved from the window,
+// run by tallowin-cli, opened again.
+TEST_F(JobsTest, ANameThatIsNotUtf8KeepsItsBytes) {
+    const QString latin1 = folder.writeNamed("jobs/caf\xE9.csv", "first\n");
+    auto form = window();
+    form->inputFileList().appendRow(latin1);
+    form->Check14->setChecked(true);
+    const QString job = folder.filePath(u"jobs/names.tallowin"_s);
+    fake.dialogs.saveFileAnswers.enqueue(job);
+    form->SaveJob_Click();
+    EXPECT_TRUE(ReadAll(job).contains("{\"file\": \"caf\\udce9.csv\"}"))
+        << ReadAll(job).constData();
+
+    const CliOutcome outcome = cli({u"run"_s, job});
+    EXPECT_EQ(outcome.status, 0) << outcome.err.constData();
+    EXPECT_EQ(outcome.out, ShownPath(latin1).toUtf8() + "\tfirst\n");
+
+    auto reopened = window();
+    fake.dialogs.openFileAnswers.enqueue({job});
+    reopened->OpenJob_Click();
+    EXPECT_EQ(RowTexts(reopened->inputFileList()), QStringList{latin1});
 }
 
 TEST_F(JobsTest, OutputsOnTheCommandLineReplaceTheJobsOutput) {
