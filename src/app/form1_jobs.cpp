@@ -211,8 +211,8 @@ void Form1::addJobInputs(const std::vector<JobInput>& inputs) {
     ErrorTrap trap(m_platform.errors, u"Form1.OpenJob_Click"_s);
     m_inputFiles.clearRows();
     setBusyPointer(true);
-    LongOperation operation(m_platform.operations);
-    try {
+    FileListContext context = fileListContext();
+    AddFilesStoppably(context, [&](const LongOperation* operation) {
         for (const JobInput& input : inputs) {
             switch (input.kind) {
                 case JobInput::Kind::File:
@@ -223,33 +223,30 @@ void Form1::addJobInputs(const std::vector<JobInput>& inputs) {
                     break;
                 case JobInput::Kind::Folder:
                     if (!IsDirectory(input.path)) {
-                        m_platform.dialogs.message(u"Folder not found: "_s + ShownPath(input.path),
-                                                   m_platform.shortTitle, MessageIcon::Warning,
-                                                   MessageButtons::Ok);
+                        m_platform.dialogs.message(
+                            kFolderNotFoundText + u": "_s + ShownPath(input.path),
+                            m_platform.shortTitle, MessageIcon::Warning, MessageButtons::Ok);
                         break;
                     }
                     trap.step(102, [&] {
                         AddFilesInFolderTree(m_inputFiles, input.path, u"*."_s + input.extension,
-                                             m_platform.events, m_platform.errors, &operation);
+                                             m_platform.events, m_platform.errors, operation);
                     });
                     break;
                 case JobInput::Kind::List:
                     trap.step(104, [&] {
-                        LoadFileListFromTextFile(m_platform, m_inputFiles, input.path, &operation);
+                        LoadFileListFromTextFile(m_platform, m_inputFiles, input.path, operation);
                     });
                     break;
                 case JobInput::Kind::List0:
                     trap.step(106, [&] {
                         LoadFileListFromNulSeparatedFile(m_platform, m_inputFiles, input.path,
-                                                         &operation);
+                                                         operation);
                     });
                     break;
             }
         }
-    } catch (const OperationStopped&) {
-        operation.endStopped(u"Stopped: "_s + GroupedNumber(m_inputFiles.size()) +
-                             (m_inputFiles.size() == 1 ? u" file added."_s : u" files added."_s));
-    }
+    });
     setBusyPointer(false);
 }
 

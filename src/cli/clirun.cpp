@@ -190,9 +190,10 @@ private:
     // folder as it was typed, so every source path starts with what the user wrote.
     void gatherFolder(const QString& folder, const QString& extension) {
         if (!IsDirectory(folder)) {
-            inputProblem(u"--folder: "_s +
-                         (FileExists(folder) ? u"Not a folder: "_s : u"Folder not found: "_s) +
-                         ShownPath(folder));
+            inputProblem(
+                u"--folder: "_s +
+                (FileExists(folder) ? u"Not a folder: "_s : kFolderNotFoundText + u": "_s) +
+                ShownPath(folder));
             return;
         }
         ListViewModel scanned;

@@ -29,10 +29,10 @@ const QStringList kAllFilesFilters{kAllFilesFilter};
 const QString kDefaultExtension = u"csv"_s;
 const QString kEveryFilePattern = u"*.*"_s;
 
-// Runs a command that adds files as a long operation. Stopped, it keeps the rows added so far
-// and says how many there are.
-template <typename Adding>
-void AddStoppably(FileListContext& context, Adding&& adding) {
+}  // namespace
+
+void AddFilesStoppably(FileListContext& context,
+                       const std::function<void(const LongOperation*)>& adding) {
     LongOperation operation(context.platform.operations);
     const qsizetype before = context.list().size();
     try {
@@ -43,8 +43,6 @@ void AddStoppably(FileListContext& context, Adding&& adding) {
                              (added == 1 ? u" file added."_s : u" files added."_s));
     }
 }
-
-}  // namespace
 
 void AddCsvFiles(FileListContext& context, const QString& location) {
     ErrorTrap trap(context.platform.errors, location);
@@ -63,7 +61,7 @@ void LoadListOfFiles(FileListContext& context, const QString& location) {
     trap.step(102, [&] {
         chosen = context.platform.dialogs.openFiles(kAddFilesTitle, kAllFilesFilters);
     });
-    AddStoppably(context, [&](const LongOperation* operation) {
+    AddFilesStoppably(context, [&](const LongOperation* operation) {
         for (const QString& path : std::as_const(chosen)) {
             trap.step(104, [&] {
                 LoadFileListFromTextFile(context.platform, context.list(), NormalizePath(path),
@@ -95,7 +93,7 @@ void AddAllFilesInFolder(FileListContext& context, const QString& location) {
     }
     trap.step(106, [&] { platform.settings.write(kLastFolderKey, folder); });
     trap.step(108, [&] { context.busy.setBusyPointer(true); });
-    AddStoppably(context, [&](const LongOperation* operation) {
+    AddFilesStoppably(context, [&](const LongOperation* operation) {
         trap.step(110, [&] {
             AddFilesInFolderTree(context.list(), folder, u"*."_s + extension, platform.events,
                                  platform.errors, operation);
@@ -145,7 +143,7 @@ void RemoveFileRow(FileListContext& context, qsizetype row) {
 
 void AddDroppedPaths(FileListContext& context, const QStringList& paths, const QString& location) {
     ErrorTrap trap(context.platform.errors, location);
-    AddStoppably(context, [&](const LongOperation* operation) {
+    AddFilesStoppably(context, [&](const LongOperation* operation) {
         for (const QString& path : paths) {
             trap.step(100, [&] {
                 if (IsDirectory(path)) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "core/listviewmodel.h"
 #include "platform/platform.h"
@@ -31,6 +32,11 @@ struct FileListContext {
 
     ListViewModel& list() const { return files.inputFileList(); }
 };
+
+// Runs a command that adds files to the list as a long operation: `adding` yields to the
+// operation it is given. Stopped, the rows added so far stay and the bar says how many.
+void AddFilesStoppably(FileListContext& context,
+                       const std::function<void(const LongOperation*)>& adding);
 
 // "Add CSV Files": every path chosen in the open dialog, in order.
 void AddCsvFiles(FileListContext& context, const QString& location);

@@ -27,6 +27,9 @@ inline constexpr int Archive = 32;
 inline constexpr int ReparsePoint = 1024;
 }  // namespace FileAttribute
 
+// Said of a folder to scan that is not there.
+inline const QString kFolderNotFoundText = QStringLiteral("Folder not found");
+
 inline const QString kFolderScanLocation = QStringLiteral("AddFolder.GetSubDirectories2016");
 
 // The attribute value of a path: folder when it is (or links to) a folder, hidden when its

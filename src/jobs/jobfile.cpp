@@ -11,6 +11,7 @@
 
 #include "core/paths.h"
 #include "core/textfilereader.h"
+#include "platform/filesystem.h"
 #include "results/replacingfile.h"
 
 using namespace Qt::StringLiterals;
@@ -72,7 +73,8 @@ const std::vector<InputKindName>& InputKindNames() {
     return names;
 }
 
-// The texts each command takes, by field name.
+// The fields of the texts each command takes, in the order of its command-line arguments
+// (CommandArguments); a text set's one field is the list of its items.
 QStringList TextFields(JobCommand command) {
     switch (command) {
         case JobCommand::All:
@@ -240,33 +242,24 @@ private:
                            u" is expected)"_s);
     }
 
+    // The texts the command takes, each a field of its own; a text set's items are a list.
     void readTexts(const QJsonObject& top, Job& job) const {
         const QString why = u" (command "_s + Quoted(JobCommandName(job.command)) + u" needs it)"_s;
-        switch (job.command) {
-            case JobCommand::All:
-                break;
-            case JobCommand::Containing:
-            case JobCommand::NotContaining:
-                job.text = text(required(top, kText, kText, why), kText);
-                break;
-            case JobCommand::Numbers:
-                job.numbers = text(required(top, kNumbers, kNumbers, why), kNumbers);
-                break;
-            case JobCommand::Between:
-                job.startMarker = text(required(top, kStart, kStart, why), kStart);
-                job.endMarker = text(required(top, kEnd, kEnd, why), kEnd);
-                break;
-            case JobCommand::TextSet: {
-                const QJsonValue items = required(top, kItems, kItems, why);
-                if (!items.isArray()) {
-                    fail(kItems, u"expected a list of texts, found "_s + TypeName(items));
-                }
-                const QJsonArray array = items.toArray();
-                for (qsizetype i = 0; i < array.size(); ++i) {
-                    job.items.append(text(array[i], kItems + u'[' + QString::number(i) + u']'));
-                }
-                break;
+        if (job.command != JobCommand::TextSet) {
+            QStringList texts;
+            for (const QString& field : TextFields(job.command)) {
+                texts.append(text(required(top, field, field, why), field));
             }
+            SetCommandArguments(job, texts);
+            return;
+        }
+        const QJsonValue items = required(top, kItems, kItems, why);
+        if (!items.isArray()) {
+            fail(kItems, u"expected a list of texts, found "_s + TypeName(items));
+        }
+        const QJsonArray array = items.toArray();
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            job.items.append(text(array[i], kItems + u'[' + QString::number(i) + u']'));
         }
     }
 
@@ -485,27 +478,17 @@ QByteArray JobFileText(const Job& job, const QString& jobFolder) {
     QList<QByteArray> fields;
     fields.append(Field(kVersion, QByteArray::number(kJobFileVersion)));
     fields.append(Field(kCommand, JsonString(JobCommandName(job.command))));
-    switch (job.command) {
-        case JobCommand::All:
-            break;
-        case JobCommand::Containing:
-        case JobCommand::NotContaining:
-            fields.append(Field(kText, JsonString(job.text)));
-            break;
-        case JobCommand::Numbers:
-            fields.append(Field(kNumbers, JsonString(job.numbers)));
-            break;
-        case JobCommand::Between:
-            fields.append(Field(kStart, JsonString(job.startMarker)));
-            fields.append(Field(kEnd, JsonString(job.endMarker)));
-            break;
-        case JobCommand::TextSet: {
-            QList<QByteArray> items;
-            for (const QString& item : job.items) {
-                items.append(JsonString(item));
-            }
-            fields.append(Field(kItems, ListValue(items)));
-            break;
+    if (job.command == JobCommand::TextSet) {
+        QList<QByteArray> items;
+        for (const QString& item : job.items) {
+            items.append(JsonString(item));
+        }
+        fields.append(Field(kItems, ListValue(items)));
+    } else {
+        const QStringList names = TextFields(job.command);
+        const QStringList texts = CommandArguments(job);
+        for (qsizetype k = 0; k < names.size(); ++k) {
+            fields.append(Field(names[k], JsonString(texts[k])));
         }
     }
     fields.append(Field(kRemoveDuplicates, JsonBool(job.removeDuplicates)));
@@ -556,16 +539,11 @@ QString JobFolder(const QString& jobPath) {
 }
 
 QString WorkingFolder() {
-    QByteArray buffer(4096, '\0');
-    while (getcwd(buffer.data(), size_t(buffer.size())) == nullptr) {
-        if (errno != ERANGE) {
-            // A working folder that cannot be named (removed, or above a refused one) leaves
-            // relative paths as Qt resolves them.
-            return QDir::currentPath();
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-    return PathFromNativeBytes(buffer.constData());
+    QByteArray folder;
+    // A working folder that cannot be named (removed, or below one that cannot be read) leaves
+    // relative paths as Qt resolves them.
+    return TheFileSystem().workingFolder(folder) == 0 ? PathFromNativeBytes(folder)
+                                                      : QDir::currentPath();
 }
 
 }  // namespace tallowin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 #include <cstddef>
@@ -90,6 +91,9 @@ public:
     virtual int hardLink(const char* existing, const char* newPath) = 0;
     virtual int rename(const char* from, const char* to) = 0;
     virtual int unlink(const char* path) = 0;
+
+    // The process's working folder, as the system names it.
+    virtual int workingFolder(QByteArray& path) = 0;
 };
 
 // The file system every reader, scan and writer uses: the system's own unless a

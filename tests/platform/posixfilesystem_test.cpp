@@ -263,6 +263,30 @@ TEST(ErrnoText, IsTheSystemsDescription) {
     EXPECT_EQ(ErrnoText(EACCES), u"Permission denied"_s);
 }
 
+// The working folder is named by its bytes, whatever its length.
+TEST(PosixWorkingFolder, IsTheFolderTheProcessIsIn) {
+    TempFolder folder;
+    // Deeper than the first buffer the call tries; made, and removed, one folder at a time.
+    QList<QByteArray> names;
+    for (int level = 0; level < 25; ++level) {
+        names.append(QByteArray(200, char('a' + level)));
+    }
+    folder.writeNamed(names.join('/') + "/f", "");
+    const QByteArray saved = Native(QDir::currentPath());
+    QByteArray deep = Native(folder.path());
+    ASSERT_EQ(::chdir(deep.constData()), 0);
+    for (const QByteArray& name : names) {
+        ASSERT_EQ(::chdir(name.constData()), 0);
+        deep += "/" + name;
+    }
+    QByteArray named;
+    const int result = SystemFileSystem().workingFolder(named);
+    ASSERT_EQ(::chdir(saved.constData()), 0);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(named, deep);
+    EXPECT_GT(named.size(), 4096);
+}
+
 TEST(FileSystemOverride, InstallsItsFileSystemAndPutsThePreviousOneBack) {
     FileSystem& system = SystemFileSystem();
     EXPECT_EQ(&TheFileSystem(), &system);

@@ -313,4 +313,8 @@ int FakeFileSystem::unlink(const char* path) {
     return m_system.unlink(path);
 }
 
+int FakeFileSystem::workingFolder(QByteArray& path) {
+    return m_system.workingFolder(path);
+}
+
 }  // namespace tallowin::testing

@@ -202,6 +202,18 @@ int PosixFileSystem::unlink(const char* path) {
     return ::unlink(path);
 }
 
+int PosixFileSystem::workingFolder(QByteArray& path) {
+    path.resize(4096);
+    while (::getcwd(path.data(), size_t(path.size())) == nullptr) {
+        if (errno != ERANGE) {
+            return -1;
+        }
+        path.resize(path.size() * 2);
+    }
+    path.truncate(qsizetype(std::strlen(path.constData())));
+    return 0;
+}
+
 FileSystem& SystemFileSystem() {
     static PosixFileSystem system;
     return system;

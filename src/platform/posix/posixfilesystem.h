@@ -37,6 +37,7 @@ public:
     int hardLink(const char* existing, const char* newPath) override;
     int rename(const char* from, const char* to) override;
     int unlink(const char* path) override;
+    int workingFolder(QByteArray& path) override;
 };
 
 }  // namespace tallowin
