@@ -283,8 +283,7 @@ private:
                  u" is only for 'textset'"_s);
             return;
         }
-        if (m_options.nullTerminated && m_options.clipboardFormat) {
-            fail(u"options '-0' and '--clipboard-format' cannot be combined"_s);
+        if (refusesNulWithClipboardLayout()) {
             return;
         }
         if (m_standardInputUses.size() > 1) {
@@ -295,6 +294,15 @@ private:
             return;
         }
         succeed(ParsedCommandLine::Action::Run);
+    }
+
+    // Results ended by NUL have no place in the clipboard's layout, whose lines end in CR LF.
+    bool refusesNulWithClipboardLayout() {
+        if (m_options.nullTerminated && m_options.clipboardFormat) {
+            fail(u"options '-0' and '--clipboard-format' cannot be combined"_s);
+            return true;
+        }
+        return false;
     }
 
     // The name of the first option given that is (`among`) or is not one of `ids`.
@@ -326,8 +334,7 @@ private:
                  u" cannot be given with 'run': the job holds its inputs, texts and options"_s);
             return;
         }
-        if (m_options.nullTerminated && m_options.clipboardFormat) {
-            fail(u"options '-0' and '--clipboard-format' cannot be combined"_s);
+        if (refusesNulWithClipboardLayout()) {
             return;
         }
         m_options.runJob = m_positionals.front();
