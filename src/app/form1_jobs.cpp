@@ -24,8 +24,6 @@ const QString kSaveJobTitle = u"Save Job"_s;
 const QString kOpenJobTitle = u"Open Job"_s;
 const QString kJobCommandPrompt = u"Which command should the job run?"_s;
 const QStringList kJobFilters = {kJobFilesFilter, kAllFilesFilter};
-const QString kStartMarkerKey = u"StartWith"_s;
-const QString kEndMarkerKey = u"EndWith"_s;
 
 }  // namespace
 

@@ -83,16 +83,16 @@ bool Form2::programEnding() const {
 void Form2::Form_Load() {
     ErrorTrap trap(m_platform.errors, u"Form2.Form_Load"_s);
     trap.step(100, [&] { applyLook(); });
-    trap.step(102, [&] { Text3->setText(m_platform.settings.read(u"StartWith"_s, {})); });
-    trap.step(104, [&] { Text4->setText(m_platform.settings.read(u"EndWith"_s, {})); });
+    trap.step(102, [&] { Text3->setText(m_platform.settings.read(kStartMarkerKey, {})); });
+    trap.step(104, [&] { Text4->setText(m_platform.settings.read(kEndMarkerKey, {})); });
 }
 
 void Form2::Text3_Change() {
-    m_platform.settings.write(u"StartWith"_s, Text3->text());
+    m_platform.settings.write(kStartMarkerKey, Text3->text());
 }
 
 void Form2::Text4_Change() {
-    m_platform.settings.write(u"EndWith"_s, Text4->text());
+    m_platform.settings.write(kEndMarkerKey, Text4->text());
 }
 
 void Form2::PushButton4_Click() {

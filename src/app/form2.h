@@ -9,6 +9,10 @@ class QPushButton;
 
 namespace tallowin {
 
+// Where the two markers are kept in the settings.
+inline const QString kStartMarkerKey = QStringLiteral("StartWith");
+inline const QString kEndMarkerKey = QStringLiteral("EndWith");
+
 // "Extract Between X and Y (Repeatedly)": the marker window. It reads the main window's file
 // list and options and fills the main window's results table.
 class Form2 final : public CommandWindow, public MarkerWindow {
