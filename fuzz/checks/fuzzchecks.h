@@ -29,6 +29,9 @@ void CheckCliOptions(const std::uint8_t* data, std::size_t size);
 // Compressed files and archives read member by member: any block size reads them alike, each
 // block holds whole lines, and the members an extension picks are those of the whole read.
 void CheckArchive(const std::uint8_t* data, std::size_t size);
+// Compressed streams with a bit flipped or cut short: every format's own checks find the
+// damage, so no damaged stream is read as whole without a problem.
+void CheckCompressedStream(const std::uint8_t* data, std::size_t size);
 // Job files: a refusal names the file; a job taken is written and read back as itself, and
 // reads the same from a moved folder.
 void CheckJob(const std::uint8_t* data, std::size_t size);

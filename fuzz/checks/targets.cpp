@@ -11,6 +11,7 @@ const std::vector<Target>& Targets() {
         {"filelist", CheckFileList},
         {"clioptions", CheckCliOptions},
         {"archive", CheckArchive},
+        {"compressedstream", CheckCompressedStream},
         {"job", CheckJob},
     };
     return targets;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/compressedstream.h"
 #include "core/failure.h"
 #include "core/paths.h"
 #include "core/textfilereader.h"
@@ -25,7 +26,7 @@ const QStringList kArchiveSuffixes{u"zip"_s,  u"7z"_s,  u"tar"_s,  u"tgz"_s, u"t
                                    u"tbz2"_s, u"txz"_s, u"tzst"_s, u"tlz4"_s};
 
 // How much of the file libarchive asks for at a time.
-constexpr size_t kArchiveReadBytes = size_t(64) << 10;
+constexpr qsizetype kArchiveReadBytes = qsizetype(64) << 10;
 
 // True when the name ends in "." + suffix after at least one character of its own.
 bool EndsWithSuffix(QStringView name, QStringView suffix) {
@@ -51,15 +52,16 @@ QString MemberName(archive_entry* entry) {
     return ShownPath(PathFromNativeBytes(bytes));
 }
 
-// The compressions read are built in; none is handed to an outside program, whatever the
-// data's first bytes claim.
-void SupportCompressions(archive* handle) {
-    archive_read_support_filter_gzip(handle);
-    archive_read_support_filter_bzip2(handle);
-    archive_read_support_filter_xz(handle);
-    archive_read_support_filter_lzma(handle);
-    archive_read_support_filter_zstd(handle);
-    archive_read_support_filter_lz4(handle);
+// A tar named without a compression suffix may still be compressed: its first bytes tell.
+template <typename Seekable>
+std::optional<Compression> CompressionOfContent(Seekable& file) {
+    char head[8];
+    qsizetype got = 0;
+    for (qsizetype more = 1; got < qsizetype(sizeof head) && more > 0; got += more) {
+        more = file.read(head + got, qsizetype(sizeof head) - got);
+    }
+    file.seek(0, SEEK_SET);
+    return CompressionOfBytes(QByteArrayView(head, got));
 }
 
 }  // namespace
@@ -105,65 +107,78 @@ InputForm InputFormOfName(QStringView name) {
     return EndsWithSuffix(inner, u"tar") ? InputForm::Archive : InputForm::Compressed;
 }
 
-// A file read through libarchive: its one compressed stream, or its members. It is also the
-// byte source of the member at hand.
+// The bytes of a file open for reading, closed with the source.
+class InputReader::FileBytes final : public ByteSource {
+public:
+    FileBytes(int fd, QString path) : m_fd(fd), m_path(std::move(path)), m_files(TheFileSystem()) {}
+    ~FileBytes() override { m_files.close(m_fd); }
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+
+    qsizetype read(char* into, qsizetype wanted) override {
+        for (;;) {
+            const qsizetype got = m_files.read(m_fd, into, size_t(wanted));
+            if (got >= 0) {
+                return got;
+            }
+            if (errno != EINTR) {
+                throw Failure(DescribeFileError(errno, m_path));
+            }
+        }
+    }
+
+    // As lseek(); fails naming the file.
+    qint64 seek(qint64 offset, int whence) {
+        const qint64 at = m_files.seek(m_fd, offset, whence);
+        if (at < 0) {
+            throw Failure(DescribeFileError(errno, m_path));
+        }
+        return at;
+    }
+
+private:
+    int m_fd;
+    QString m_path;
+    FileSystem& m_files;  // the one that opened the file closes it
+};
+
+// The members of an archive, read through libarchive from `source`: the file itself (which
+// can then be sought in, so a zip is read through its central directory), or the decompressed
+// content of a compressed tar. It is also the byte source of the member at hand.
 class InputReader::Archive final : public ByteSource {
 public:
-    Archive(int fd, QString path, InputForm form, QString memberExtension)
-        : m_fd(fd),
+    Archive(ByteSource& source, FileBytes* seekable, QString path, QString memberExtension)
+        : m_source(source),
+          m_seekable(seekable),
           m_path(std::move(path)),
-          m_form(form),
           m_memberExtension(std::move(memberExtension)) {
         if (m_memberExtension == kEveryMember) {
             m_memberExtension.clear();
         }
     }
-    ~Archive() override {
-        release();
-        TheFileSystem().close(m_fd);
-    }
+    ~Archive() override { release(); }
     Archive(const Archive&) = delete;
     Archive& operator=(const Archive&) = delete;
 
     void start() {
-        m_handle = archive_read_new();
-        if (m_handle == nullptr) {
-            throw std::bad_alloc();
-        }
-        SupportCompressions(m_handle);
-        if (m_form == InputForm::Compressed) {
-            archive_read_support_format_raw(m_handle);
-            // Nothing at all, compressed or not, is an empty stream rather than a damaged one.
-            archive_read_support_format_empty(m_handle);
-        } else {
-            archive_read_support_format_zip(m_handle);
-            archive_read_support_format_7zip(m_handle);
-            archive_read_support_format_tar(m_handle);
-            archive_read_support_format_empty(m_handle);
-        }
-        if (archive_read_open_fd(m_handle, m_fd, kArchiveReadBytes) != ARCHIVE_OK) {
-            throw Failure(m_form == InputForm::Compressed
-                              ? u"Cannot read "_s + shownPath() + u" as a compressed file: "_s +
-                                    ArchiveReason(m_handle)
-                              : u"Cannot read "_s + shownPath() + u" as an archive: "_s +
-                                    ArchiveReason(m_handle));
+        if (!openHandle()) {
+            throw Failure(u"Cannot read "_s + shownPath() + u" as an archive: "_s +
+                          failureReason());
         }
     }
 
-    // The next member wanted, or false at the end.
-    bool nextMember(QString& member, bool& encrypted, const std::function<bool()>& keepGoing) {
+    // The next member wanted, or false at the end. `problem` is set to why a member whose
+    // header was read with a warning cannot be trusted; it is given whatever its name.
+    bool nextMember(QString& member, bool& encrypted, QString& problem,
+                    const std::function<bool()>& keepGoing) {
         if (m_broken) {
             // The damage left the decompressor unable to go on: the members after this one
-            // cannot be reached. A compressed file, one stream, simply has nothing more.
-            release();
+            // cannot be reached, unless the archive is read again past it.
             m_broken = false;
-            if (m_form == InputForm::Compressed) {
-                return false;
+            if (!reopenPastDamage()) {
+                release();
+                throw Failure(archiveDamage(m_member, m_brokenReason));
             }
-            throw Failure(archiveDamage(m_member, m_brokenReason));
-        }
-        if (m_emptyStream) {
-            return false;
         }
         for (;;) {
             if (m_handle == nullptr) {
@@ -173,40 +188,25 @@ public:
             beginMember();
             const int status = archive_read_next_header(m_handle, &entry);
             if (status == ARCHIVE_EOF) {
-                if (m_form == InputForm::Compressed && !m_sawHeader) {
-                    m_sawHeader = true;
-                    m_emptyStream = true;
-                    member.clear();
-                    encrypted = false;
-                    return true;
-                }
+                drainSource();
                 return false;
             }
             if (status < ARCHIVE_WARN) {
-                const QString reason = ArchiveReason(m_handle);
+                const QString reason = failureReason();
                 release();
-                throw Failure(m_form == InputForm::Compressed
-                                  ? memberFailure(reason)
-                                  : archiveDamage(m_lastMember, reason));
+                throw Failure(archiveDamage(m_lastMember, reason));
             }
-            m_sawHeader = true;
-            if (m_form == InputForm::Compressed) {
-                member.clear();
-                encrypted = false;
-                m_member.clear();
-                return true;
-            }
+            ++m_headersRead;
             m_lastMember = MemberName(entry);
-            if (archive_entry_filetype(entry) == AE_IFREG &&
-                archive_entry_hardlink(entry) == nullptr &&
-                (m_memberExtension.isEmpty() ||
-                 MemberHasExtension(m_lastMember, m_memberExtension))) {
+            problem = status == ARCHIVE_WARN ? headerWarning() : QString();
+            const bool wanted = archive_entry_filetype(entry) == AE_IFREG &&
+                                archive_entry_hardlink(entry) == nullptr &&
+                                (m_memberExtension.isEmpty() ||
+                                 MemberHasExtension(m_lastMember, m_memberExtension));
+            if (wanted || !problem.isEmpty()) {
                 member = m_lastMember;
                 m_member = m_lastMember;
                 encrypted = archive_entry_is_data_encrypted(entry) != 0;
-                if (!encrypted && InputFormOfName(m_lastMember) == InputForm::Compressed) {
-                    openCompressedMember();
-                }
                 return true;
             }
             if (keepGoing && !keepGoing()) {
@@ -218,13 +218,6 @@ public:
     // Served from libarchive's own blocks, so that what it decompresses, and where it finds
     // damage, does not depend on how much is asked for at a time.
     qsizetype read(char* into, qsizetype wanted) override {
-        if (m_emptyStream || m_innerEmpty) {
-            return 0;
-        }
-        if (!m_innerFailure.isEmpty()) {
-            m_memberDone = true;
-            throw Failure(memberFailure(m_innerFailure));
-        }
         while (m_pending.isEmpty()) {
             if (m_memberDone) {
                 return 0;
@@ -253,25 +246,133 @@ public:
     QString shownPath() const { return ShownPath(m_path); }
 
 private:
+    bool openHandle() {
+        m_handle = archive_read_new();
+        if (m_handle == nullptr) {
+            throw std::bad_alloc();
+        }
+        archive_read_support_format_zip(m_handle);
+        archive_read_support_format_7zip(m_handle);
+        archive_read_support_format_tar(m_handle);
+        archive_read_support_format_empty(m_handle);
+        archive_read_set_callback_data(m_handle, this);
+        archive_read_set_read_callback(m_handle, &Archive::pull);
+        if (m_seekable != nullptr) {
+            archive_read_set_seek_callback(m_handle, &Archive::seek);
+            archive_read_set_skip_callback(m_handle, &Archive::skip);
+        }
+        return archive_read_open1(m_handle) == ARCHIVE_OK;
+    }
+
+    // A zip on disk is read again from its central directory, past the members already met.
+    bool reopenPastDamage() {
+        if (m_seekable == nullptr || m_handle == nullptr ||
+            (archive_format(m_handle) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_ZIP) {
+            return false;
+        }
+        release();
+        m_sourceFailure.clear();
+        m_seekable->seek(0, SEEK_SET);
+        if (!openHandle()) {
+            return false;
+        }
+        for (qsizetype k = 0; k < m_headersRead; ++k) {
+            archive_entry* entry = nullptr;
+            if (archive_read_next_header(m_handle, &entry) < ARCHIVE_WARN) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // libarchive's source: the next bytes of the archive, valid until it asks again. A
+    // failure of the source is kept and told as the archive's damage.
+    static la_ssize_t pull(archive* handle, void* self, const void** block) {
+        auto* archive = static_cast<Archive*>(self);
+        archive->m_buffer.resize(kArchiveReadBytes);
+        try {
+            const qsizetype got =
+                archive->m_source.read(archive->m_buffer.data(), archive->m_buffer.size());
+            *block = archive->m_buffer.constData();
+            return la_ssize_t(got);
+        } catch (const DamagedStream& failure) {
+            archive->m_sourceFailure = failure.reason();
+        } catch (const Failure& failure) {
+            archive->m_sourceFailure = failure.description();
+        }
+        archive_set_error(handle, EIO, "%s", archive->m_sourceFailure.toUtf8().constData());
+        return -1;
+    }
+
+    static la_int64_t seek(archive* /*handle*/, void* self, la_int64_t offset, int whence) {
+        auto* archive = static_cast<Archive*>(self);
+        try {
+            return archive->m_seekable->seek(offset, whence);
+        } catch (const Failure& failure) {
+            archive->m_sourceFailure = failure.description();
+            return ARCHIVE_FATAL;
+        }
+    }
+
+    static la_int64_t skip(archive* handle, void* self, la_int64_t request) {
+        auto* archive = static_cast<Archive*>(self);
+        const la_int64_t from = seek(handle, self, 0, SEEK_CUR);
+        if (from < 0 || seek(handle, self, request, SEEK_CUR) < 0) {
+            return 0;  // libarchive reads through what it cannot skip
+        }
+        (void)archive;
+        return request;
+    }
+
+    QString failureReason() const { return ArchiveReason(m_handle); }
+
+    // A decompressed source is read to its end after the archive's own end, so that its
+    // checksums, which follow the data, are checked.
+    void drainSource() {
+        if (m_seekable != nullptr) {
+            return;
+        }
+        m_buffer.resize(kArchiveReadBytes);
+        try {
+            while (m_source.read(m_buffer.data(), m_buffer.size()) > 0) {
+            }
+        } catch (const DamagedStream& failure) {
+            release();
+            throw Failure(archiveDamage(m_lastMember, failure.reason()));
+        }
+    }
+
+    // Why a header read with a warning is not to be trusted, or nothing for a warning that
+    // leaves the member's name and content as they are: a name that cannot be shown in the
+    // system's character set is read through its UTF-8 form anyway.
+    QString headerWarning() const {
+        const QString reason = ArchiveReason(m_handle);
+        if (reason.contains(u"convert"_s, Qt::CaseInsensitive)) {
+            return {};
+        }
+        return u"Cannot read member "_s + m_lastMember + u" of "_s + shownPath() +
+               u": damaged header ("_s + reason + u')';
+    }
+
     // Takes libarchive's next block of the member; fails naming the member and why.
     void nextBlock() {
         const void* block = nullptr;
         size_t size = 0;
         la_int64_t offset = 0;
-        archive* from = m_inner != nullptr ? m_inner : m_handle;
-        const int status = archive_read_data_block(from, &block, &size, &offset);
+        const int status = archive_read_data_block(m_handle, &block, &size, &offset);
         if (status == ARCHIVE_EOF) {
             m_memberDone = true;
             return;
         }
         if (status < ARCHIVE_OK) {
-            const QString reason = ArchiveReason(from);
+            const QString reason = failureReason();
             m_memberDone = true;
-            if (from == m_handle && status <= ARCHIVE_FATAL) {
+            if (status <= ARCHIVE_FATAL) {
                 m_broken = true;
                 m_brokenReason = reason;
             }
-            throw Failure(memberFailure(reason));
+            throw Failure(u"Cannot read member "_s + m_member + u" of "_s + shownPath() +
+                          u": damaged ("_s + reason + u')');
         }
         m_block = static_cast<const char*>(block);
         m_blockSize = qsizetype(size);
@@ -285,73 +386,8 @@ private:
                reason + u')';
     }
 
-    QString memberFailure(const QString& reason) const {
-        if (m_form == InputForm::Compressed) {
-            return u"Cannot read "_s + shownPath() + u": damaged compressed data ("_s + reason +
-                   u')';
-        }
-        return u"Cannot read member "_s + m_member + u" of "_s + shownPath() + u": damaged ("_s +
-               reason + u')';
-    }
-
-    // A compressed member ("logs/a.csv.gz") is read as its content: a second reader
-    // decompresses what the archive gives of it.
-    void openCompressedMember() {
-        m_inner = archive_read_new();
-        if (m_inner == nullptr) {
-            throw std::bad_alloc();
-        }
-        SupportCompressions(m_inner);
-        archive_read_support_format_raw(m_inner);
-        archive_read_support_format_empty(m_inner);
-        archive_entry* entry = nullptr;
-        int status = archive_read_open(m_inner, this, nullptr, &Archive::readMember, nullptr);
-        if (status == ARCHIVE_OK) {
-            status = archive_read_next_header(m_inner, &entry);
-        }
-        if (status == ARCHIVE_EOF) {
-            m_innerEmpty = true;
-        } else if (status < ARCHIVE_WARN) {
-            m_innerFailure = ArchiveReason(m_inner);
-        }
-    }
-
-    // The inner reader's source: the archive's blocks of the member. The archive's own
-    // failure is passed on as the member's.
-    static la_ssize_t readMember(archive* inner, void* self, const void** buffer) {
-        auto* outer = static_cast<Archive*>(self);
-        size_t size = 0;
-        la_int64_t offset = 0;
-        const int status = archive_read_data_block(outer->m_handle, buffer, &size, &offset);
-        if (status == ARCHIVE_EOF) {
-            return 0;
-        }
-        if (status < ARCHIVE_OK) {
-            if (status <= ARCHIVE_FATAL) {
-                outer->m_broken = true;
-                outer->m_brokenReason = ArchiveReason(outer->m_handle);
-            }
-            archive_set_error(inner, EIO, "%s",
-                              archive_error_string(outer->m_handle) != nullptr
-                                  ? archive_error_string(outer->m_handle)
-                                  : "unknown error");
-            return -1;
-        }
-        return la_ssize_t(size);
-    }
-
-    void releaseInner() {
-        if (m_inner != nullptr) {
-            archive_read_free(m_inner);
-            m_inner = nullptr;
-        }
-        m_innerEmpty = false;
-        m_innerFailure.clear();
-    }
-
     // A member begins: nothing of it is taken yet.
     void beginMember() {
-        releaseInner();
         m_pending = {};
         m_block = nullptr;
         m_blockSize = 0;
@@ -361,19 +397,20 @@ private:
     }
 
     void release() {
-        releaseInner();
         if (m_handle != nullptr) {
             archive_read_free(m_handle);
             m_handle = nullptr;
         }
     }
 
-    int m_fd;
+    ByteSource& m_source;
+    FileBytes* m_seekable;  // the file itself, when it is the source
     QString m_path;
-    InputForm m_form;
     QString m_memberExtension;
     archive* m_handle = nullptr;
-    bool m_sawHeader = false;  // of a compressed file: its one stream's
+    QByteArray m_buffer;      // what the source gave libarchive last
+    QString m_sourceFailure;  // why the source failed, if it did
+    qsizetype m_headersRead = 0;
     // The member being read: libarchive's block at hand, what of it is still to give, and how
     // far into the member reading has come.
     const char* m_block = nullptr;
@@ -382,15 +419,10 @@ private:
     QByteArrayView m_pending;
     la_int64_t m_offset = 0;
     bool m_memberDone = false;
-    // A compressed member's own reader, and how its start went.
-    archive* m_inner = nullptr;
-    bool m_innerEmpty = false;
-    QString m_innerFailure;
     bool m_broken = false;  // a read failed past repair
     QString m_brokenReason;
-    bool m_emptyStream = false;  // a compressed file whose content is nothing
-    QString m_member;            // the member being read
-    QString m_lastMember;        // the last member met, read or not
+    QString m_member;      // the member being read
+    QString m_lastMember;  // the last member met, read or not
 };
 
 InputReader::InputReader(qsizetype blockBytes) : m_reader(blockBytes) {}
@@ -408,14 +440,32 @@ void InputReader::open(const QString& path, bool decodeBytes, const QString& mem
         m_plainGiven = false;
         return;
     }
-    const int fd = OpenRegularFile(path);
-    m_archive = std::make_unique<Archive>(fd, path, m_form, memberExtension);
+    m_file = std::make_unique<FileBytes>(OpenRegularFile(path), path);
+    m_path = path;
+    std::optional<Compression> compression = CompressionOfName(path);
+    if (m_form == InputForm::Archive && !compression) {
+        compression = CompressionOfContent(*m_file);
+    }
+    if (compression) {
+        m_stream = std::make_unique<DecompressingSource>(*m_file, *compression, ShownPath(path),
+                                                         u"damaged compressed data"_s);
+    }
+    if (m_form == InputForm::Compressed) {
+        m_plainGiven = false;
+        return;
+    }
+    ByteSource& source = m_stream != nullptr ? static_cast<ByteSource&>(*m_stream) : *m_file;
+    m_archive = std::make_unique<Archive>(source, m_stream != nullptr ? nullptr : m_file.get(),
+                                          path, memberExtension);
     m_archive->start();
 }
 
 void InputReader::close() {
     m_reader.close();
+    m_memberStream.reset();
     m_archive.reset();
+    m_stream.reset();
+    m_file.reset();
     m_memberFailure.clear();
 }
 
@@ -428,25 +478,52 @@ bool InputReader::nextInput(QString& member, const std::function<bool()>& keepGo
         return first && m_reader.isOpen();
     }
     m_reader.close();
+    m_memberStream.reset();
+    if (m_form == InputForm::Compressed) {
+        member.clear();
+        if (m_plainGiven || m_stream == nullptr) {
+            return false;
+        }
+        m_plainGiven = true;
+        openInput(*m_stream);
+        return true;
+    }
     if (m_archive == nullptr) {
         return false;
     }
     bool encrypted = false;
-    if (!m_archive->nextMember(member, encrypted, keepGoing)) {
+    QString problem;
+    if (!m_archive->nextMember(member, encrypted, problem, keepGoing)) {
         return false;
+    }
+    if (!problem.isEmpty()) {
+        m_memberFailure = problem;
+        return true;
     }
     if (encrypted) {
         m_memberFailure = u"Cannot read member "_s + member + u" of "_s + m_archive->shownPath() +
                           u": it is encrypted"_s;
         return true;
     }
+    ByteSource* source = m_archive.get();
+    if (const std::optional<Compression> compression = CompressionOfName(member);
+        compression && InputFormOfName(member) == InputForm::Compressed) {
+        m_memberStream = std::make_unique<DecompressingSource>(
+            *m_archive, *compression, u"member "_s + member + u" of "_s + m_archive->shownPath(),
+            u"damaged"_s);
+        source = m_memberStream.get();
+    }
+    openInput(*source);
+    return true;
+}
+
+// Opens the reader on the input's bytes; a failure of its first bytes is the input's.
+void InputReader::openInput(ByteSource& source) {
     try {
-        m_reader.open(*m_archive, m_decodeBytes);
+        m_reader.open(source, m_decodeBytes);
     } catch (const Failure& failure) {
-        // The member's first bytes are already damaged: the member fails when read.
         m_memberFailure = failure.description();
     }
-    return true;
 }
 
 bool InputReader::next(TextBlock& block) {

@@ -73,13 +73,20 @@ public:
     bool next(TextBlock& block);
 
 private:
+    class FileBytes;
     class Archive;
+
+    void openInput(ByteSource& source);
 
     BlockReader m_reader;
     bool m_decodeBytes = false;
     InputForm m_form = InputForm::Plain;
     bool m_plainGiven = false;
-    std::unique_ptr<Archive> m_archive;
+    QString m_path;
+    std::unique_ptr<FileBytes> m_file;           // a compressed file or an archive
+    std::unique_ptr<ByteSource> m_stream;        // its decompressed content, if compressed
+    std::unique_ptr<Archive> m_archive;          // its members, if an archive
+    std::unique_ptr<ByteSource> m_memberStream;  // a compressed member's content
     QString m_memberFailure;  // why the current member cannot be read, if it cannot
 };
 

@@ -54,6 +54,8 @@ public:
     // A second descriptor of the same open file, closed on exec like every other.
     virtual int duplicate(int fd) = 0;
     virtual qsizetype read(int fd, char* into, size_t size) = 0;
+    // Moves the read position as lseek() does, answering the new one (-1 with errno set).
+    virtual qint64 seek(int fd, qint64 offset, int whence) = 0;
     // Waits up to `timeoutMs` (0: not at all) for `fd` to have bytes or reach its end:
     // 1 when it has, 0 when the time ran out, -1 with errno set.
     virtual int waitReadable(int fd, int timeoutMs) = 0;

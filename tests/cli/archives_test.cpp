@@ -22,6 +22,29 @@ struct Compression {
 const Compression kCompressions[] = {
     {"gzip", "gz"}, {"bzip2", "bz2"}, {"xz", "xz"}, {"zstd", "zst"}, {"lz4", "lz4"}};
 
+// `bytes` with one bit of the byte `fromEnd` bytes before their end flipped.
+QByteArray Flipped(QByteArray bytes, qsizetype fromEnd) {
+    bytes[bytes.size() - fromEnd] = char(bytes[bytes.size() - fromEnd] ^ 0x01);
+    return bytes;
+}
+
+// A zip whose member "bad.csv" has its deflated data overwritten near its start.
+QByteArray ZipWithAnOverwrittenMember() {
+    QByteArray body;
+    for (int i = 0; i < 300; ++i) {
+        body += "bad," + QByteArray::number(i * 7919 % 10007) + "\n";
+    }
+    QByteArray zip = ArchiveBytes("zip", nullptr,
+                                  {{"a.csv", "apple,a\n", Kind::File},
+                                   {"bad.csv", body, Kind::File},
+                                   {"c.csv", "apple,c\n", Kind::File}});
+    const qsizetype data = zip.indexOf("bad.csv") + 7;
+    for (qsizetype at = data + 20; at < data + 60; ++at) {
+        zip[at] = '\x55';
+    }
+    return zip;
+}
+
 // The zip of the issue: folders, an empty member, an encrypted one and a damaged one.
 QByteArray MarchZip() {
     return ZipBytes({{"march/", "", Kind::Folder},
@@ -126,6 +149,27 @@ INSTANTIATE_TEST_SUITE_P(
                 {},
                 {},
                 "d.zip\n"},
+        // The lines read before the damage stay; the damage is a problem.
+        CliCase{"GzipWithAWrongChecksum",
+                {{u"f.csv.gz"_s, Flipped(CompressedBytes("row0000,a\nrow0001,b\n", "gzip"), 8)}},
+                {u"all"_s, u"f.csv.gz"_s},
+                "row0000,a\nrow0001,b\n",
+                "tallowin-cli: all: Cannot read f.csv.gz: damaged compressed data (incorrect data "
+                "check)\n",
+                1},
+        CliCase{"TextNamedGzip",
+                {{u"f.csv.gz"_s, "row0000,a\n"}, {u"b.csv"_s, "row,b\n"}},
+                {u"all"_s, u"f.csv.gz"_s, u"b.csv"_s},
+                "row,b\n",
+                "tallowin-cli: all: Cannot read f.csv.gz: not a gzip file\n",
+                1},
+        CliCase{"ZipMembersAfterAnOverwrittenOne",
+                {{u"d.zip"_s, ZipWithAnOverwrittenMember()}},
+                {u"containing"_s, u"apple"_s, u"d.zip"_s},
+                "apple,a\napple,c\n",
+                "tallowin-cli: containing: Cannot read member bad.csv of d.zip: damaged (ZIP "
+                "decompression failed (-3))\n",
+                1},
         CliCase{"NotAnArchive",
                 {{u"notes.zip"_s, "apple\n"}, {u"b.csv"_s, "apple,b\n"}},
                 {u"containing"_s, u"apple"_s, u"notes.zip"_s, u"b.csv"_s},

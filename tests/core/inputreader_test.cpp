@@ -17,6 +17,8 @@ using namespace Qt::StringLiterals;
 using tallowin::testing::ArchiveBytes;
 using tallowin::testing::ArchiveMember;
 using tallowin::testing::CompressedBytes;
+using tallowin::testing::TarEnd;
+using tallowin::testing::TarEntryBytes;
 using tallowin::testing::TempFolder;
 using tallowin::testing::ZipBytes;
 using Kind = tallowin::testing::ArchiveMember::Kind;
@@ -148,13 +150,104 @@ TEST(InputReader, EmptyCompressedContentIsOneEmptyLine) {
     }
 }
 
-// A name that says compressed over content that is not is read as it stands.
-TEST(InputReader, PlainContentUnderACompressedNameIsReadAsItIs) {
+// A name asks for its compression: bytes that are not in it, or that end inside its header,
+// are a problem naming the file, never read as text.
+TEST(InputReader, BytesNotInTheNamedCompressionAreAProblem) {
+    const QByteArray text = "plain one\nplain two\n";
+    QByteArray xzMagicFlipped = CompressedBytes(text, "xz");
+    xzMagicFlipped[1] = char(xzMagicFlipped[1] ^ 0x01);
+    QByteArray zstdMagicFlipped = CompressedBytes(text, "zstd");
+    zstdMagicFlipped[0] = char(zstdMagicFlipped[0] ^ 0x10);
+    QByteArray xzFlagsDamaged = CompressedBytes(text, "xz");
+    xzFlagsDamaged[7] = char(xzFlagsDamaged[7] ^ 0x40);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* problem;  // after "Cannot read PATH: "
+    } cases[] = {
+        {"notreally.csv.gz", text, "not a gzip file"},
+        {"notreally.csv.bz2", text, "not a bzip2 file"},
+        {"notreally.csv.xz", text, "not an xz file"},
+        {"notreally.csv.zst", text, "not a zstd file"},
+        {"notreally.csv.lz4", text, "not an lz4 file"},
+        {"flipped.csv.xz", xzMagicFlipped, "not an xz file"},
+        {"flipped.csv.zst", zstdMagicFlipped, "not a zstd file"},
+        {"one.csv.gz", "\x1F", "damaged compressed data (it ends inside the gzip header)"},
+        {"twelve.csv.gz", CompressedBytes(text, "gzip").first(12),
+         "damaged compressed data (it ends before the end of the gzip data)"},
+        {"flags.csv.xz", xzFlagsDamaged, "damaged compressed data ("},
+    };
     TempFolder folder;
-    const std::vector<ReadInput> inputs =
-        ReadInputs(folder.write(u"notreally.csv.gz"_s, "plain one\nplain two\n"));
-    ASSERT_EQ(inputs.size(), 1u);
-    EXPECT_EQ(inputs[0].lines, (QStringList{u"plain one"_s, u"plain two"_s}));
+    for (const auto& c : cases) {
+        const QString path = folder.write(QString::fromLatin1(c.name), c.bytes);
+        const std::vector<ReadInput> inputs = ReadInputs(path);
+        ASSERT_EQ(inputs.size(), 1u) << c.name;
+        EXPECT_EQ(inputs[0].lines, QStringList()) << c.name;
+        EXPECT_TRUE(inputs[0].failure.startsWith(u"Cannot read "_s + path + u": "_s +
+                                                 QString::fromLatin1(c.problem)))
+            << c.name << ": " << inputs[0].failure.toStdString();
+    }
+}
+
+// Each format's own integrity data is checked: a stream whose checksum or length does not
+// match its content is a problem naming the file, never read as whole.
+TEST(InputReader, AStreamThatFailsItsOwnCheckIsAProblem) {
+    QByteArray body;
+    for (int i = 0; i < 3000; ++i) {
+        body += "row" + QByteArray::number(i).rightJustified(4, '0') + ",alpha,beta\n";
+    }
+    auto flipped = [](QByteArray bytes, qsizetype fromEnd) {
+        bytes[bytes.size() - fromEnd] = char(bytes[bytes.size() - fromEnd] ^ 0x01);
+        return bytes;
+    };
+    const QByteArray gzip = CompressedBytes(body, "gzip");
+    QByteArray twoMembersSecondDamaged = gzip + flipped(gzip, 8);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"crc.csv.gz", flipped(gzip, 8)},     // the CRC-32 of the trailer
+        {"length.csv.gz", flipped(gzip, 1)},  // the length of the trailer
+        {"second.csv.gz", twoMembersSecondDamaged},
+        {"data.csv.gz", flipped(gzip, gzip.size() / 2)},
+        {"garbage.csv.gz", gzip + "trailing words"},
+        {"crc.csv.bz2", flipped(CompressedBytes(body, "bzip2"), 2)},
+        {"data.csv.xz", flipped(CompressedBytes(body, "xz"), 40)},
+        {"check.csv.lz4", flipped(CompressedBytes(body, "lz4"), 1)},
+        {"data.csv.zst", flipped(CompressedBytes(body, "zstd"), 20)},
+    };
+    TempFolder folder;
+    for (const auto& c : cases) {
+        const QString path = folder.write(QString::fromLatin1(c.name), c.bytes);
+        for (const qsizetype blockBytes : {qsizetype(64), BlockReader::kDefaultBlockBytes}) {
+            const std::vector<ReadInput> inputs = ReadInputs(path, {}, blockBytes);
+            ASSERT_EQ(inputs.size(), 1u) << c.name;
+            EXPECT_TRUE(inputs[0].failure.startsWith(u"Cannot read "_s + path +
+                                                     u": damaged compressed data ("_s))
+                << c.name << ": " << inputs[0].failure.toStdString();
+        }
+    }
+    // A zstd frame with the checksum of its content, as the zstd program writes it: whole, it
+    // reads; with the checksum changed, it is damaged.
+    const QByteArray zstdChecked(
+        "\x28\xB5\x2F\xFD\x04\x58\x61\x00\x00hello world\n\x8C\x6D\x7D\x20", 25);
+    std::vector<ReadInput> zstd = ReadInputs(folder.write(u"checked.txt.zst"_s, zstdChecked));
+    ASSERT_EQ(zstd.size(), 1u);
+    EXPECT_EQ(zstd[0].failure, QString());
+    EXPECT_EQ(zstd[0].lines, QStringList{u"hello world"_s});
+    const QString wrongChecksum = folder.write(u"checksum.txt.zst"_s, flipped(zstdChecked, 2));
+    zstd = ReadInputs(wrongChecksum);
+    ASSERT_EQ(zstd.size(), 1u);
+    EXPECT_TRUE(zstd[0].failure.startsWith(u"Cannot read "_s + wrongChecksum +
+                                           u": damaged compressed data ("_s))
+        << zstd[0].failure.toStdString();
+
+    // Zero bytes after the last member are padding, as the gzip program takes them.
+    const std::vector<ReadInput> padded =
+        ReadInputs(folder.write(u"padded.csv.gz"_s, gzip + gzip + QByteArray(1000, '\0')));
+    ASSERT_EQ(padded.size(), 1u);
+    EXPECT_EQ(padded[0].failure, QString());
+    EXPECT_EQ(padded[0].lines.size(), 6000);
 }
 
 TEST(InputReader, ATruncatedStreamKeepsItsLinesAndFailsNamingTheFile) {
@@ -350,6 +443,89 @@ TEST(InputReader, MembersAfterADeflateDamagedOneStillRead) {
         << inputs[1].failure.toStdString();
     EXPECT_EQ(inputs[2].lines, QStringList{u"third"_s});
     EXPECT_EQ(inputs[2].failure, QString());
+}
+
+// Members whose deflated data is overwritten from its start: the decompressor fails past
+// repair, and the zip is read again through its central directory past each of them.
+TEST(InputReader, EveryMemberAfterAnOverwrittenOneStillReads) {
+    QByteArray body;
+    for (int i = 0; i < 300; ++i) {
+        body += "row " + QByteArray::number(i * 7919 % 10007) + ",some text\n";
+    }
+    QByteArray zip = ArchiveBytes("zip", nullptr,
+                                  {{"a.csv", "first\n", Kind::File},
+                                   {"bad.csv", body, Kind::File},
+                                   {"c.csv", "third\n", Kind::File},
+                                   {"worse.csv", body, Kind::File},
+                                   {"d.csv", "fourth\n", Kind::File}});
+    for (const QByteArray& name : {QByteArray("bad.csv"), QByteArray("worse.csv")}) {
+        const qsizetype data = zip.indexOf(name) + name.size();
+        for (qsizetype at = data + 20; at < data + 60; ++at) {
+            zip[at] = '\x55';
+        }
+    }
+    TempFolder folder;
+    const QString path = folder.write(u"d.zip"_s, zip);
+    const std::vector<ReadInput> inputs = ReadInputs(path);
+    ASSERT_EQ(MemberNames(inputs),
+              (QStringList{u"a.csv"_s, u"bad.csv"_s, u"c.csv"_s, u"worse.csv"_s, u"d.csv"_s}));
+    EXPECT_EQ(inputs[0].lines, QStringList{u"first"_s});
+    EXPECT_EQ(inputs[2].lines, QStringList{u"third"_s});
+    EXPECT_EQ(inputs[4].lines, QStringList{u"fourth"_s});
+    for (const size_t damaged : {1, 3}) {
+        EXPECT_TRUE(inputs[damaged].failure.startsWith(u"Cannot read member "_s +
+                                                       inputs[damaged].member + u" of "_s + path +
+                                                       u": damaged ("_s))
+            << inputs[damaged].failure.toStdString();
+    }
+    for (const size_t whole : {0, 2, 4}) {
+        EXPECT_EQ(inputs[whole].failure, QString()) << inputs[whole].member.toStdString();
+    }
+}
+
+// A compressed tar whose stream fails its own check says so; so does a tar named without its
+// compression, which its first bytes reveal.
+TEST(InputReader, ACompressedTarThatFailsItsCheckIsAProblem) {
+    const std::vector<ArchiveMember> members{{"a.csv", "first\n", Kind::File},
+                                             {"b.csv", "second\n", Kind::File}};
+    QByteArray tgz = ArchiveBytes("tar", "gzip", members);
+    tgz[tgz.size() - 6] = char(tgz[tgz.size() - 6] ^ 0x01);
+    TempFolder folder;
+    for (const QString& name : {u"crc.tar.gz"_s, u"crc.tar"_s}) {
+        const QString path = folder.write(name, tgz);
+        const std::vector<ReadInput> inputs = ReadInputs(path);
+        QStringList failures;
+        for (const ReadInput& input : inputs) {
+            if (!input.failure.isEmpty()) {
+                failures.append(input.failure);
+            }
+        }
+        ASSERT_EQ(failures.size(), 1) << name.toStdString();
+        EXPECT_TRUE(failures[0].contains(path)) << failures[0].toStdString();
+        EXPECT_TRUE(failures[0].contains(u"incorrect data check"_s)) << failures[0].toStdString();
+    }
+}
+
+// A member whose header libarchive reads only with a warning (here a pax record it cannot
+// take, which held the member's real name) is a problem of its own, whatever its stored name;
+// the members after it still read.
+TEST(InputReader, AMemberWithADamagedHeaderIsAProblemNotAWrongName) {
+    const QByteArray tar =
+        TarEntryBytes("PaxHeaders/short", 'x', "999 path=reports/2026/the-real-name.csv\n") +
+        TarEntryBytes("short", '0', "secret,1\n") + TarEntryBytes("ok.csv", '0', "ok,2\n") +
+        TarEnd();
+    TempFolder folder;
+    const QString path = folder.write(u"pax.tar"_s, tar);
+    for (const QString& extension : {QString(), u"csv"_s}) {
+        const std::vector<ReadInput> inputs = ReadInputs(path, extension);
+        ASSERT_EQ(MemberNames(inputs), (QStringList{u"short"_s, u"ok.csv"_s}))
+            << extension.toStdString();
+        EXPECT_EQ(inputs[0].lines, QStringList());
+        EXPECT_TRUE(inputs[0].failure.startsWith(u"Cannot read member short of "_s + path +
+                                                 u": damaged header ("_s))
+            << inputs[0].failure.toStdString();
+        EXPECT_EQ(inputs[1].lines, QStringList{u"ok,2"_s});
+    }
 }
 
 TEST(InputReader, WhatCannotBeReadAsAnArchiveFailsNamingTheFile) {

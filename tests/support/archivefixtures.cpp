@@ -195,4 +195,36 @@ QByteArray ZipBytes(const std::vector<ArchiveMember>& members) {
     return out;
 }
 
+QByteArray TarEntryBytes(const QByteArray& name, char type, const QByteArray& content) {
+    QByteArray header(512, '\0');
+    auto put = [&](int at, int width, const QByteArray& field) {
+        header.replace(at, qMin<qsizetype>(width, field.size()), field.left(width));
+    };
+    auto octal = [](qint64 value, int digits) {
+        return QByteArray::number(value, 8).rightJustified(digits, '0');
+    };
+    put(0, 100, name);
+    put(100, 8, octal(0644, 7));
+    put(108, 8, octal(0, 7));
+    put(116, 8, octal(0, 7));
+    put(124, 12, octal(content.size(), 11));
+    put(136, 12, octal(1'700'000'000, 11));
+    put(148, 8, QByteArray(8, ' '));
+    header[156] = type;
+    put(257, 6, QByteArray("ustar\0", 6));
+    put(263, 2, "00");
+    int sum = 0;
+    for (const char byte : std::as_const(header)) {
+        sum += quint8(byte);
+    }
+    put(148, 8, octal(sum, 6) + QByteArray("\0 ", 2));
+    QByteArray padded = content;
+    padded.append(QByteArray((512 - content.size() % 512) % 512, '\0'));
+    return header + padded;
+}
+
+QByteArray TarEnd() {
+    return QByteArray(1024, '\0');
+}
+
 }  // namespace tallowin::testing

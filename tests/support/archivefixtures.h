@@ -34,4 +34,10 @@ QByteArray ZipBytes(const std::vector<ArchiveMember>& members);
 QByteArray ArchiveBytes(const char* format, const char* filter,
                         const std::vector<ArchiveMember>& members);
 
+// One entry of a tar written byte by byte: a ustar header of `type` ('0' a file, 'x' a pax
+// extended header) naming `name`, then `content` padded to whole 512-byte blocks. A tar is
+// such entries followed by TarEnd().
+QByteArray TarEntryBytes(const QByteArray& name, char type, const QByteArray& content);
+QByteArray TarEnd();
+
 }  // namespace tallowin::testing

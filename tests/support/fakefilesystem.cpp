@@ -167,6 +167,16 @@ qsizetype FakeFileSystem::read(int fd, char* into, size_t size) {
     return got;
 }
 
+// A failing file fails after its first bytes, wherever reading resumes.
+qint64 FakeFileSystem::seek(int fd, qint64 offset, int whence) {
+    std::unique_lock lock(m_mutex);
+    const qint64 at = m_system.seek(fd, offset, whence);
+    if (const auto open = m_open.find(fd); open != m_open.end() && at >= 0) {
+        open->read = at;
+    }
+    return at;
+}
+
 int FakeFileSystem::waitReadable(int fd, int timeoutMs) {
     return m_system.waitReadable(fd, timeoutMs);
 }

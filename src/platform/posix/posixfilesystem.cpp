@@ -95,6 +95,10 @@ qsizetype PosixFileSystem::read(int fd, char* into, size_t size) {
     return qsizetype(::read(fd, into, size));
 }
 
+qint64 PosixFileSystem::seek(int fd, qint64 offset, int whence) {
+    return qint64(::lseek(fd, off_t(offset), whence));
+}
+
 int PosixFileSystem::waitReadable(int fd, int timeoutMs) {
     pollfd ready{fd, POLLIN, 0};
     const int got = ::poll(&ready, 1, timeoutMs);

@@ -11,6 +11,7 @@ public:
     int openForReading(const char* path) override;
     int duplicate(int fd) override;
     qsizetype read(int fd, char* into, size_t size) override;
+    qint64 seek(int fd, qint64 offset, int whence) override;
     int waitReadable(int fd, int timeoutMs) override;
     int close(int fd) override;
 
