@@ -46,6 +46,9 @@ struct CliOptions {
     QString runJob;
     // --write-job JOB: the job file the rest of the command line is written to, running nothing.
     QString writeJob;
+    // The run's file output is the job's own (not --save-text or --save-xlsx of the command
+    // line), which messages name as such.
+    bool outputFromJob = false;
 
     // Standard output carries the results unless only files were asked for.
     bool printsResults() const {

@@ -20,6 +20,7 @@
 #include "jobs/jobfile.h"
 #include "platform/filesystem.h"
 #include "results/clipboardcopy.h"
+#include "results/outputtargets.h"
 #include "results/replacingfile.h"
 #include "results/spreadsheetexport.h"
 #include "results/textexport.h"
@@ -45,17 +46,27 @@ public:
         m_services.errors().onReport = [this] { m_problem = true; };
         // Results found before the input stalls are not held back by the output's buffer.
         m_services.events().onWait = [this] { m_out.flush(); };
+        if (!outputsApart(runOutputs())) {
+            return kExitUsage;
+        }
         gatherInputs();
         gatherItems();
+        if (!halted() && !outputsNotInputs(runOutputs(), gatheredInputs())) {
+            return kExitUsage;
+        }
         bool refused = false;
+        // A stop that came after every result was found and every file written stopped
+        // nothing: the run is whole.
+        bool cutShort = true;
         if (!halted()) {
             refused = !runCommand();
+            cutShort = halted();
             if (!refused) {
-                writeOutputs();
+                cutShort = !writeOutputs() || cutShort;
             }
         }
         writeProblems();
-        if (const int signal = StopSignal(); signal != 0) {
+        if (const int signal = StopSignal(); signal != 0 && cutShort) {
             m_diagnostics.endProgress();
             m_diagnostics.message(u"stopped"_s);
             return 128 + signal;
@@ -67,9 +78,29 @@ public:
         return m_problem || m_diagnostics.failed() ? kExitInputProblem : kExitSuccess;
     }
 
+    // The job file being run, which no output may replace.
+    void setJobFile(const QString& path) { m_jobFile = path; }
+
     // --write-job: the job the command line describes, with its text-set items gathered as a
     // run gathers them and every path made absolute, written without running anything.
     int writeJob() {
+        std::vector<NamedOutput> outputs = runOutputs();
+        outputs.insert(outputs.begin(), {u"--write-job"_s, m_options.writeJob});
+        if (!outputsApart(outputs)) {
+            return kExitUsage;
+        }
+        QStringList inputs = m_options.files;
+        for (const FileListSource& list : m_options.lists) {
+            inputs.append(list.path);
+        }
+        for (const TextSetItemSource& source : m_options.itemSources) {
+            if (source.fromFile) {
+                inputs.append(source.value);
+            }
+        }
+        if (!outputsNotInputs(outputs, inputs)) {
+            return kExitUsage;
+        }
         gatherItems();
         if (m_problem) {
             m_diagnostics.message(m_options.commandName + u": --write-job: "_s +
@@ -104,6 +135,90 @@ public:
     }
 
 private:
+    struct NamedOutput {
+        QString label;  // "--save-text"
+        QString path;
+    };
+
+    // The files this run writes, by the options that name them.
+    std::vector<NamedOutput> runOutputs() const {
+        std::vector<NamedOutput> outputs;
+        const QString jobOutput = u"the job's output"_s;
+        if (!m_options.saveText.isEmpty()) {
+            outputs.push_back(
+                {m_options.outputFromJob ? jobOutput : u"--save-text"_s, m_options.saveText});
+        }
+        if (!m_options.saveXlsx.isEmpty()) {
+            outputs.push_back(
+                {m_options.outputFromJob ? jobOutput : u"--save-xlsx"_s, m_options.saveXlsx});
+        }
+        if (!m_options.problemsFile.isEmpty()) {
+            outputs.push_back({u"--problems-file"_s, m_options.problemsFile});
+        }
+        return outputs;
+    }
+
+    // A usage error, told before anything is read or written.
+    void refuse(const QString& text) {
+        m_diagnostics.message(m_options.commandName + u": "_s + text);
+    }
+
+    // Two outputs on one file would leave only the one written last; neither may be the job
+    // file being run. False, with a usage error said, when they are not apart.
+    bool outputsApart(const std::vector<NamedOutput>& outputs) {
+        std::vector<FileIdentity> identities;
+        for (const NamedOutput& output : outputs) {
+            identities.push_back(FileIdentity::of(output.path));
+        }
+        for (size_t k = 0; k < outputs.size(); ++k) {
+            for (size_t earlier = 0; earlier < k; ++earlier) {
+                if (identities[k] == identities[earlier]) {
+                    refuse(outputs[earlier].label + u" and "_s + outputs[k].label +
+                           u" name the same file: "_s + ShownPath(outputs[k].path));
+                    return false;
+                }
+            }
+            if (!m_jobFile.isEmpty() && InputWrittenBy(outputs[k].path, {m_jobFile})) {
+                refuse(outputs[k].label + u": "_s + ShownPath(m_jobFile) +
+                       u" is the job file; choose another name"_s);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // No output may replace an input of the run. False, with a usage error said, when one
+    // would.
+    bool outputsNotInputs(const std::vector<NamedOutput>& outputs, const QStringList& inputs) {
+        for (const NamedOutput& output : outputs) {
+            if (InputWrittenBy(output.path, inputs)) {
+                refuse(output.label + u": "_s + OutputIsAnInputMessage(output.path));
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Every file the run reads: the gathered file list, the list files and the item files.
+    QStringList gatheredInputs() {
+        QStringList inputs;
+        const ListViewModel& files = m_host.inputFileList();
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            inputs.append(files.text(i));
+        }
+        for (const JobInput& input : m_inputs) {
+            if (input.kind == JobInput::Kind::List || input.kind == JobInput::Kind::List0) {
+                inputs.append(input.path);
+            }
+        }
+        for (const TextSetItemSource& source : m_options.itemSources) {
+            if (source.fromFile) {
+                inputs.append(source.value);
+            }
+        }
+        return inputs;
+    }
+
     // The file list is filled as the window fills it, input by input in the order given
     // (InputsInGatherOrder): a FILE as "Add CSV Files" would add it, a list file as "Load
     // List Of Files From Text File" reads it, a folder tree as "Add All CSV Files In Folder"
@@ -296,21 +411,24 @@ private:
     }
 
     // Every row is checked, as every row of a run starts; so both files hold every result.
-    // A stop leaves each file as it was.
-    void writeOutputs() {
+    // A stop leaves each file as it was. Answers whether a stop left an output unwritten or
+    // cut short; an output that failed for another reason is a problem, not a stop.
+    bool writeOutputs() {
         // A run stopped short of memory said so; what it kept is not written, only what it
         // printed is flushed.
         const bool writes = !halted() && !m_shortOfMemory;
+        bool whole = !halted();
         if (!m_options.saveText.isEmpty() && writes) {
             LongOperation operation(m_services.operations());
             m_services.errors().setContext(u"--save-text: "_s);
-            SaveListviewProperlySpaced(m_host.resultTable(), m_options.saveText, nullptr,
-                                       m_services.errors(), m_services.platform().events,
-                                       &operation);
+            const bool written = SaveListviewProperlySpaced(
+                m_host.resultTable(), m_options.saveText, nullptr, m_services.errors(),
+                m_services.platform().events, &operation);
             m_services.errors().setContext({});
+            whole = whole && (written || !operation.stopRequested());
         }
         if (!m_options.saveXlsx.isEmpty() && writes) {
-            saveWorkbook();
+            whole = saveWorkbook() && whole;
         }
         if (m_options.printsResults() && m_options.clipboardFormat && writes) {
             try {
@@ -319,14 +437,20 @@ private:
                                                   m_services.platform().events, &operation));
             } catch (const OperationStopped&) {
                 // Nothing of the layout is printed.
+                whole = false;
             }
         }
         // A reader that went away wanted no more: that ends the run quietly, as line tools do.
         // After a stop signal nothing more is written, which is no failure either.
-        if (!m_out.flush() && m_out.error() != EPIPE && !halted()) {
-            m_diagnostics.problem(u"standard output: "_s + ErrnoText(m_out.error()));
-            m_problem = true;
+        if (!m_out.flush() && m_out.error() != EPIPE) {
+            if (halted()) {
+                whole = false;
+            } else {
+                m_diagnostics.problem(u"standard output: "_s + ErrnoText(m_out.error()));
+                m_problem = true;
+            }
         }
+        return whole;
     }
 
     // Written after every run, one without problems too, so that an older file never stands
@@ -347,7 +471,8 @@ private:
         }
     }
 
-    void saveWorkbook() {
+    // False when a stop left the workbook unwritten.
+    bool saveWorkbook() {
         const QString context = u"--save-xlsx: "_s;
         try {
             LongOperation operation(m_services.operations());
@@ -358,9 +483,11 @@ private:
             }
         } catch (const OperationStopped&) {
             // The target is as it was.
+            return false;
         } catch (const std::exception& error) {
             inputProblem(context + DescribeException(error));
         }
+        return true;
     }
 
     const CliOptions m_options;
@@ -370,6 +497,7 @@ private:
     CliHost m_host;
     CliTextSetWindow m_textSetWindow;
     Utf8Output m_out;
+    QString m_jobFile;  // the job file run, if any
     bool m_problem = false;
     bool m_shortOfMemory = false;
 };
@@ -396,8 +524,10 @@ CliOptions JobRunOptions(const Job& job, const CliOptions& given) {
         options.saveXlsx = given.saveXlsx;
     } else if (job.output == JobOutputFormat::Text) {
         options.saveText = job.outputPath;
+        options.outputFromJob = true;
     } else if (job.output == JobOutputFormat::Xlsx) {
         options.saveXlsx = job.outputPath;
+        options.outputFromJob = true;
     }
     return options;
 }
@@ -414,6 +544,7 @@ int RunJob(const CliOptions& given, const CliStreams& streams) {
         return kExitUsage;
     }
     auto* run = new CliRun(JobRunOptions(job, given), job.inputs, streams);
+    run->setJobFile(given.runJob);
     return run->run();
 }
 

@@ -96,6 +96,9 @@ public:
 
     // The process's working folder, as the system names it.
     virtual int workingFolder(QByteArray& path) = 0;
+    // The absolute path of an existing `path` with every link, "." and ".." resolved, as
+    // realpath() gives it.
+    virtual int resolve(const char* path, QByteArray& resolved) = 0;
 };
 
 // The file system every reader, scan and writer uses: the system's own unless a

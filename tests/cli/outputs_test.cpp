@@ -64,6 +64,104 @@ INSTANTIATE_TEST_SUITE_P(
         FullDiskCase{"UsageError", {u"--no-such-option"_s}, true, 2, 2}),
     CaseName());
 
+const QByteArray kInput = "apple,1\npear,2\n";
+const QByteArray kOldOutput = "an older output, kept as it was\n";
+const QByteArray kJob =
+    "{\"version\": 1, \"command\": \"all\", \"inputs\": [{\"file\": \"in.csv\"}], "
+    "\"output\": {\"format\": \"text\", \"path\": \"weekly.tallowin\"}}\n";
+
+// Two outputs on one file, an output on one of the inputs, or on the job file being run, are
+// refused before anything runs: nothing is read into a result and nothing is written.
+class OutputsThatWouldReplaceEachOtherOrAnInput : public ::testing::TestWithParam<CliCase> {};
+
+TEST_P(OutputsThatWouldReplaceEachOtherOrAnInput, AreRefused) {
+    CheckCase(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, OutputsThatWouldReplaceEachOtherOrAnInput,
+    ::testing::Values(
+        CliCase{"SaveTextAndProblemsFile",
+                {{u"in.csv"_s, kInput}},
+                {u"all"_s, u"in.csv"_s, u"--save-text"_s, u"out.txt"_s, u"--problems-file"_s,
+                 u"out.txt"_s},
+                {},
+                "tallowin-cli: all: --save-text and --problems-file name the same file: "
+                "out.txt\n",
+                2,
+                {},
+                {u"out.txt"_s}},
+        CliCase{"SaveXlsxAndProblemsFileThroughAnotherSpelling",
+                {{u"in.csv"_s, kInput}, {u"sub/keep"_s, ""}, {u"out.xlsx"_s, kOldOutput}},
+                {u"all"_s, u"in.csv"_s, u"--save-xlsx"_s, u"out.xlsx"_s, u"--problems-file"_s,
+                 u"sub/../out.xlsx"_s},
+                {},
+                "tallowin-cli: all: --save-xlsx and --problems-file name the same file: "
+                "sub/../out.xlsx\n",
+                2,
+                {{u"out.xlsx"_s, kOldOutput}}},
+        CliCase{"WriteJobAndItsOwnOutput",
+                {{u"in.csv"_s, kInput}},
+                {u"all"_s, u"in.csv"_s, u"--save-text"_s, u"w.tallowin"_s, u"--write-job"_s,
+                 u"w.tallowin"_s},
+                {},
+                "tallowin-cli: all: --write-job and --save-text name the same file: "
+                "w.tallowin\n",
+                2,
+                {},
+                {u"w.tallowin"_s}},
+        CliCase{"SaveTextOnTheInput",
+                {{u"in.csv"_s, kInput}},
+                {u"all"_s, u"in.csv"_s, u"--save-text"_s, u"in.csv"_s},
+                {},
+                "tallowin-cli: all: --save-text: in.csv is one of the input files; choose "
+                "another name\n",
+                2,
+                {{u"in.csv"_s, kInput}}},
+        CliCase{"ProblemsFileOnAFileOfAScannedFolder",
+                {{u"data/a.csv"_s, kInput}},
+                {u"all"_s, u"--folder"_s, u"data"_s, u"--problems-file"_s, u"./data/a.csv"_s},
+                {},
+                "tallowin-cli: all: --problems-file: ./data/a.csv is one of the input files; "
+                "choose another name\n",
+                2,
+                {{u"data/a.csv"_s, kInput}}},
+        CliCase{"SaveXlsxOnTheListFile",
+                {{u"in.csv"_s, kInput}, {u"files.txt"_s, "in.csv\n"}},
+                {u"all"_s, u"--list"_s, u"files.txt"_s, u"--save-xlsx"_s, u"files.txt"_s},
+                {},
+                "tallowin-cli: all: --save-xlsx: files.txt is one of the input files; choose "
+                "another name\n",
+                2,
+                {{u"files.txt"_s, "in.csv\n"}}},
+        CliCase{"WriteJobOnTheInput",
+                {{u"in.csv"_s, kInput}},
+                {u"all"_s, u"in.csv"_s, u"--write-job"_s, u"in.csv"_s},
+                {},
+                "tallowin-cli: all: --write-job: in.csv is one of the input files; choose "
+                "another name\n",
+                2,
+                {{u"in.csv"_s, kInput}}},
+        CliCase{"AJobWhoseOutputIsItself",
+                {{u"in.csv"_s, kInput}, {u"weekly.tallowin"_s, kJob}},
+                {u"run"_s, u"weekly.tallowin"_s},
+                {},
+                "tallowin-cli: all: the job's output: weekly.tallowin is the job file; choose "
+                "another name\n",
+                2,
+                {{u"weekly.tallowin"_s, kJob}}},
+        CliCase{"ProblemsFileOnTheJobFile",
+                {{u"in.csv"_s, kInput}, {u"weekly.tallowin"_s, kJob}},
+                {u"run"_s, u"weekly.tallowin"_s, u"--save-text"_s, u"out.txt"_s,
+                 u"--problems-file"_s, u"weekly.tallowin"_s},
+                {},
+                "tallowin-cli: all: --problems-file: weekly.tallowin is the job file; choose "
+                "another name\n",
+                2,
+                {{u"weekly.tallowin"_s, kJob}},
+                {u"out.txt"_s}}),
+    CaseName());
+
 // A name that would clear the screen (ESC [ 2 J) and ring the bell (BEL) if written raw.
 const QString kHostileName = u"a\x1b[2J\a.csv"_s;
 const QByteArray kHostileShown = "a\\x1b[2J\\x07.csv";

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -10,9 +11,15 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
+#include <csignal>
+#include <cstdio>
 #include <functional>
 
+#include "cli/clioptions.h"
 #include "cli/cliprocess.h"
+#include "cli/clirun.h"
+#include "platform/filesystem.h"
+#include "support/fakefilesystem.h"
 
 using namespace Qt::StringLiterals;
 
@@ -268,6 +275,31 @@ TEST(CliStop, PrintingIntoAFullPipeEndsKeepingWhatWasPrinted) {
     EXPECT_FALSE(printed.isEmpty());
     EXPECT_LT(printed.size(), lines.size());
     EXPECT_TRUE(lines.startsWith(printed)) << "the printed results are not a prefix";
+}
+
+// A stop signal that comes once the last file has replaced its target stopped nothing: the run
+// is whole, and says so by its status. The signal is raised inside the run, right after the
+// rename that puts the file in place, so it lands exactly there; the run is a child process of
+// its own, whose signal handlers and stop state end with it.
+TEST(CliStopDeathTest, ASignalAfterTheLastFileIsInPlaceStopsNothing) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    TempFolder folder;
+    const QString input = folder.write(u"in.csv"_s, "one\ntwo\n");
+    const QString target = folder.write(u"out.txt"_s, kOldTarget);
+    for (const QString& save : {u"--save-text"_s, u"--save-xlsx"_s}) {
+        const ParsedCommandLine parsed = ParseCommandLine({u"all"_s, input, save, target});
+        ASSERT_EQ(parsed.action, ParsedCommandLine::Action::Run);
+        EXPECT_EXIT(
+            {
+                FakeFileSystem files;
+                files.afterRename([] { std::raise(SIGINT); });
+                const FileSystemOverride override(files);
+                std::exit(RunCli(parsed.options, CliStreams{}));
+            },
+            ::testing::ExitedWithCode(0), ::testing::Not(::testing::HasSubstr("stopped")))
+            << save.toStdString();
+        EXPECT_NE(ReadAll(target), kOldTarget) << save.toStdString();
+    }
 }
 
 }  // namespace

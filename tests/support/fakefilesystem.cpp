@@ -316,7 +316,11 @@ int FakeFileSystem::hardLink(const char* existing, const char* newPath) {
 }
 
 int FakeFileSystem::rename(const char* from, const char* to) {
-    return m_system.rename(from, to);
+    const int status = m_system.rename(from, to);
+    if (status == 0 && m_afterRename) {
+        m_afterRename();
+    }
+    return status;
 }
 
 int FakeFileSystem::unlink(const char* path) {
@@ -325,6 +329,10 @@ int FakeFileSystem::unlink(const char* path) {
 
 int FakeFileSystem::workingFolder(QByteArray& path) {
     return m_system.workingFolder(path);
+}
+
+int FakeFileSystem::resolve(const char* path, QByteArray& resolved) {
+    return m_system.resolve(path, resolved);
 }
 
 }  // namespace tallowin::testing

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QString>
 #include <cerrno>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -44,6 +45,10 @@ public:
     // a change of its group alone is still allowed.
     void refuseOwnerChange();
 
+    // `call` runs right after every rename that succeeded, as if something happened at that
+    // moment (a signal, say).
+    void afterRename(std::function<void()> call) { m_afterRename = std::move(call); }
+
     std::vector<OwnerChange> ownerChanges() const;
     // How many files and folders the fake has open now.
     int openCount() const;
@@ -79,6 +84,7 @@ public:
     int rename(const char* from, const char* to) override;
     int unlink(const char* path) override;
     int workingFolder(QByteArray& path) override;
+    int resolve(const char* path, QByteArray& resolved) override;
 
 private:
     class Entries;
@@ -101,6 +107,7 @@ private:
     mutable std::mutex m_mutex;
     QHash<QByteArray, int> m_refusedOpens;
     QHash<QByteArray, std::pair<qint64, int>> m_failedReads;
+    std::function<void()> m_afterRename;
     QHash<QByteArray, int> m_failedListings;
     QHash<QByteArray, qint64> m_fullFolders;
     QHash<QByteArray, OwnerChange> m_owners;

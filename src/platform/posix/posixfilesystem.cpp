@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace tallowin {
@@ -225,6 +226,16 @@ FileSystem& SystemFileSystem() {
 
 QString ErrnoText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+int PosixFileSystem::resolve(const char* path, QByteArray& resolved) {
+    char* found = ::realpath(path, nullptr);
+    if (found == nullptr) {
+        return -1;
+    }
+    resolved = QByteArray(found);
+    std::free(found);
+    return 0;
 }
 
 }  // namespace tallowin

@@ -39,6 +39,7 @@ public:
     int rename(const char* from, const char* to) override;
     int unlink(const char* path) override;
     int workingFolder(QByteArray& path) override;
+    int resolve(const char* path, QByteArray& resolved) override;
 };
 
 }  // namespace tallowin
