@@ -68,6 +68,8 @@ Files and folders:
   other members are still read. Nothing is extracted to disk.
   --folder takes DIR and every folder below it, breadth first, each folder's files sorted
   by name ignoring case; a file is named as DIR as given, "/", then its path below DIR.
+  A folder that cannot be listed (no permission) is a problem naming it; the others are
+  still scanned.
   With --ext EXT it also takes NAME.EXT with a compression suffix (a.csv.gz), and every
   archive, of which only the members ending in .EXT (or .EXT.gz and the like) are read.
   --ext '*' takes every file, with or without an extension. Names starting with "~" are
