@@ -92,8 +92,9 @@ Jobs:
   The window's "Save Job..." writes the same files and "Open Job..." reads them.
   "run JOB" takes only the output options: --save-text or --save-xlsx replace the job's
   output, and --problems-file, --clipboard-format, -0 and -q hold as given. A job file
-  that is not valid JSON, has an unknown version, command or field, or a field of the
-  wrong type is a usage error naming the file and the field; nothing is read or written.
+  that is not valid JSON, has an unknown version, command or field, a field given twice,
+  or a field of the wrong type is a usage error naming the file and the field; nothing
+  is read or written.
 
 Standard input:
   "-" names standard input: as a FILE it is one input, named "(standard input)" in

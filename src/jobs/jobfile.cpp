@@ -11,6 +11,7 @@
 
 #include "core/paths.h"
 #include "core/textfilereader.h"
+#include "jobs/jsonkeys.h"
 #include "platform/filesystem.h"
 #include "results/replacingfile.h"
 
@@ -146,6 +147,11 @@ public:
             throw JobFileError(m_shownName + u": not a job: the file holds "_s +
                                (document.isArray() ? u"a list"_s : u"nothing"_s) +
                                u" instead of an object"_s);
+        }
+        // The parser keeps the last of a key given twice; a job states each field once, so
+        // that no value is dropped without a word.
+        if (const std::optional<RepeatedJsonKey> repeated = FirstRepeatedKey(json)) {
+            fail(repeated->field, u"given twice"_s);
         }
         const QJsonObject top = document.object();
         readVersion(top);

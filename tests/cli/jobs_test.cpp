@@ -354,7 +354,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "not-containing, numbers, between, textset is expected)"},
         BadRunCase{"WrongType",
                    "{\"version\": 1, \"command\": \"all\", \"inputs\": [{\"file\": 12}]}",
-                   "field 'inputs[0].file': expected text, found a number"}),
+                   "field 'inputs[0].file': expected text, found a number"},
+        BadRunCase{"RepeatedField",
+                   "{\"version\": 1, \"command\": \"all\", \"inputs\": [{\"file\": "
+                   "\"jobs/data/a.csv\", \"file\": \"elsewhere/c.csv\"}], \"output\": {\"format\": "
+                   "\"text\", \"path\": \"out.txt\"}}",
+                   "field 'inputs[0].file': given twice"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(JobsTest, AMissingJobIsAUsageError) {

@@ -212,6 +212,37 @@ const std::vector<BadJobCase> kBadJobs = {
     {"OutputAsText",
      "{\"version\": 1, \"command\": \"all\", \"inputs\": [], \"output\": \"o.txt\"}",
      u"field 'output': expected an object with 'format' and 'path', found text"_s},
+    // A key given twice is refused wherever it stands, even with the same value; the parser
+    // alone would keep the last.
+    {"RepeatedField",
+     "{\"version\": 1, \"command\": \"all\", \"inputs\": [], \"command\": \"containing\"}",
+     u"field 'command': given twice"_s},
+    {"RepeatedWithTheSameValue",
+     "{\"version\": 1, \"version\": 1, \"command\": \"all\", \"inputs\": []}",
+     u"field 'version': given twice"_s},
+    {"RepeatedThroughAnEscape",
+     "{\"version\": 1, \"command\": \"all\", \"inputs\": [], \"comm\\u0061nd\": \"all\"}",
+     u"field 'command': given twice"_s},
+    {"RepeatedThroughAnEscapedSlash",
+     "{\"version\": 1, \"command\": \"all\", \"inputs\": [], \"a/b\": 1, \"a\\/b\": 2}",
+     u"field 'a/b': given twice"_s},
+    {"RepeatedThroughAUnicodeEscape",
+     "{\"version\": 1, \"command\": \"all\", \"inputs\": [], \"caf\\u00e9\": 1, \"caf\xC3\xA9\": "
+     "2}",
+     u"field 'caf\u00e9': given twice"_s},
+    {"RepeatedInAnInput",
+     "{\"version\": 1, \"command\": \"all\", \"inputs\": [{\"file\": \"a\"}, {\"file\": \"b\", "
+     "\"file\": \"c\"}]}",
+     u"field 'inputs[1].file': given twice"_s},
+    {"RepeatedInTheOutput",
+     "{\"version\": 1, \"command\": \"all\", \"inputs\": [], \"output\": {\"format\": \"text\", "
+     "\"path\": \"a\", \"path\": \"b\"}}",
+     u"field 'output.path': given twice"_s},
+    {"RepeatedDeepInsideAList",
+     "{\"version\": 1, \"command\": \"textset\", \"items\": [\"a\", [{\"x\": {\"y\": 1, \"y\": "
+     "2}}]], "
+     "\"inputs\": []}",
+     u"field 'items[1][0].x.y': given twice"_s},
 };
 
 class BadJobFile : public ::testing::TestWithParam<BadJobCase> {};
@@ -243,6 +274,18 @@ TEST(JobFile, OptionalFieldsTakeTheirDefaults) {
     EXPECT_FALSE(job.showSourceFilename);
     EXPECT_EQ(job.output, JobOutputFormat::None);
     EXPECT_TRUE(job.inputs.empty());
+}
+
+// Keys are told apart by the object they stand in, and a text that looks like a key is not one.
+TEST(JobFile, TheSameKeyInOtherObjectsAndKeysInsideTextsAreNoRepeats) {
+    const Job job = ParseJob(
+        "{\"version\": 1, \"command\": \"containing\", \"text\": \"\\\", \\\"command\\\": {[\", "
+        "\"inputs\": [{\"file\": \"a\"}, {\"file\": \"b\", \"members\": \"file\"}], "
+        "\"output\": {\"format\": \"text\", \"path\": \"text\"}}",
+        kFolder, u"j"_s);
+    EXPECT_EQ(job.text, u"\", \"command\": {["_s);
+    EXPECT_EQ(job.inputs.size(), 2u);
+    EXPECT_EQ(job.outputPath, kFolder + u"/text"_s);
 }
 
 TEST(JobFile, AUtf8MarkIsSkipped) {
