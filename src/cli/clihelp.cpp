@@ -86,9 +86,10 @@ Jobs:
   their extension, scanned anew at every run; list files, read anew at every run), the
   command with its texts, the two options and at most one output (--save-text or
   --save-xlsx). --write-job writes one from the rest of the command line: paths are made
-  absolute, and a path inside JOB's folder tree is kept relative to that folder, so the
-  folder can be moved or shared whole; --items-file is read then and its items kept in the
-  job. Standard input, --problems-file, --clipboard-format and -0 are not kept in a job.
+  absolute, ".." kept as written (after a symbolic link it leads where the system says),
+  and a path inside JOB's folder tree is kept relative to that folder, so the folder can
+  be moved or shared whole; --items-file is read then and its items kept in the job.
+  Standard input, --problems-file, --clipboard-format and -0 are not kept in a job.
   The window's "Save Job..." writes the same files and "Open Job..." reads them.
   "run JOB" takes only the output options: --save-text or --save-xlsx replace the job's
   output, and --problems-file, --clipboard-format, -0 and -q hold as given. A job file
