@@ -44,9 +44,13 @@ void Form1::setUpJobs() {
 Job Form1::currentJob(JobCommand command, const QString& path) const {
     Job job;
     job.command = command;
+    // A relative row (a line of a list file) is read from the working folder, not from the
+    // job's: the job keeps the file the window reads.
+    const QString here = WorkingFolder();
     for (qsizetype i = 0; i < m_inputFiles.size(); ++i) {
         const QString& row = m_inputFiles.text(i);
-        job.inputs.push_back({JobInput::Kind::File, row, m_inputFiles.memberExtension(row)});
+        job.inputs.push_back(
+            {JobInput::Kind::File, AbsolutePath(row, here), m_inputFiles.memberExtension(row)});
     }
     switch (command) {
         case JobCommand::Containing:

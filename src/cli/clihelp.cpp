@@ -68,6 +68,8 @@ Files and folders:
   other members are still read. Nothing is extracted to disk.
   --folder takes DIR and every folder below it, breadth first, each folder's files sorted
   by name ignoring case; a file is named as DIR as given, "/", then its path below DIR.
+  A folder that cannot be listed (no permission) is a problem naming it; the others are
+  still scanned.
   With --ext EXT it also takes NAME.EXT with a compression suffix (a.csv.gz), and every
   archive, of which only the members ending in .EXT (or .EXT.gz and the like) are read.
   --ext '*' takes every file, with or without an extension. Names starting with "~" are
@@ -84,14 +86,16 @@ Jobs:
   their extension, scanned anew at every run; list files, read anew at every run), the
   command with its texts, the two options and at most one output (--save-text or
   --save-xlsx). --write-job writes one from the rest of the command line: paths are made
-  absolute, and a path inside JOB's folder tree is kept relative to that folder, so the
-  folder can be moved or shared whole; --items-file is read then and its items kept in the
-  job. Standard input, --problems-file, --clipboard-format and -0 are not kept in a job.
+  absolute, ".." kept as written (after a symbolic link it leads where the system says),
+  and a path inside JOB's folder tree is kept relative to that folder, so the folder can
+  be moved or shared whole; --items-file is read then and its items kept in the job.
+  Standard input, --problems-file, --clipboard-format and -0 are not kept in a job.
   The window's "Save Job..." writes the same files and "Open Job..." reads them.
   "run JOB" takes only the output options: --save-text or --save-xlsx replace the job's
   output, and --problems-file, --clipboard-format, -0 and -q hold as given. A job file
-  that is not valid JSON, has an unknown version, command or field, or a field of the
-  wrong type is a usage error naming the file and the field; nothing is read or written.
+  that is not valid JSON, has an unknown version, command or field, a field given twice,
+  or a field of the wrong type is a usage error naming the file and the field; nothing
+  is read or written.
 
 Standard input:
   "-" names standard input: as a FILE it is one input, named "(standard input)" in

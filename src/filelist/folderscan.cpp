@@ -68,12 +68,23 @@ QString DescribeListingError(int error, const QString& folder) {
     return ErrnoText(error) + u": "_s + ShownPath(folder);
 }
 
+// "Cannot list folder /data/locked: Permission denied".
+QString DescribeRefusedListing(int error, const QString& folder) {
+    QStringView named = folder;
+    while (named.size() > 1 && named.endsWith(NativeSeparator())) {
+        named.chop(1);
+    }
+    return u"Cannot list folder "_s + ShownPath(named.toString()) + u": "_s + ErrnoText(error);
+}
+
 bool NameOrderLess(const QString& a, const QString& b) {
     const int order = a.compare(b, Qt::CaseInsensitive);
     return order != 0 ? order < 0 : a < b;
 }
 
-enum class ListingOutcome { Listed, Unreadable, NotAFolder, Failed };
+// Gone: no longer there (nothing is left out). Refused: the system will not open it for this
+// user; the folder and all below it are left out, which is said.
+enum class ListingOutcome { Listed, Gone, Refused, NotAFolder, Failed };
 
 struct FolderListing {
     QStringList files;       // regular files and links to one
@@ -118,10 +129,12 @@ ListingOutcome ReadFolder(const QString& folder, FolderListing& listing,
                        : files.openFolder(native->constData());
     if (fd < 0) {
         switch (errno) {
+            case ENOENT:
+                return ListingOutcome::Gone;
             case EACCES:
             case EPERM:
-            case ENOENT:
-                return ListingOutcome::Unreadable;
+                listing.failure = DescribeRefusedListing(errno, folder);
+                return ListingOutcome::Refused;
             case ENOTDIR:
             case ELOOP:
                 return ListingOutcome::NotAFolder;
@@ -304,7 +317,11 @@ QStringList FolderScanner::enter(const QString& folder, QStringList& unreadable,
         opened = std::make_shared<const OpenFolder>(listing.keptFd, m_openFolders);
     }
     switch (outcome) {
-        case ListingOutcome::Unreadable:
+        case ListingOutcome::Refused:
+            failure = listing.failure;
+            unreadable.append(folder);
+            return {};
+        case ListingOutcome::Gone:
             unreadable.append(folder);
             return {};
         case ListingOutcome::NotAFolder:

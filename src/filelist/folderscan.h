@@ -83,8 +83,9 @@ public:
 
     // Expands a list of folders (each ending in the separator) in place, breadth-first: the
     // given folders, then their sub-folders level by level, each level grouped by parent in
-    // parent order. A folder whose listing is refused (no permission, gone) is removed
-    // silently; any other failure is reported and the folder stays.
+    // parent order. A folder that is gone is removed silently; one whose listing the system
+    // refuses (no permission) is removed and reported ("Cannot list folder F: Permission
+    // denied"); any other failure is reported and the folder stays. The scan goes on.
     void GetSubDirectories2016(QStringList& folderList, bool recurse);
 
     // ListFilesInFolder above, answered from this scan's listing when it has one.
@@ -93,8 +94,8 @@ public:
 private:
     enum class FolderState { Entered, Refused, Failed };
 
-    // Enters each folder of one level and gives the next level's folders; the folders
-    // whose listing is refused are taken out of `level`.
+    // Enters each folder of one level and gives the next level's folders; the folders that
+    // are gone or whose listing is refused are taken out of `level`.
     QStringList enterLevel(ErrorTrap& trap, QStringList& level);
     // Lists a folder and keeps its files; gives the paths of its sub-folders.
     QStringList enter(const QString& folder, QStringList& unreadable, QString& failure);

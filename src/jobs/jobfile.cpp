@@ -11,6 +11,7 @@
 
 #include "core/paths.h"
 #include "core/textfilereader.h"
+#include "jobs/jsonkeys.h"
 #include "platform/filesystem.h"
 #include "results/replacingfile.h"
 
@@ -146,6 +147,11 @@ public:
             throw JobFileError(m_shownName + u": not a job: the file holds "_s +
                                (document.isArray() ? u"a list"_s : u"nothing"_s) +
                                u" instead of an object"_s);
+        }
+        // The parser keeps the last of a key given twice; a job states each field once, so
+        // that no value is dropped without a word.
+        if (const std::optional<RepeatedJsonKey> repeated = FirstRepeatedKey(json)) {
+            fail(repeated->field, u"given twice"_s);
         }
         const QJsonObject top = document.object();
         readVersion(top);
@@ -352,13 +358,35 @@ private:
     QString m_shownName;
 };
 
-// A path inside the job's folder tree relative to it; any other as it is.
+// True when the parts of a relative path never climb above where it starts: "lnk/../a.csv"
+// does not, "../a.csv" and "sub/../../a.csv" do.
+bool StaysBelow(QStringView relative) {
+    qsizetype depth = 0;
+    for (const QStringView part : relative.split(u'/', Qt::SkipEmptyParts)) {
+        depth += part == u".." ? -1 : 1;
+        if (depth < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A path inside the job's folder tree relative to it; any other as it is. A path that climbs
+// out of the folder through ".." is not inside it, so it stays absolute and still names the
+// same file when the folder is moved.
 QString StoredPath(const QString& path, const QString& jobFolder) {
     if (path == jobFolder) {
         return u"."_s;
     }
     const QString inside = jobFolder.endsWith(u'/') ? jobFolder : jobFolder + u'/';
-    return path.startsWith(inside) ? path.sliced(inside.size()) : path;
+    if (!path.startsWith(inside)) {
+        return path;
+    }
+    const QString relative = path.sliced(inside.size());
+    if (relative.isEmpty()) {
+        return u"./"_s;  // the folder itself, named with its final separator
+    }
+    return StaysBelow(relative) ? relative : path;
 }
 
 // A JSON string, escaped as JSON wants it. A lone surrogate, which stands for a byte of a
@@ -529,7 +557,20 @@ void WriteJobFile(const Job& job, const QString& path) {
 }
 
 QString AbsolutePath(const QString& path, const QString& baseFolder) {
-    return QDir::cleanPath(path.startsWith(u'/') ? path : baseFolder + u'/' + path);
+    const QString joined = path.startsWith(u'/') ? path : baseFolder + u'/' + path;
+    QStringList parts;
+    for (const QStringView part : QStringView(joined).split(u'/', Qt::SkipEmptyParts)) {
+        if (part != u".") {
+            parts.append(part.toString());
+        }
+    }
+    QString absolute = u'/' + parts.join(u'/');
+    // "a.csv/" and "a.csv/." name no file where "a.csv" names one: the final separator stays.
+    // A path of "." alone is the base folder as it is named.
+    if (!parts.isEmpty() && (path.endsWith(u'/') || path.endsWith(u"/."))) {
+        absolute += u'/';
+    }
+    return absolute;
 }
 
 QString JobFolder(const QString& jobPath) {

@@ -76,7 +76,7 @@ Job ParseJob(const QByteArray& bytes, const QString& jobFolder, const QString& s
 
 // The job file's text (UTF-8 JSON, fields in a fixed order, one per line). A path inside the
 // job's folder tree is kept relative to `jobFolder`, so the folder can be moved or shared as a
-// whole; any other is kept absolute.
+// whole; any other (also one that climbs out of it through "..") is kept absolute.
 QByteArray JobFileText(const Job& job, const QString& jobFolder);
 
 // Reads and parses the job file at `path`. Fails with a JobFileError, also when the file
@@ -87,8 +87,10 @@ Job ReadJobFile(const QString& path);
 // one is complete. Fails with a Failure naming the path.
 void WriteJobFile(const Job& job, const QString& path);
 
-// The absolute form of `path`, taken from `baseFolder` when relative, with "." and ".." parts
-// and doubled separators removed by their text alone.
+// The absolute form of `path`, taken from `baseFolder` when relative, with "." parts and
+// doubled separators removed. A ".." part is kept: only the system knows what it leads back
+// to, since the part before it may be a symbolic link ("lnk/../a.csv" is the a.csv beside the
+// link's target, not the one beside the link). A final separator is kept too.
 QString AbsolutePath(const QString& path, const QString& baseFolder);
 // The folder relative paths of the job file at `jobPath` are taken from.
 QString JobFolder(const QString& jobPath);

@@ -3,8 +3,11 @@
 #include <QPushButton>
 
 #include "app/form1.h"
+#include "filelist/folderscan.h"
 #include "platform/problemreports.h"
+#include "support/fakefilesystem.h"
 #include "support/fakes.h"
+#include "support/resulttable.h"
 #include "support/testfiles.h"
 
 using namespace Qt::StringLiterals;
@@ -75,6 +78,38 @@ TEST_F(Form1Problems, AStoppedRunStillListsWhatItHeldBack) {
     EXPECT_TRUE(summary.endsWith(u" problems were not shown."_s)) << summary.toStdString();
     EXPECT_NE(summary, u"19 problems were not shown."_s);  // the run ended early
     EXPECT_TRUE(form.progressText().startsWith(u"Stopped: 0 results from "_s));
+}
+
+// "Add All CSV Files In Folder" says each folder the system will not list, in the scan's order,
+// and goes on; once the box's tick hides the others, the summary at the scan's end lists them.
+TEST_F(Form1Problems, FoldersThatCannotBeListedAreReportedAndCollectedInTheSummary) {
+    form.inputFileList().clearRows();
+    testing::TempFolder folder;
+    const QString tree = folder.filePath(u"tree"_s);
+    const QString a = folder.write(u"tree/a.csv"_s, "a\n");
+    const QString b = folder.write(u"tree/open/b.csv"_s, "b\n");
+    testing::FakeFileSystem files;
+    QStringList refused;
+    for (const QString& name : {u"k1"_s, u"k2"_s, u"open/k3"_s}) {
+        folder.write(u"tree/"_s + name + u"/x.csv"_s, "x\n");
+        files.refuseOpen(tree + u'/' + name, EACCES);
+        refused.append(u"Cannot list folder "_s + tree + u'/' + name + u": Permission denied"_s);
+    }
+    const FileSystemOverride installed(files);
+    fake.dialogs.inputs.enqueue(u"csv"_s);
+    fake.dialogs.folderAnswers.enqueue(tree);
+    fake.dialogs.checkBoxAnswers.enqueue(true);
+    form.PushButton5->click();
+
+    EXPECT_EQ(testing::RowTexts(form.inputFileList()), (QStringList{a, b}));
+    // After the extension's prompt and the folder browser: one box, then the summary.
+    ASSERT_EQ(fake.dialogs.shown.size(), 4u);
+    const ShownDialog& first = fake.dialogs.shown[2];
+    EXPECT_EQ(first.text, ErrorReportText(refused[0], kFolderScanLocation, 102));
+    EXPECT_EQ(first.checkBox, kHideFurtherProblemsText);
+    const ShownDialog& summary = fake.dialogs.shown[3];
+    EXPECT_EQ(summary.text, u"2 problems were not shown."_s);
+    EXPECT_EQ(summary.details, refused.sliced(1).join(u'\n'));
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -29,6 +33,30 @@ void PrintTo(const QByteArray& bytes, std::ostream* out) {
 
 namespace tallowin::testing {
 
+namespace {
+
+// Takes the privileges that pass over file permissions out of what a program started from this
+// process may hold. Only root holds them, so for a user there is nothing to give up.
+bool GiveUpFilePrivileges() {
+    if (::geteuid() != 0) {
+        return true;
+    }
+    return ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) == 0 &&
+           ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) == 0;
+}
+
+}  // namespace
+
+bool CanRunWithoutFilePrivileges() {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(GiveUpFilePrivileges() ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
 CliOutcome RunTallowinCli(const QStringList& arguments, const CliLaunch& launch) {
     QProcess process;
     process.setProgram(QStringLiteral(TALLOWIN_CLI_PATH));
@@ -40,6 +68,13 @@ CliOutcome RunTallowinCli(const QStringList& arguments, const CliLaunch& launch)
     }
     if (!launch.standardErrorFile.isEmpty()) {
         process.setStandardErrorFile(launch.standardErrorFile);
+    }
+    if (launch.withoutFilePrivileges) {
+        process.setChildProcessModifier([] {
+            if (!GiveUpFilePrivileges()) {
+                ::_exit(126);
+            }
+        });
     }
     process.start();
     // Written while the run is waited for, however much the pipe takes at a time.

@@ -40,7 +40,14 @@ struct CliLaunch {
     QString standardErrorFile = {};   // standard error goes to this file when set
     // Standard input is a pipe that holds these bytes and then ends; an empty one ends at once.
     QByteArray standardInput = {};
+    // The program is refused what file permissions refuse, as a user's process is, also when
+    // the tests run as root: it runs without the privilege to pass over them.
+    bool withoutFilePrivileges = false;
 };
+
+// Whether a program can be started withoutFilePrivileges here: always for a user; for root,
+// when the system lets it give that privilege up.
+bool CanRunWithoutFilePrivileges();
 
 // Waits for a started tallowin-cli and takes what it wrote and its status (-1 when it did
 // not end normally); a run that does not end is killed and is a test failure.

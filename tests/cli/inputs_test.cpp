@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <QFile>
+
 #include "cli/cliprocess.h"
 
 using namespace Qt::StringLiterals;
@@ -165,6 +168,31 @@ INSTANTIATE_TEST_SUITE_P(
                 "tallowin-cli: all: No files added.\n",
                 2}),
     CaseName());
+
+// A folder below DIR that the system will not list for this user is a problem naming it; its
+// files are left out, every other folder is still scanned and read.
+TEST(CliFolders, AFolderThatCannotBeListedIsAProblemAndTheRestIsRead) {
+    if (!CanRunWithoutFilePrivileges()) {
+        GTEST_SKIP() << "the privilege over file permissions cannot be given up here";
+    }
+    TempFolder folder;
+    folder.write(u"data/a.csv"_s, "a\n");
+    folder.write(u"data/locked/b.csv"_s, "b\n");
+    folder.write(u"data/z/c.csv"_s, "c\n");
+    const QByteArray locked = QFile::encodeName(folder.filePath(u"data/locked"_s));
+    ASSERT_EQ(::chmod(locked.constData(), 0), 0);
+    CliLaunch launch;
+    launch.workingFolder = folder.path();
+    launch.withoutFilePrivileges = true;
+    const CliOutcome outcome =
+        RunTallowinCli({u"all"_s, u"--source"_s, u"--folder"_s, u"data"_s}, launch);
+    ::chmod(locked.constData(), 0755);
+
+    EXPECT_EQ(outcome.out, "data/a.csv\ta\ndata/z/c.csv\tc\n");
+    EXPECT_EQ(outcome.err,
+              "tallowin-cli: all: --folder: Cannot list folder data/locked: Permission denied\n");
+    EXPECT_EQ(outcome.status, 1);
+}
 
 // FILE arguments first, then every --list, then every --folder, wherever the options stand.
 TEST(CliInputOrder, FilesThenListsThenFolders) {

@@ -278,6 +278,53 @@ TEST_F(JobsTest, ANameThatIsNotUtf8KeepsItsBytes) {
     EXPECT_EQ(RowTexts(reopened->inputFileList()), QStringList{latin1});
 }
 
+// Beside a symbolic link "lnk" to "real/target", "lnk/../NAME" is real/NAME: the job written
+// from a command line reads, scans and writes the files that command line does, also when it
+// runs from another working folder.
+TEST_F(JobsTest, AJobReadsThroughALinkWhatItsCommandLineRead) {
+    folder.write(u"a.csv"_s, "beside the link\n");
+    folder.write(u"logs/x.csv"_s, "logs beside the link\n");
+    folder.write(u"real/a.csv"_s, "beside the target\n");
+    folder.write(u"real/logs/x.csv"_s, "logs beside the target\n");
+    ASSERT_TRUE(QDir().mkpath(folder.filePath(u"real/target"_s)));
+    ASSERT_TRUE(QFile::link(u"real/target"_s, folder.filePath(u"lnk"_s)));
+    const QStringList command = {u"all"_s,         u"lnk/../a.csv"_s, u"--folder"_s,
+                                 u"lnk/../logs"_s, u"--save-text"_s,  u"lnk/../out.txt"_s};
+    const QString out = folder.filePath(u"real/out.txt"_s);
+    const CliOutcome direct = cli(command);
+    ASSERT_EQ(direct.status, 0) << direct.err.constData();
+    const QByteArray expected = ReadAll(out);
+    EXPECT_TRUE(expected.contains("\r\nbeside the target ")) << expected.constData();
+    EXPECT_TRUE(expected.contains("\r\nlogs beside the target")) << expected.constData();
+    EXPECT_FALSE(expected.contains("beside the link")) << expected.constData();
+    ASSERT_TRUE(QFile::remove(out));
+
+    ASSERT_EQ(cli(command + QStringList{u"--write-job"_s, u"jobs/j.tallowin"_s}).status, 0);
+    const CliOutcome outcome =
+        cli({u"run"_s, folder.filePath(u"jobs/j.tallowin"_s)}, QDir::rootPath());
+    EXPECT_EQ(outcome.status, 0) << outcome.err.constData();
+    EXPECT_EQ(outcome.err, QByteArray());
+    EXPECT_EQ(ReadAll(out), expected);
+    EXPECT_FALSE(QFile::exists(folder.filePath(u"out.txt"_s)));
+}
+
+// The window reads a relative row (a line of a list file) from its working folder; the job it
+// saves reads that same file wherever it runs.
+TEST_F(JobsTest, ARelativeRowIsSavedAsTheFileTheWindowReads) {
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    auto form = window();
+    form->inputFileList().appendRow(u"elsewhere/c.csv"_s);
+    const QString job = folder.filePath(u"jobs/rows.tallowin"_s);
+    fake.dialogs.saveFileAnswers.enqueue(job);
+    form->SaveJob_Click();
+    QDir::setCurrent(before);
+
+    const CliOutcome outcome = cli({u"run"_s, job}, QDir::rootPath());
+    EXPECT_EQ(outcome.status, 0) << outcome.err.constData();
+    EXPECT_EQ(outcome.out, "pear timeout\nno\n");
+}
+
 TEST_F(JobsTest, OutputsOnTheCommandLineReplaceTheJobsOutput) {
     ASSERT_EQ(cli({u"all"_s, u"jobs/data/a.csv"_s, u"--save-text"_s, u"jobs/out.txt"_s,
                    u"--write-job"_s, u"jobs/j.tallowin"_s})
@@ -354,7 +401,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "not-containing, numbers, between, textset is expected)"},
         BadRunCase{"WrongType",
                    "{\"version\": 1, \"command\": \"all\", \"inputs\": [{\"file\": 12}]}",
-                   "field 'inputs[0].file': expected text, found a number"}),
+                   "field 'inputs[0].file': expected text, found a number"},
+        BadRunCase{"RepeatedField",
+                   "{\"version\": 1, \"command\": \"all\", \"inputs\": [{\"file\": "
+                   "\"jobs/data/a.csv\", \"file\": \"elsewhere/c.csv\"}], \"output\": {\"format\": "
+                   "\"text\", \"path\": \"out.txt\"}}",
+                   "field 'inputs[0].file': given twice"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(JobsTest, AMissingJobIsAUsageError) {

@@ -143,21 +143,45 @@ TEST_F(FolderScanTest, OnlyRegularFilesAreFiles) {
     EXPECT_EQ(scan(u"*.csv"_s), QStringList{u"plain.csv"_s});
 }
 
-// A folder the system will not open (no permission, or gone since its parent was listed) is
-// left out without a word, whether the scan opens it by its path or from its parent.
-TEST_F(FolderScanTest, AnUnreadableSubFolderIsLeftOutSilently) {
+// A folder the system will not open for this user is left out with all below it, and said,
+// whether the scan opens it by its path or from its parent; one gone since its parent was
+// listed leaves nothing out and is passed over. The scan goes on either way.
+TEST_F(FolderScanTest, AFolderThatCannotBeListedIsReportedAndAGoneOneIsNot) {
     tree.write(u"a.csv"_s, "");
     tree.write(u"locked/hidden-away.csv"_s, "");
     tree.write(u"open/b.csv"_s, "");
     tree.write(u"open/gone/c.csv"_s, "");
+    tree.write(u"open/shut/d.csv"_s, "");
+    tree.write(u"z/e.csv"_s, "");
     FakeFileSystem files;
     files.refuseOpen(tree.filePath(u"locked"_s), EACCES);
     files.refuseOpen(tree.filePath(u"open/gone"_s), ENOENT);
+    files.refuseOpen(tree.filePath(u"open/shut"_s), EPERM);
     const FileSystemOverride installed(files);
 
-    EXPECT_EQ(scan(u"*.csv"_s), (QStringList{u"a.csv"_s, u"open/b.csv"_s}));
-    EXPECT_TRUE(errors.reports.empty());
+    EXPECT_EQ(scan(u"*.csv"_s), (QStringList{u"a.csv"_s, u"open/b.csv"_s, u"z/e.csv"_s}));
+    QStringList described;
+    for (const testing::ReportedError& report : errors.reports) {
+        described.append(report.description);
+        EXPECT_EQ(report.location, kFolderScanLocation);
+    }
+    EXPECT_EQ(described, (QStringList{u"Cannot list folder "_s + tree.filePath(u"locked"_s) +
+                                          u": Permission denied"_s,
+                                      u"Cannot list folder "_s + tree.filePath(u"open/shut"_s) +
+                                          u": Operation not permitted"_s}));
     EXPECT_EQ(files.openCount(), 0);
+}
+
+TEST_F(FolderScanTest, AStartingFolderThatCannotBeListedIsReported) {
+    tree.write(u"a.csv"_s, "");
+    FakeFileSystem files;
+    files.refuseOpen(tree.path(), EACCES);
+    const FileSystemOverride installed(files);
+
+    EXPECT_EQ(scan(u"*.csv"_s, tree.path() + u"/"_s), QStringList());
+    ASSERT_EQ(errors.reports.size(), 1u);
+    EXPECT_EQ(errors.reports[0].description,
+              u"Cannot list folder "_s + tree.path() + u": Permission denied"_s);
 }
 
 // A listing that fails part-way is reported once, naming the folder, and what it gave
@@ -180,7 +204,7 @@ TEST_F(FolderScanTest, AListingThatFailsPartWayIsReportedAndWhatItGaveIsKept) {
 }
 
 // The system's own refusal, which only a process without privilege meets.
-TEST_F(FolderScanTest, AFolderWithoutPermissionIsLeftOutSilently) {
+TEST_F(FolderScanTest, AFolderWithoutPermissionIsLeftOutAndReported) {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "root opens every folder";
     }
@@ -192,7 +216,9 @@ TEST_F(FolderScanTest, AFolderWithoutPermissionIsLeftOutSilently) {
     ::chmod(QFile::encodeName(tree.filePath(u"locked"_s)).constData(), 0755);
 
     EXPECT_EQ(rows, QStringList{u"a.csv"_s});
-    EXPECT_TRUE(errors.reports.empty());
+    ASSERT_EQ(errors.reports.size(), 1u);
+    EXPECT_EQ(errors.reports[0].description,
+              u"Cannot list folder "_s + tree.filePath(u"locked"_s) + u": Permission denied"_s);
 }
 
 // Names as the system gives them: every one is a name the user may have, so every one is

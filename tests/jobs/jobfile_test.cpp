@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 
 #include "core/paths.h"
+#include "core/textfilereader.h"
 #include "jobs/jobfile.h"
 #include "support/qtprinters.h"
 #include "support/testfiles.h"
@@ -93,6 +95,14 @@ TEST(JobPaths, InsideTheJobFolderRelativeElsewhereAbsolute) {
         {kFolder, kFolder + u"-old/a.csv"_s, "\"/home/ann/jobs-old/a.csv\""},
         {kFolder, u"/home/ann/a.csv"_s, "\"/home/ann/a.csv\""},
         {u"/"_s, u"/srv/a.csv"_s, "\"srv/a.csv\""},
+        // ".." is kept as written: what it leads back to is for the system to say.
+        {kFolder, kFolder + u"/lnk/../a.csv"_s, "\"lnk/../a.csv\""},
+        // A path that climbs out of the folder is not inside it.
+        {kFolder, kFolder + u"/../a.csv"_s, "\"/home/ann/jobs/../a.csv\""},
+        {kFolder, kFolder + u"/sub/../../a.csv"_s, "\"/home/ann/jobs/sub/../../a.csv\""},
+        // A final separator is part of the path.
+        {kFolder, kFolder + u"/data/"_s, "\"data/\""},
+        {kFolder, kFolder + u"/"_s, "\"./\""},
     };
     for (const Case& c : cases) {
         Job job;
@@ -114,13 +124,68 @@ TEST(JobPaths, RelativePathsFollowTheJobFolderWhereverItIs) {
     EXPECT_EQ(moved.outputPath, u"/mnt/usb/jobs/out.txt"_s);
 }
 
-TEST(JobPaths, PathsAreMadeAbsoluteByTheirTextAlone) {
-    EXPECT_EQ(AbsolutePath(u"a/./b//c.csv"_s, u"/w"_s), u"/w/a/b/c.csv"_s);
-    EXPECT_EQ(AbsolutePath(u"../x.csv"_s, u"/w/v"_s), u"/w/x.csv"_s);
-    EXPECT_EQ(AbsolutePath(u"/abs/../y.csv"_s, u"/w"_s), u"/y.csv"_s);
+// Only what names the same file whatever the links on the way is taken out: "." parts and
+// doubled separators. A ".." part and a final separator stay.
+TEST(JobPaths, PathsAreMadeAbsoluteKeepingWhatOnlyTheSystemCanResolve) {
+    struct Case {
+        QString path;
+        QString base;
+        QString absolute;
+    };
+    const std::vector<Case> cases = {
+        {u"a/./b//c.csv"_s, u"/w"_s, u"/w/a/b/c.csv"_s},
+        {u"../x.csv"_s, u"/w/v"_s, u"/w/v/../x.csv"_s},
+        {u"/abs/../y.csv"_s, u"/w"_s, u"/abs/../y.csv"_s},
+        {u"lnk/../a.csv"_s, u"/w/"_s, u"/w/lnk/../a.csv"_s},
+        {u"data/"_s, u"/w"_s, u"/w/data/"_s},
+        {u"a.csv/."_s, u"/w"_s, u"/w/a.csv/"_s},
+        {u"."_s, u"/w"_s, u"/w"_s},
+        {u"./"_s, u"/w"_s, u"/w/"_s},
+        {u"//"_s, u"/w"_s, u"/"_s},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AbsolutePath(c.path, c.base), c.absolute) << c.path.toStdString();
+    }
     EXPECT_EQ(JobFolder(u"/jobs/weekly.tallowin"_s), u"/jobs"_s);
+    EXPECT_EQ(JobFolder(u"/jobs/lnk/../weekly.tallowin"_s), u"/jobs/lnk/.."_s);
     EXPECT_EQ(JobFolder(u"/weekly.tallowin"_s), u"/"_s);
     EXPECT_EQ(JobFolder(u"weekly.tallowin"_s), WorkingFolder());
+}
+
+// Beside a symbolic link "lnk" to "sub/target", "lnk/../a.csv" is sub/a.csv: a job reads the
+// file the system opens for the path, whether the ".." comes from a path written into the job,
+// from the job's own path, or from a path the job keeps relative.
+TEST(JobPaths, ALinkFollowedByDotDotIsResolvedByTheSystem) {
+    TempFolder folder;
+    folder.write(u"a.csv"_s, "beside the link");
+    folder.write(u"sub/a.csv"_s, "beside the target");
+    ASSERT_TRUE(QDir().mkpath(folder.filePath(u"sub/target"_s)));
+    ASSERT_TRUE(QFile::link(u"sub/target"_s, folder.filePath(u"lnk"_s)));
+    struct Case {
+        const char* name;
+        QString jobPath;
+        QByteArray stored;
+    };
+    const std::vector<Case> cases = {
+        {"relative, through the link", u"j.tallowin"_s, "lnk/../a.csv"},
+        {"absolute, through the link", u"j.tallowin"_s,
+         (folder.path() + u"/lnk/../a.csv"_s).toUtf8()},
+        {"the job's folder reached through the link", u"lnk/j.tallowin"_s, "../a.csv"},
+    };
+    for (const Case& c : cases) {
+        const QString job = folder.write(
+            c.jobPath, "{\"version\": 1, \"command\": \"all\", \"inputs\": [{\"file\": \"" +
+                           c.stored + "\"}], \"output\": {\"format\": \"text\", \"path\": \"" +
+                           c.stored + "\"}}");
+        const Job read = ReadJobFile(job);
+        EXPECT_EQ(ReadFileBytes(read.inputs.front().path), "beside the target") << c.name;
+        EXPECT_EQ(ReadFileBytes(read.outputPath), "beside the target") << c.name;
+
+        // Written again, the job keeps reading the same file.
+        WriteJobFile(read, job);
+        EXPECT_EQ(ReadFileBytes(ReadJobFile(job).inputs.front().path), "beside the target")
+            << c.name;
+    }
 }
 
 // Each kind of bad job file, with the field the message must name.
@@ -212,6 +277,37 @@ const std::vector<BadJobCase> kBadJobs = {
     {"OutputAsText",
      "{\"version\": 1, \"command\": \"all\", \"inputs\": [], \"output\": \"o.txt\"}",
      u"field 'output': expected an object with 'format' and 'path', found text"_s},
+    // A key given twice is refused wherever it stands, even with the same value; the parser
+    // alone would keep the last.
+    {"RepeatedField",
+     "{\"version\": 1, \"command\": \"all\", \"inputs\": [], \"command\": \"containing\"}",
+     u"field 'command': given twice"_s},
+    {"RepeatedWithTheSameValue",
+     "{\"version\": 1, \"version\": 1, \"command\": \"all\", \"inputs\": []}",
+     u"field 'version': given twice"_s},
+    {"RepeatedThroughAnEscape",
+     "{\"version\": 1, \"command\": \"all\", \"inputs\": [], \"comm\\u0061nd\": \"all\"}",
+     u"field 'command': given twice"_s},
+    {"RepeatedThroughAnEscapedSlash",
+     "{\"version\": 1, \"command\": \"all\", \"inputs\": [], \"a/b\": 1, \"a\\/b\": 2}",
+     u"field 'a/b': given twice"_s},
+    {"RepeatedThroughAUnicodeEscape",
+     "{\"version\": 1, \"command\": \"all\", \"inputs\": [], \"caf\\u00e9\": 1, \"caf\xC3\xA9\": "
+     "2}",
+     u"field 'caf\u00e9': given twice"_s},
+    {"RepeatedInAnInput",
+     "{\"version\": 1, \"command\": \"all\", \"inputs\": [{\"file\": \"a\"}, {\"file\": \"b\", "
+     "\"file\": \"c\"}]}",
+     u"field 'inputs[1].file': given twice"_s},
+    {"RepeatedInTheOutput",
+     "{\"version\": 1, \"command\": \"all\", \"inputs\": [], \"output\": {\"format\": \"text\", "
+     "\"path\": \"a\", \"path\": \"b\"}}",
+     u"field 'output.path': given twice"_s},
+    {"RepeatedDeepInsideAList",
+     "{\"version\": 1, \"command\": \"textset\", \"items\": [\"a\", [{\"x\": {\"y\": 1, \"y\": "
+     "2}}]], "
+     "\"inputs\": []}",
+     u"field 'items[1][0].x.y': given twice"_s},
 };
 
 class BadJobFile : public ::testing::TestWithParam<BadJobCase> {};
@@ -243,6 +339,18 @@ TEST(JobFile, OptionalFieldsTakeTheirDefaults) {
     EXPECT_FALSE(job.showSourceFilename);
     EXPECT_EQ(job.output, JobOutputFormat::None);
     EXPECT_TRUE(job.inputs.empty());
+}
+
+// Keys are told apart by the object they stand in, and a text that looks like a key is not one.
+TEST(JobFile, TheSameKeyInOtherObjectsAndKeysInsideTextsAreNoRepeats) {
+    const Job job = ParseJob(
+        "{\"version\": 1, \"command\": \"containing\", \"text\": \"\\\", \\\"command\\\": {[\", "
+        "\"inputs\": [{\"file\": \"a\"}, {\"file\": \"b\", \"members\": \"file\"}], "
+        "\"output\": {\"format\": \"text\", \"path\": \"text\"}}",
+        kFolder, u"j"_s);
+    EXPECT_EQ(job.text, u"\", \"command\": {["_s);
+    EXPECT_EQ(job.inputs.size(), 2u);
+    EXPECT_EQ(job.outputPath, kFolder + u"/text"_s);
 }
 
 TEST(JobFile, AUtf8MarkIsSkipped) {
