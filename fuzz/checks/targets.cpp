@@ -12,6 +12,7 @@ const std::vector<Target>& Targets() {
         {"clioptions", CheckCliOptions},
         {"archive", CheckArchive},
         {"job", CheckJob},
+        {"workbook", CheckWorkbook},
     };
     return targets;
 }
