@@ -35,6 +35,10 @@ void CheckCompressedStream(const std::uint8_t* data, std::size_t size);
 // Job files: a refusal names the file; a job taken is written and read back as itself, and
 // reads the same from a moved folder.
 void CheckJob(const std::uint8_t* data, std::size_t size);
+// The workbook writer on any text: every part of the workbook is well-formed XML, and every
+// cell (captions, source names, results) reads back as its text, or as the start of it that
+// fits in a cell, counted as shortened.
+void CheckWorkbook(const std::uint8_t* data, std::size_t size);
 
 struct Target {
     const char* name;  // the folder of its corpus and its regressions

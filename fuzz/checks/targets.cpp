@@ -13,6 +13,7 @@ const std::vector<Target>& Targets() {
         {"archive", CheckArchive},
         {"compressedstream", CheckCompressedStream},
         {"job", CheckJob},
+        {"workbook", CheckWorkbook},
     };
     return targets;
 }

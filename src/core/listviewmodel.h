@@ -81,6 +81,10 @@ public:
     QByteArrayView cellUtf8(qsizetype index, int column) const {
         return m_store.cellUtf8(index, column);
     }
+    // Whether a cell's text holds a lone surrogate, which cellUtf8 shows as '?'.
+    bool cellHasLoneSurrogates(qsizetype index, int column) const {
+        return m_store.cellHasLoneSurrogates(index, column);
+    }
     QByteArrayView resultUtf8(qsizetype index) const { return m_store.resultUtf8(index); }
     const RowStore& store() const { return m_store; }
 

@@ -134,6 +134,18 @@ QByteArrayView RowStore::cellUtf8(qsizetype row, int column) const {
     return {};
 }
 
+bool RowStore::cellHasLoneSurrogates(qsizetype row, int column) const {
+    const Record& r = record(row);
+    if (column == kFirstColumn && (r.meta & kTwoCells)) {
+        // A lone surrogate takes three bytes in the byte form and one in the UTF-8.
+        const SharedText& shared = sharedText(r);
+        return shared.form.size() != shared.utf8.size();
+    }
+    const bool ownText =
+        column == kFirstColumn || (column == kSubItemColumn && (r.meta & kTwoCells));
+    return ownText && (r.meta & kLoneSurrogates);
+}
+
 RowStore::Key RowStore::firstCellKey(qsizetype row) const {
     const Record& r = record(row);
     if (r.meta & kTwoCells) {

@@ -73,6 +73,8 @@ public:
     // The cell's text as UTF-8, exactly the bytes of cellText(row, column).toUtf8(); valid
     // until the store changes.
     QByteArrayView cellUtf8(qsizetype row, int column) const;
+    // Whether the cell's text holds a lone surrogate, which its UTF-8 shows as '?'.
+    bool cellHasLoneSurrogates(qsizetype row, int column) const;
     QByteArrayView resultUtf8(qsizetype row) const { return ownUtf8(row); }
 
     // Exact, case-sensitive tests answered from an index in O(1).

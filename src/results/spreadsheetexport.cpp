@@ -51,7 +51,7 @@ public:
         writeUtf8(row, column, text.toUtf8());
     }
 
-    // The library reads the text up to its first NUL, as it does for writeText.
+    // The library reads the text up to its first NUL, so a cell's NULs come escaped.
     void writeUtf8(qsizetype row, int column, const QByteArray& utf8) {
         const lxw_error error = worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column),
                                                        utf8.constData(), nullptr);
@@ -82,46 +82,79 @@ bool IsHexDigit(QChar c) {
     return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
 }
 
-// True when `text` holds "_xHHHH_" (H a hexadecimal digit) at `at`.
-bool IsEncodedCharacterAt(QStringView text, qsizetype at) {
-    if (at < 0 || at + 7 > text.size() || text[at] != u'_' || text[at + 1] != u'x' ||
-        text[at + 6] != u'_') {
+// Spreadsheet programs read "_xHHHH_" in a cell as the UTF-16 unit it names. The library
+// writes the control characters below U+0020 (but tab and line feed) that way itself; it
+// writes U+FFFE and U+FFFF as they are, which XML forbids, and ends the text at U+0000. A lone
+// surrogate has no UTF-8 at all. Those are written as "_xHHHH_" here.
+bool IsEscapedHere(QStringView text, qsizetype at) {
+    const QChar c = text[at];
+    if (c.isHighSurrogate()) {
+        return at + 1 == text.size() || !text[at + 1].isLowSurrogate();
+    }
+    if (c.isLowSurrogate()) {
+        return at == 0 || !text[at - 1].isHighSurrogate();
+    }
+    return c.unicode() == 0 || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF;
+}
+
+// Whether the character at `at` reaches the sheet as "_xHHHH_", written here or by the library.
+bool IsWrittenEscaped(QStringView text, qsizetype at) {
+    const char16_t unit = text[at].unicode();
+    return (unit < 0x20 && unit != u'\t' && unit != u'\n') || IsEscapedHere(text, at);
+}
+
+// True when `text` holds "_xHHHH" (H a hexadecimal digit) at `at` that would be read as an
+// escape: followed by an underscore, or by a character written as an escape, whose leading
+// underscore would end it.
+bool LooksEncodedAt(QStringView text, qsizetype at) {
+    if (at < 0 || at + 7 > text.size() || text[at] != u'_' || text[at + 1] != u'x') {
         return false;
     }
     return IsHexDigit(text[at + 2]) && IsHexDigit(text[at + 3]) && IsHexDigit(text[at + 4]) &&
-           IsHexDigit(text[at + 5]);
+           IsHexDigit(text[at + 5]) && (text[at + 6] == u'_' || IsWrittenEscaped(text, at + 6));
 }
 
-// Spreadsheet programs read "_x0041_" in a cell as the character it encodes; the leading
-// underscore of such a text is itself encoded so that the cell shows the text as it was.
-QString ProtectEncodedCharacters(QStringView text) {
-    QString protectedText;
+void AppendEscape(QString& out, char16_t unit) {
+    out += u"_x"_s + QString::number(uint(unit), 16).toUpper().rightJustified(4, u'0') + u'_';
+}
+
+// The text as the library is given it: each character it cannot write given as its escape,
+// and each underscore that begins a text that would be read as an escape given as its own
+// ("_x005F_"), so that the cell shows the text as it was.
+QString EscapedForCell(QStringView text) {
+    QString escaped;
+    escaped.reserve(text.size() + 16);
     qsizetype copied = 0;
-    for (qsizetype at = text.indexOf(u"_x"); at >= 0; at = text.indexOf(u"_x", at + 1)) {
-        if (IsEncodedCharacterAt(text, at)) {
-            protectedText += text.sliced(copied, at - copied);
-            protectedText += u"_x005F"_s;
-            copied = at;  // the underscore itself follows as the encoding's end
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const bool protect = LooksEncodedAt(text, at);
+        if (protect || IsEscapedHere(text, at)) {
+            escaped += text.sliced(copied, at - copied);
+            AppendEscape(escaped, text[at].unicode());
+            copied = at + 1;
         }
     }
-    protectedText += text.sliced(copied);
-    return protectedText;
+    escaped += text.sliced(copied);
+    return escaped;
 }
 
 // How many UTF-16 units of `text` reach the cell: the longest start of the text that holds
-// at most the cell limit in UTF-16 units, as spreadsheet programs count, and whose protected
-// form holds at most the limit in characters, as the writer counts. A character made of two
-// units is never cut in half.
+// at most the cell limit in UTF-16 units, as spreadsheet programs count, and whose escaped
+// form holds at most the limit in characters, as the writer counts (a character the library
+// escapes itself counts as one). A character made of two units is never cut in half.
 qsizetype CellLength(QStringView text) {
-    qsizetype stored = 0;  // characters of the protected start
+    qsizetype stored = 0;  // characters of the escaped start
     qsizetype kept = 0;
     while (kept < text.size()) {
         qsizetype next = kept + 1;
         if (text[kept].isHighSurrogate() && next < text.size() && text[next].isLowSurrogate()) {
             ++next;
         }
-        // An underscore that ends "_xHHHH_" makes the one that began it stored as "_x005F_".
-        const qsizetype added = IsEncodedCharacterAt(text, kept - 6) ? 7 : 1;
+        qsizetype added = IsEscapedHere(text, kept) ? 7 : 1;
+        // A character that ends "_xHHHH" as an underscore would (an underscore, or an escape)
+        // makes the underscore that began it stored as "_x005F_", six more.
+        if (LooksEncodedAt(text, kept - 6)) {
+            added += 6;
+        }
         if (next > kCellCharacterLimit || stored + added > kCellCharacterLimit) {
             break;
         }
@@ -135,7 +168,34 @@ qsizetype CellLength(QStringView text) {
 QString CellValue(const QString& text, bool& shortened) {
     const qsizetype kept = CellLength(text);
     shortened = kept < text.size();
-    return ProtectEncodedCharacters(QStringView(text).first(kept));
+    return EscapedForCell(QStringView(text).first(kept));
+}
+
+// Whether a cell's UTF-8 can go to the library as it is: it holds no "_x", which may need
+// protecting, and none of U+0000, U+FFFE and U+FFFF. (A lone surrogate is '?' in it; the list
+// tells those cells apart.)
+bool IsWritableAsItIs(QByteArrayView utf8) {
+    const qsizetype size = utf8.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        switch (utf8[i]) {
+            case '\0':
+                return false;
+            case '_':
+                if (i + 1 < size && utf8[i + 1] == 'x') {
+                    return false;
+                }
+                break;
+            case '\xEF':  // U+FFFE and U+FFFF are EF BF BE and EF BF BF
+                if (i + 2 < size && utf8[i + 1] == '\xBF' &&
+                    (utf8[i + 2] == '\xBE' || utf8[i + 2] == '\xBF')) {
+                    return false;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    return true;
 }
 
 // East Asian wide characters take about two columns of a sheet.
@@ -301,7 +361,8 @@ WorkbookSummary WriteResultsWorkbook(const ListViewModel& list, const QString& p
             // Most cells go to the sheet as the bytes they are kept as.
             const QByteArrayView utf8 = list.cellUtf8(i, k);
             const qsizetype length = list.cellLength(i, k);
-            if (length <= kCellCharacterLimit && !utf8.contains("_x")) {
+            if (length <= kCellCharacterLimit && IsWritableAsItIs(utf8) &&
+                !list.cellHasLoneSurrogates(i, k)) {
                 cellBytes.resize(0);
                 cellBytes.append(utf8);
                 workbook.writeUtf8(i + 1, k, cellBytes);

@@ -28,7 +28,9 @@ struct WorkbookSummary {
 
 // Writes the list to a new workbook at `path`: the column captions in row 1, list row r in
 // sheet row r + 1 (a row whose check mark is off leaves its sheet row empty), every cell a
-// text kept as it is (never a formula, so "=" stays), columns as wide as their content. Rows are
+// text kept as it is (never a formula, so "=" stays), columns as wide as their content. The
+// sheet is well-formed XML whatever the texts: a character XML cannot hold is written as an
+// "_xHHHH_" escape, which spreadsheet programs read back as the character. Rows are
 // streamed to the file, so memory use stays flat. Fails with a Failure. A stop of `operation` after
 // any yield throws OperationStopped. `onRows(done, total)` hears every so many rows how many of the
 // list's rows are written.

@@ -4,7 +4,9 @@
 #include <QJsonArray>
 #include <QProcess>
 
+#include "checks/strictworkbook.h"
 #include "cli/cliprocess.h"
+#include "support/qtprinters.h"
 #include "support/workbookreader.h"
 
 using namespace Qt::StringLiterals;
@@ -174,6 +176,26 @@ INSTANTIATE_TEST_SUITE_P(
                      "tallowin-cli: all: --save-xlsx: A worksheet cell holds at most 32767 "
                      "characters, so 1 result was shortened.\n"}),
     CaseName());
+
+// Characters XML cannot hold, in results and in a source name, are written as escapes: the
+// saved workbook is one spreadsheet programs take, and they read back the texts.
+TEST(CliSaveXlsx, CharactersXmlCannotHoldReadBackFromAWellFormedSheet) {
+    TempFolder folder;
+    const QString name = u"a\uFFFE.csv"_s;
+    static const char kLines[] = "x\xEF\xBF\xBFy\n_xFFFF_\n\x01\0end\n_x0041\x01\n";
+    folder.write(name, QByteArray(kLines, sizeof kLines - 1));
+    const CliOutcome outcome = RunTallowinCli(
+        {u"all"_s, u"--source"_s, u"--save-xlsx"_s, u"out.xlsx"_s, name}, {folder.path()});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, QByteArray());
+    const fuzz::StrictWorkbook book = fuzz::ReadWorkbookStrictly(folder.filePath(u"out.xlsx"_s));
+    EXPECT_EQ(book.problem, QString());
+    EXPECT_EQ(book.rows, QList<QStringList>({{u"Source Filename"_s, u"Extraction Results"_s},
+                                             {name, u"x\uFFFFy"_s},
+                                             {name, u"_xFFFF_"_s},
+                                             {name, QString(u"\u0001\0end"_s)},
+                                             {name, u"_x0041\u0001"_s}}));
+}
 
 TEST(CliSaveXlsx, BothFilesAndNothingOnStdout) {
     TempFolder folder;

@@ -43,6 +43,7 @@ void ExpectCell(const RowStore& store, qsizetype row, int column, const QString&
     EXPECT_EQ(store.cellText(row, column), text);
     EXPECT_EQ(store.cellLength(row, column), text.size());
     EXPECT_EQ(store.cellUtf8(row, column).toByteArray(), text.toUtf8());
+    EXPECT_EQ(store.cellHasLoneSurrogates(row, column), HasLoneSurrogate(text));
     QString buffer = u"left over from before"_s;
     EXPECT_EQ(store.cellTextInto(row, column, buffer).toString(), text);
 }
@@ -59,6 +60,9 @@ TEST(RowStore, EveryTextComesBackAsItWentInWhicheverWayItWasAppended) {
         ExpectCell(store, store.size() - 1, 0, path);
         ExpectCell(store, store.size() - 1, 1, text);
         EXPECT_EQ(store.resultText(store.size() - 1), text);
+        // The text as a source path, which rows share.
+        ASSERT_TRUE(store.appendResult(u"r"_s, &text, false));
+        ExpectCell(store, store.size() - 1, 0, text);
         if (!HasLoneSurrogate(text)) {
             ASSERT_TRUE(store.appendResultUtf8(text.toUtf8(), &path, false));
             ExpectCell(store, store.size() - 1, 1, text);

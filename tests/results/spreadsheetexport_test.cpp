@@ -7,10 +7,12 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include "checks/strictworkbook.h"
 #include "core/failure.h"
 #include "results/spreadsheetexport.h"
 #include "support/fakes.h"
 #include "support/fakespreadsheet.h"
+#include "support/qtprinters.h"
 #include "support/resulttable.h"
 #include "support/testfiles.h"
 
@@ -180,6 +182,89 @@ TEST_F(SpreadsheetExportTest, WritesCaptionsAndCheckedRowsAsText) {
     }
 }
 
+QString LoneHigh() {
+    return QString(QChar(0xD83D));
+}
+
+QString LoneLow() {
+    return QString(QChar(0xDE00));
+}
+
+// XML 1.0 cannot hold U+0000, most control characters, U+FFFE, U+FFFF or a lone surrogate: a
+// workbook holding one raw is refused by spreadsheet programs. Each is written as "_xHHHH_",
+// which they read back as the character, and a text that looks like such an escape (or would
+// run into one) is protected so that it reads back as it was.
+TEST_F(SpreadsheetExportTest, EveryCellIsWellFormedXmlAndReadsBackAsItWas) {
+    struct XmlCase {
+        const char* name;
+        QStringList captions;
+        std::vector<TableRow> rows;
+    };
+    const XmlCase cases[] = {
+        {"U+FFFE and U+FFFF in a result",
+         kTwoColumns,
+         {{u"a.csv"_s, u"x\uFFFEy\uFFFFz"_s},
+          {u"b.csv"_s, u"\uFFFF"_s},
+          {u"c.csv"_s, u"\uFFFE"_s}}},
+        {"control characters, which the library escapes itself",
+         kOneColumn,
+         {{u"\u0001\u0008\u000B\u000C\u000E\u001F\u007F\u0085"_s}, {u"cr\r lf\n tab\t"_s}}},
+        {"NUL, which would end the text the library is given",
+         kTwoColumns,
+         {{u"a.csv"_s, QString(u"nul\0inside\0"_s)}, {u"b.csv"_s, QString(u"\0"_s)}}},
+        {"lone surrogates beside a whole pair",
+         kOneColumn,
+         {{u"a"_s + LoneHigh() + u"b"_s},
+          {LoneLow() + u"starts"_s},
+          {u"ends"_s + LoneHigh()},
+          {LoneHigh() + u"\U0001F600"_s + LoneLow() + LoneHigh() + LoneHigh()}}},
+        {"texts that look like escapes",
+         kTwoColumns,
+         {{u"a.csv"_s, u"_xFFFF_ _x0000_ _xD83D_ _x005F_"_s}, {u"b.csv"_s, u"_xffff_x0041_"_s}}},
+        {"an escape-like text that runs into an escaped character",
+         kOneColumn,
+         {{u"_x0041\u0001"_s},
+          {u"_x0041\uFFFF"_s},
+          {QString(u"_x0041\0"_s)},
+          {u"_x0041"_s + LoneHigh()},
+          {u"_x0041\r"_s},
+          {u"_xFFFF\uFFFF_x0041_\uFFFE_x0041"_s}}},
+        {"escaped characters among other scripts and an \"=\"",
+         kTwoColumns,
+         {{u"\u00E9.csv"_s, u"=Gr\u00FC\u00DFe \uFFFE \u65E5\u672C \U0001F600 \u0002=1"_s}}},
+        {"escaped characters in a source path",
+         kTwoColumns,
+         {{u"/d/\uFFFF_x0041_\u0001.csv"_s, u"x"_s},
+          {u"/d/caf"_s + QString(QChar(0xDCE9)) + u".csv"_s, u"y"_s},
+          {u"/d/\uFFFE.csv"_s, u"z"_s}}},
+        {"escaped characters in the column captions",
+         {u"Source\uFFFE"_s, u"Results \u0001_x0041_\uFFFF"_s},
+         {{u"a.csv"_s, u"x"_s}}},
+    };
+    for (const XmlCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FillList(list, c.captions, c.rows);
+        QList<QStringList> expected = {c.captions};
+        for (const TableRow& row : c.rows) {
+            expected.append(row.subItem ? QStringList{row.text, *row.subItem}
+                                        : QStringList{row.text});
+        }
+        const WorkbookSummary summary = WriteResultsWorkbook(list, path(), events);
+        EXPECT_EQ(summary.cellsShortened, 0);
+        const fuzz::StrictWorkbook book = fuzz::ReadWorkbookStrictly(path());
+        EXPECT_EQ(book.problem, QString());
+        EXPECT_TRUE(book.parts.contains(u"xl/worksheets/sheet1.xml"_s))
+            << book.parts.join(u' ').toStdString();
+        EXPECT_EQ(book.rows, expected);
+        // A second reader, whose parser is as strict, reads the same texts.
+        SheetTexts texts;
+        for (const QStringList& row : expected) {
+            texts.emplace_back(row.begin(), row.end());
+        }
+        EXPECT_EQ(ReadWorkbook(path()).texts(), texts);
+    }
+}
+
 TEST_F(SpreadsheetExportTest, ColumnsAreAsWideAsTheirWidestWrittenText) {
     FillList(list, kTwoColumns,
              {{u"a.csv"_s, QString(40, u'x')},
@@ -233,6 +318,16 @@ TEST_F(SpreadsheetExportTest, ACellLongerThanASheetCellHoldsIsShortenedAndCounte
         // 2,520 of them are stored as 2,520 * 13 = 32,760 characters.
         {"encoded-looking texts that fit stay whole", u"_x0041_"_s.repeated(2520), 2520 * 7},
         {"every \"=\" of a long text stays", u"a"_s + QString(limit + 4, u'='), limit},
+        // A character XML cannot hold is stored as "_xHHHH_", seven characters.
+        {"an escaped character that fits", QString(limit - 7, u'a') + u"\uFFFF"_s, limit - 6},
+        {"an escaped character that would pass the limit is left out whole",
+         QString(limit - 6, u'a') + u"\uFFFF"_s, limit - 6},
+        {"a long run of U+FFFF", QString(6000, QChar(0xFFFF)), limit / 7},
+        {"a long run of NUL", QString(6000, QChar(0)), limit / 7},
+        {"a lone surrogate at the limit", QString(limit - 6, u'b') + LoneHigh(), limit - 6},
+        // Each "_x0041" before U+FFFF is stored as "_x005F_x0041_xFFFF_", 19 characters:
+        // 1,724 of them and one more "_x0041" are 32,762, the next U+FFFF would make 32,775.
+        {"a long run of \"_x0041\" and U+FFFF", u"_x0041\uFFFF"_s.repeated(3000), 1724 * 7 + 6},
     };
     std::vector<TableRow> rows;
     for (const LongCase& c : cases) {
@@ -240,7 +335,7 @@ TEST_F(SpreadsheetExportTest, ACellLongerThanASheetCellHoldsIsShortenedAndCounte
     }
     FillList(list, kTwoColumns, rows);
     const WorkbookSummary summary = WriteResultsWorkbook(list, path(), events);
-    EXPECT_EQ(summary.cellsShortened, 6);
+    EXPECT_EQ(summary.cellsShortened, 11);
     const SheetTexts texts = ReadWorkbook(path()).texts();
     ASSERT_EQ(texts.size(), std::size(cases) + 1);
     for (size_t i = 0; i < std::size(cases); ++i) {
