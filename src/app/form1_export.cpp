@@ -24,7 +24,7 @@ void Form1::PushButton6_Click() {
     if (refusedWhileResultsInUse()) {
         return;
     }
-    SaveResultsAsTextFile(*this, *this, *this, m_platform, u"Form1.PushButton6_Click"_s);
+    SaveResultsAsTextFile(*this, *this, *this, *this, m_platform, u"Form1.PushButton6_Click"_s);
 }
 
 bool Form1::SaveResultsAsExcelFileIsExcelInstalled() {
@@ -35,7 +35,7 @@ void Form1::PushButton12_Click() {
     if (refusedWhileResultsInUse()) {
         return;
     }
-    SaveResultsAsSpreadsheet(*this, *this, *this, m_platform, m_spreadsheet,
+    SaveResultsAsSpreadsheet(*this, *this, *this, *this, m_platform, m_spreadsheet,
                              u"Form1.PushButton12_Click"_s);
 }
 

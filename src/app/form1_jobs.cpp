@@ -13,6 +13,7 @@
 #include "filelist/filelistloader.h"
 #include "filelist/folderscan.h"
 #include "results/exportcommands.h"
+#include "results/outputtargets.h"
 
 using namespace Qt::StringLiterals;
 
@@ -129,7 +130,15 @@ void Form1::SaveJob_Click() {
     }
     const SaveChoice choice = dialogs.chooseSaveFile(kSaveJobTitle, kJobFilters);
     const QString path = PathWithFilterSuffix(choice.path, choice.filter);
-    if (path.isEmpty() || (FileExists(path) && !AskYesNo(m_platform, OverwriteQuestion(path)))) {
+    if (path.isEmpty()) {
+        return;
+    }
+    if (FileExists(path) && InputWrittenBy(path, m_inputFiles.rowTexts())) {
+        dialogs.message(OutputIsAnInputMessage(path), m_platform.shortTitle, MessageIcon::Warning,
+                        MessageButtons::Ok);
+        return;
+    }
+    if (FileExists(path) && !AskYesNo(m_platform, OverwriteQuestion(path))) {
         return;
     }
     try {

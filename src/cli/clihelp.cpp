@@ -123,7 +123,10 @@ Files written:
   Both replace F only once it is complete; F may be a symbolic link or a device.
   A replaced F keeps its owner, group and mode where the system allows; an F that
   could not be written directly (no write permission, a link in a loop) is refused
-  with the system's reason and kept as it is.
+  with the system's reason and kept as it is. Two outputs (--save-text, --save-xlsx,
+  --problems-file, --write-job, a job's output) on one file, or an output that is an
+  input (a FILE, a file of a --folder, a list or items file) or the job file, are refused
+  before anything runs.
 
 Standard error:
   One line per problem, naming the command and the file or the piece of LIST; progress
@@ -139,7 +142,8 @@ Stopping:
   SIGINT (Ctrl+C), SIGTERM and SIGHUP end the run at once, even inside a large file or
   while waiting for a slow reader of standard output. Results already written stay;
   --save-text and --save-xlsx leave F exactly as it was and no temporary file behind.
-  The last line on standard error is "tallowin-cli: stopped".
+  The last line on standard error is "tallowin-cli: stopped". A signal that comes once
+  every result was found and every file is in place stops nothing: the run ends as whole.
 
 Exit status:
   0  every input was read (a LIST piece that does not convert is reported, and its
@@ -151,7 +155,8 @@ Exit status:
   2  wrong usage (standard input named twice, a job file that cannot be taken), or a
      refusal of the window: an empty TEXT, LIST or marker, a text set without items, no
      input file gathered ("No files added."); no input file is read and nothing but the
-     --problems-file is written
+     --problems-file is written; outputs that would replace each other, an input or the
+     job file: nothing at all is written
   128 + the signal's number: stopped (130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP)
 
 Examples:

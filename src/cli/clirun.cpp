@@ -201,11 +201,7 @@ private:
 
     // Every file the run reads: the gathered file list, the list files and the item files.
     QStringList gatheredInputs() {
-        QStringList inputs;
-        const ListViewModel& files = m_host.inputFileList();
-        for (qsizetype i = 0; i < files.size(); ++i) {
-            inputs.append(files.text(i));
-        }
+        QStringList inputs = m_host.inputFileList().rowTexts();
         for (const JobInput& input : m_inputs) {
             if (input.kind == JobInput::Kind::List || input.kind == JobInput::Kind::List0) {
                 inputs.append(input.path);

@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <vector>
 
@@ -64,6 +65,15 @@ public:
     bool isEmpty() const { return m_store.size() == 0; }
     ListRow row(qsizetype index) const;
     QString text(qsizetype index) const { return m_store.cellText(index, kFirstColumn); }
+    // The first column of every row, in order.
+    QStringList rowTexts() const {
+        QStringList texts;
+        texts.reserve(size());
+        for (qsizetype i = 0; i < size(); ++i) {
+            texts.append(text(i));
+        }
+        return texts;
+    }
     // Text of column `column` of a row (kFirstColumn or kSubItemColumn).
     QString cellText(qsizetype index, int column) const { return m_store.cellText(index, column); }
     // The extracted text of a result row: the sub-item in the two-column layout, the row's

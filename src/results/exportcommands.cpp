@@ -4,6 +4,7 @@
 #include "core/paths.h"
 #include "platform/dialogs.h"
 #include "platform/longoperation.h"
+#include "results/outputtargets.h"
 #include "results/spreadsheetexport.h"
 #include "results/textexport.h"
 
@@ -29,7 +30,8 @@ const QStringList kWorkbookFilters = {u"Excel Workbook (*.xlsx)"_s};
 // Asks where to save: the save dialog, whose selected filter gives its extension to a name
 // typed without one, then, for a file that exists, whether to replace it. Empty when the
 // user cancelled either. The statements are numbered from `line`.
-QString AskSavePath(Platform& platform, ErrorTrap& trap, int line, const QStringList& filters) {
+QString AskSavePath(Platform& platform, ErrorTrap& trap, int line, const QStringList& filters,
+                    InputFiles& inputs) {
     QString path;
     trap.step(line, [&] {
         const SaveChoice choice = platform.dialogs.chooseSaveFile(kSaveTitle, filters);
@@ -39,6 +41,12 @@ QString AskSavePath(Platform& platform, ErrorTrap& trap, int line, const QString
         return {};
     }
     if (trap.test(line + 4, [&] { return FileExists(path); })) {
+        // Replacing an input would lose it; the user picks another name.
+        if (InputWrittenBy(path, inputs.inputFileList().rowTexts())) {
+            platform.dialogs.message(OutputIsAnInputMessage(path), platform.shortTitle,
+                                     MessageIcon::Warning, MessageButtons::Ok);
+            return {};
+        }
         bool replace = false;
         trap.step(line + 6, [&] { replace = AskYesNo(platform, OverwriteQuestion(path)); });
         if (!replace) {
@@ -54,8 +62,9 @@ QString NotSavedSummary(const QString& path) {
 
 // Without a spreadsheet program to open them, the results can still be saved as a workbook
 // file of the user's choosing, written as the spreadsheet export writes it.
-void SaveWorkbookInstead(const ListViewModel& results, ProgressDisplay& progress,
-                         BusyIndicator& busy, Platform& platform, ErrorTrap& trap) {
+void SaveWorkbookInstead(const ListViewModel& results, InputFiles& inputs,
+                         ProgressDisplay& progress, BusyIndicator& busy, Platform& platform,
+                         ErrorTrap& trap) {
     if (results.isEmpty()) {
         trap.step(102, [&] { ShowMessage(platform, kExcelMissingForCommand); });
         return;
@@ -64,7 +73,8 @@ void SaveWorkbookInstead(const ListViewModel& results, ProgressDisplay& progress
     trap.step(102, [&] {
         wanted = AskYesNo(platform, kExcelMissingForCommand + u"\r\r"_s + kSaveWorkbookInstead);
     });
-    const QString path = wanted ? AskSavePath(platform, trap, 120, kWorkbookFilters) : QString();
+    const QString path =
+        wanted ? AskSavePath(platform, trap, 120, kWorkbookFilters, inputs) : QString();
     if (path.isEmpty()) {
         return;
     }
@@ -101,10 +111,10 @@ QString OverwriteQuestion(const QString& path) {
     return u"Are you sure you wish to overwrite "_s + path + u" ?"_s;
 }
 
-void SaveResultsAsTextFile(Results& results, ProgressDisplay& progress, BusyIndicator& busy,
-                           Platform& platform, const QString& location) {
+void SaveResultsAsTextFile(Results& results, InputFiles& inputs, ProgressDisplay& progress,
+                           BusyIndicator& busy, Platform& platform, const QString& location) {
     ErrorTrap trap(platform.errors, location);
-    const QString path = AskSavePath(platform, trap, 100, kSaveFilters);
+    const QString path = AskSavePath(platform, trap, 100, kSaveFilters, inputs);
     if (path.isEmpty()) {
         return;
     }
@@ -140,13 +150,13 @@ bool IsSpreadsheetApplicationInstalled(Platform& platform, SpreadsheetApplicatio
     return installed;
 }
 
-void SaveResultsAsSpreadsheet(Results& results, ProgressDisplay& progress, BusyIndicator& busy,
-                              Platform& platform, SpreadsheetApplication* application,
-                              const QString& location) {
+void SaveResultsAsSpreadsheet(Results& results, InputFiles& inputs, ProgressDisplay& progress,
+                              BusyIndicator& busy, Platform& platform,
+                              SpreadsheetApplication* application, const QString& location) {
     ErrorTrap trap(platform.errors, location);
     const ListViewModel& table = results.resultTable();
     if (trap.test(100, [&] { return !IsSpreadsheetApplicationInstalled(platform, application); })) {
-        SaveWorkbookInstead(table, progress, busy, platform, trap);
+        SaveWorkbookInstead(table, inputs, progress, busy, platform, trap);
         return;
     }
     trap.step(104, [&] { busy.setBusyPointer(true); });

@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 
 #include "app/form1.h"
 #include "support/fakes.h"
@@ -216,6 +217,45 @@ TEST_F(Form1ExportTest, TheTextFilterGivesItsExtensionToABareName) {
         }
     }
     EXPECT_TRUE(fake.errors.reports.empty());
+}
+
+// Each way of saving from the window refuses one of the input files as its target, named
+// directly or through a link, before it asks about replacing it: nothing is written.
+TEST_F(Form1ExportTest, AnInputFileIsNeverASaveTarget) {
+    fillResults();
+    const QByteArray inputBytes = "apple,1\n";
+    const QString input = folder.write(u"in.csv"_s, inputBytes);
+    const QString link = folder.filePath(u"link.txt"_s);
+    ASSERT_TRUE(QFile::link(input, link));
+    form.inputFileList().appendRow(input);
+    spreadsheet.installed = false;
+    const struct {
+        const char* name;
+        std::function<void()> save;
+        QStringList messagesBefore;  // shown before the refusal
+    } saves[] = {
+        {"text file", [&] { form.PushButton6_Click(); }, {}},
+        {"workbook instead",
+         [&] {
+             fake.dialogs.answers.enqueue(MessageAnswer::Yes);
+             form.PushButton12_Click();
+         },
+         {kProbeMessage, kCommandMessage + u"\r\r"_s + kOfferWorkbook}},
+        {"job", [&] { form.SaveJob_Click(); }, {}},
+    };
+    for (const auto& save : saves) {
+        for (const QString& target : {input, link}) {
+            fake.dialogs.shown.clear();
+            fake.dialogs.saveFileAnswers.enqueue(target);
+            fake.dialogs.saveFilterAnswers.enqueue(1);
+            save.save();
+            QStringList expected = save.messagesBefore;
+            expected.append(target + u" is one of the input files; choose another name"_s);
+            EXPECT_EQ(fake.dialogs.messageTexts(), expected) << save.name;
+            EXPECT_EQ(testing::ReadAll(input), inputBytes) << save.name;
+            EXPECT_TRUE(fake.errors.reports.empty()) << save.name;
+        }
+    }
 }
 
 TEST_F(Form1ExportTest, AnUnwritableTargetIsReportedOnceAndNotCalledDone) {
