@@ -1,7 +1,10 @@
 #include "cli/clirun.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <new>
+#include <system_error>
 
 #include "cli/clihost.h"
 #include "cli/cliplatform.h"
@@ -11,6 +14,7 @@
 #include "cli/stopsignals.h"
 #include "cli/utf8output.h"
 #include "core/failure.h"
+#include "core/memorytuning.h"
 #include "core/paths.h"
 #include "extract/extractionrun.h"
 #include "extract/linecommands.h"
@@ -77,6 +81,9 @@ public:
         // A message that could not be written is an output not written.
         return m_problem || m_diagnostics.failed() ? kExitInputProblem : kExitSuccess;
     }
+
+    // The run stopped because memory ran short, and said so.
+    bool ranShortOfMemory() const { return m_shortOfMemory; }
 
     // The job file being run, which no output may replace.
     void setJobFile(const QString& path) { m_jobFile = path; }
@@ -530,7 +537,7 @@ CliOptions JobRunOptions(const Job& job, const CliOptions& given) {
 
 // "run JOB": a job file that cannot be taken is a usage error naming the file and the field,
 // and nothing is read or written.
-int RunJob(const CliOptions& given, const CliStreams& streams) {
+int RunJob(const CliOptions& given, const CliStreams& streams, const CliRun*& made) {
     Job job;
     try {
         job = ReadJobFile(given.runJob);
@@ -540,6 +547,7 @@ int RunJob(const CliOptions& given, const CliStreams& streams) {
         return kExitUsage;
     }
     auto* run = new CliRun(JobRunOptions(job, given), job.inputs, streams);
+    made = run;
     run->setJobFile(given.runJob);
     return run->run();
 }
@@ -547,13 +555,28 @@ int RunJob(const CliOptions& given, const CliStreams& streams) {
 }  // namespace
 
 int RunCli(const CliOptions& options, const CliStreams& streams) {
-    if (!options.runJob.isEmpty()) {
-        return RunJob(options, streams);
+    // What runs out of memory (or of threads) outside the run's own traps ends the program
+    // with one line made without memory, never with an abort.
+    const CliRun* run = nullptr;
+    try {
+        if (!options.runJob.isEmpty()) {
+            return RunJob(options, streams, run);
+        }
+        // The run and its results table are deliberately never freed: the program ends right
+        // after, and freeing millions of rows one by one cost about 15% of a run's time.
+        auto* made = new CliRun(options, InputsInGatherOrder(options), streams);
+        run = made;
+        return options.writeJob.isEmpty() ? made->run() : made->writeJob();
+    } catch (const std::bad_alloc&) {
+        ReleaseMemoryReserve();
+    } catch (const std::system_error&) {
+        ReleaseMemoryReserve();
     }
-    // The run and its results table are deliberately never freed: the program ends right
-    // after, and freeing millions of rows one by one cost about 15% of a run's time.
-    auto* run = new CliRun(options, InputsInGatherOrder(options), streams);
-    return options.writeJob.isEmpty() ? run->run() : run->writeJob();
+    // A run that said it ran short of memory is not told again.
+    if (run == nullptr || !run->ranShortOfMemory()) {
+        std::fputs("tallowin-cli: Out of memory\n", streams.err);
+    }
+    return StopSignal() != 0 ? 128 + StopSignal() : kExitInputProblem;
 }
 
 }  // namespace tallowin

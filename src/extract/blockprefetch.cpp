@@ -1,6 +1,8 @@
 #include "extract/blockprefetch.h"
 
 #include <chrono>
+#include <new>
+#include <system_error>
 
 #include "core/failure.h"
 #include "platform/stopsignalset.h"
@@ -14,7 +16,13 @@ BlockPrefetch::BlockPrefetch(bool decodeBytes, qsizetype blockBytes)
         m_free.push_back(m_blocks.back().get());
     }
     const StopSignalsHeldBack heldBack;
-    m_worker = std::thread([this] { work(); });
+    try {
+        m_worker = std::thread([this] { work(); });
+    } catch (const std::system_error&) {
+        // A thread that cannot start is short of what a process may have (its stack, or
+        // threads under a limit): the run ends as it does when memory runs out.
+        throw std::bad_alloc();
+    }
 }
 
 BlockPrefetch::~BlockPrefetch() {

@@ -1,5 +1,7 @@
 #include "extract/inputwalk.h"
 
+#include <optional>
+
 #include "core/memorytuning.h"
 #include "core/paths.h"
 #include "extract/blockprefetch.h"
@@ -209,7 +211,15 @@ void WalkInputFiles(ExtractionContext& context, ErrorTrap& trap, RunSink& runSin
     // Room to tell a shortage, and one report of it, when the run ends.
     HoldMemoryReserve();
     trap.holdBackOutOfMemory();
-    InputWalker(context, trap, runSink, walk).run();
+    // The walker's reading thread may find no room to start.
+    std::optional<InputWalker> walker;
+    if (!trap.step(walk.readStep, [&] { walker.emplace(context, trap, runSink, walk); })) {
+        if (trap.ranOutOfMemory()) {
+            runSink.endForMemory();
+        }
+        return;
+    }
+    walker->run();
 }
 
 }  // namespace tallowin

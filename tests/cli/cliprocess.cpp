@@ -4,6 +4,7 @@
 
 #include <linux/capability.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QFileInfo>
@@ -69,9 +70,15 @@ CliOutcome RunTallowinCli(const QStringList& arguments, const CliLaunch& launch)
     if (!launch.standardErrorFile.isEmpty()) {
         process.setStandardErrorFile(launch.standardErrorFile);
     }
-    if (launch.withoutFilePrivileges) {
-        process.setChildProcessModifier([] {
-            if (!GiveUpFilePrivileges()) {
+    const bool withoutPrivileges = launch.withoutFilePrivileges;
+    const qint64 addressSpace = launch.addressSpaceLimit;
+    if (withoutPrivileges || addressSpace > 0) {
+        process.setChildProcessModifier([withoutPrivileges, addressSpace] {
+            if (withoutPrivileges && !GiveUpFilePrivileges()) {
+                ::_exit(126);
+            }
+            const rlimit limit{rlim_t(addressSpace), rlim_t(addressSpace)};
+            if (addressSpace > 0 && ::setrlimit(RLIMIT_AS, &limit) != 0) {
                 ::_exit(126);
             }
         });

@@ -43,6 +43,9 @@ struct CliLaunch {
     // The program is refused what file permissions refuse, as a user's process is, also when
     // the tests run as root: it runs without the privilege to pass over them.
     bool withoutFilePrivileges = false;
+    // The program's address space is limited to this many bytes (setrlimit RLIMIT_AS), as
+    // `ulimit -v` limits it; 0 for no limit.
+    qint64 addressSpaceLimit = 0;
 };
 
 // Whether a program can be started withoutFilePrivileges here: always for a user; for root,

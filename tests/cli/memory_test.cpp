@@ -133,5 +133,44 @@ TEST(CliOutOfMemory, ALineLongerThanTheMemoryIsToldOnce) {
     }
 }
 
+// Under any address-space limit the program can start in, whatever runs short first (the
+// output's buffer, the reading thread's stack, the table, the saved file's buffers) ends the run
+// with one "Out of memory" and status 1, or the run succeeds: it never aborts.
+TEST(CliOutOfMemory, NoLimitEndsTheRunInAnAbort) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "an address-space limit cannot be set under AddressSanitizer";
+#endif
+    TempFolder folder;
+    QByteArray lines;
+    for (int i = 0; i < 100000; ++i) {
+        lines += "line " + QByteArray::number(i) + ",some text to fill the line\n";
+    }
+    folder.write(u"m.csv"_s, lines);
+    int tried = 0;
+    for (qint64 megabytes = 40; megabytes <= 400; megabytes += 20) {
+        CliLaunch launch{folder.path()};
+        launch.addressSpaceLimit = megabytes << 20;
+        if (RunTallowinCli({u"--version"_s}, launch).status != 0) {
+            continue;  // the program's own libraries do not fit
+        }
+        ++tried;
+        for (const QStringList& arguments :
+             {QStringList{u"all"_s, u"m.csv"_s},
+              QStringList{u"all"_s, u"m.csv"_s, u"--save-text"_s, u"s.txt"_s},
+              QStringList{u"all"_s, u"--dedupe"_s, u"m.csv"_s, u"--save-xlsx"_s, u"s.xlsx"_s}}) {
+            const CliOutcome outcome = RunTallowinCli(arguments, launch);
+            const QString trace = QString::number(megabytes) + u" MB: "_s + arguments.join(u' ');
+            ASSERT_TRUE(outcome.status == 0 || outcome.status == 1)
+                << trace.toStdString() << ": status " << outcome.status << "\n"
+                << outcome.err.toStdString();
+            if (outcome.status == 1) {
+                EXPECT_EQ(outcome.err.count("Out of memory"), 1) << trace.toStdString() << "\n"
+                                                                 << outcome.err.toStdString();
+            }
+        }
+    }
+    EXPECT_GT(tried, 0) << "no limit let the program start";
+}
+
 }  // namespace
 }  // namespace tallowin::testing
