@@ -1,6 +1,7 @@
 // Input: a byte choosing the byte-order mark put in front (or none) and whether blocks of bytes
 // are handed over decoded, a byte for the block size, then the file's bytes.
 #include <QStringList>
+#include <optional>
 
 #include "checksupport.h"
 #include "core/blockreader.h"
@@ -101,6 +102,74 @@ void CheckOneBlockSize(const QByteArray& file, qsizetype blockBytes, bool decode
     }
 }
 
+// A reader that splits lines longer than four blocks: pieces hold no line end, each decodes on
+// its own as the whole line does, and every block's offset (and the end of a line it continues)
+// points at its own bytes of the file.
+void CheckSplitLines(const QByteArray& file, qsizetype blockBytes, bool decodeBytes,
+                     const QStringList& expected) {
+    BlockReader reader(blockBytes);
+    reader.splitLinesLongerThan(4 * blockBytes);
+    reader.open(ScratchFilePath(), decodeBytes);
+    const QByteArrayView content = QByteArrayView(file).sliced(reader.mark().length);
+    const TextEncoding encoding = reader.mark().encoding;
+    auto decode = [&](qint64 from, qint64 to) {
+        QString text;
+        if (from < 0 || to < from || to > content.size()) {
+            Disagree("an offset outside the file");
+        }
+        AppendDecoded(text, content.sliced(from, to - from), encoding);
+        return text;
+    };
+    QStringList lines;
+    QString joined;
+    qint64 lineStart = 0;
+    TextBlock block;
+    std::optional<TextBlock> previous;
+    auto checkPrevious = [&](qint64 end) {
+        if (previous) {
+            const QString text =
+                previous->isBytes ? DecodeSystemCodePage(previous->bytes) : previous->text;
+            if (!previous->fileIsEmpty && decode(previous->offset, end) != text) {
+                Disagree("a block is not the bytes between its offset and the next one's", text,
+                         decode(previous->offset, end));
+            }
+        }
+    };
+    while (reader.next(block)) {
+        checkPrevious(block.offset);
+        previous = block;
+        const QString text = block.isBytes ? DecodeSystemCodePage(block.bytes) : block.text;
+        if (!block.continuesLine) {
+            lineStart = block.offset;
+        }
+        if (block.endsInsideLine) {
+            if (text.contains(u'\n') || text.contains(u'\r')) {
+                Disagree("a piece of a line holds a line end", text);
+            }
+            joined += text;
+            continue;
+        }
+        QStringView rest = text;
+        if (block.continuesLine) {
+            const ByteLine last = LineStartingAt(rest, 0);
+            lines.append(joined + rest.first(last.end).toString());
+            if (decode(lineStart, block.continuedLineEnd) != lines.back()) {
+                Disagree("the end of a line given in pieces is not where its text ends",
+                         decode(lineStart, block.continuedLineEnd), lines.back());
+            }
+            joined.clear();
+            rest = rest.sliced(last.next);
+        }
+        ForEachTextLine(rest, block.fileIsEmpty,
+                        [&](QStringView line) { lines.append(line.toString()); });
+    }
+    checkPrevious(content.size());
+    if (lines != expected) {
+        Disagree("the lines of split blocks differ from the lines of the whole text",
+                 lines.join(u'|'), expected.join(u'|'));
+    }
+}
+
 // Text without a mark is UTF-8 where it is valid: then it decodes as Qt's own decoder does.
 // (A letter goes first, since Qt's decoder drops a leading mark.)
 void CheckUtf8(QByteArrayView file) {
@@ -128,6 +197,12 @@ void CheckBlockReader(const std::uint8_t* data, std::size_t size) {
     CheckUtf8(file);
     WriteScratchFile(file);
     CheckOneBlockSize(file, blockBytes, decodeBytes);
+    QStringList expected;
+    const QString whole = DecodeText(file);
+    for (const LineSpan& span : SplitIntoLines(whole)) {
+        expected.append(QStringView(whole).sliced(span.start, span.length).toString());
+    }
+    CheckSplitLines(file, 1 + blockBytes % 7, decodeBytes, expected);
     // The smallest block puts a block edge in nearly every line; a block larger than the
     // fuzzer's inputs reads them whole (the usual size would only make each run slower).
     CheckOneBlockSize(file, 1, !decodeBytes);

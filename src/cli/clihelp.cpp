@@ -60,12 +60,16 @@ TEXT, LIST and markers:
 Files and folders:
   Files are read in blocks, so any size works in little memory; the byte-order mark
   decides the encoding (UTF-8, UTF-16 or UTF-32), and a file without one is read as UTF-8
-  with Windows-1252 for invalid bytes. Lines end at LF, CR LF or a lone CR.
+  with Windows-1252 for invalid bytes. Lines end at LF, CR LF or a lone CR. A line of
+  more than a megabyte is searched piece by piece; one that is a result is read again and
+  counts against the memory results may take (TALLOWIN_MEMORY_BUDGET=BYTES sets it).
   A file ending in .gz, .bz2, .xz, .zst or .lz4 is read as its decompressed content. An
   archive (.zip, .7z, .tar, .tar.gz, .tgz and other compressed tars) is read member by
   member, regular members only, each named ARCHIVE/MEMBER (a compressed member, such as
   a.csv.gz, as its content); a member that is encrypted or damaged is a problem, and the
-  other members are still read. Nothing is extracted to disk.
+  other members are still read. Nothing is extracted to disk. Every format's own checksums
+  are checked: a damaged stream, or bytes not in the format the name asks for ("not a
+  gzip file"), is a problem naming the file.
   --folder takes DIR and every folder below it, breadth first, each folder's files sorted
   by name ignoring case; a file is named as DIR as given, "/", then its path below DIR.
   A folder that cannot be listed (no permission) is a problem naming it; the others are

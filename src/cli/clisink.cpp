@@ -78,6 +78,22 @@ void CliSink::problem(const QString& description, const QString& location, int l
     }
 }
 
+bool CliSink::roomFor(qsizetype bytes) {
+    if (m_settings.collect) {
+        return m_table.roomFor(bytes);
+    }
+    if (filledMemory()) {
+        return false;
+    }
+    // A printed result is held only while it is printed, beside the set of printed texts.
+    const auto held = qsizetype(m_seen.bytesHeld()) + bytes;
+    if (!m_lineBudget) {
+        m_lineBudget.emplace(0);
+    }
+    m_lineFilled = !m_lineBudget->allows(held);
+    return !m_lineFilled;
+}
+
 qsizetype CliSink::resultsKept() const {
     return m_settings.collect ? m_table.resultsKept() : m_printed;
 }

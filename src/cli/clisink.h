@@ -41,7 +41,10 @@ public:
     void problem(const QString& description, const QString& location, int line) override;
     void refusal(const QString& message) override;
     bool stopped() const override { return m_out.failed() || filledMemory(); }
-    bool filledMemory() const override { return m_seenFilled || m_table.filledMemory(); }
+    bool filledMemory() const override {
+        return m_seenFilled || m_lineFilled || m_table.filledMemory();
+    }
+    bool roomFor(qsizetype bytes) override;
     qsizetype resultsKept() const override;
     QString memoryAdvice() const override;
     void tellMemoryFilled(const QString& message) override;
@@ -64,6 +67,9 @@ private:
     // For --dedupe, taken at the first result.
     std::optional<MemoryBudget> m_seenBudget;
     bool m_seenFilled = false;
+    // For a printed line held whole before it is printed, taken at the first such line.
+    std::optional<MemoryBudget> m_lineBudget;
+    bool m_lineFilled = false;
     qsizetype m_printed = 0;
     bool m_shortOfMemory = false;
     QStringEncoder m_encoder;

@@ -33,6 +33,53 @@ qsizetype SafeCut(const Unit* data, qsizetype size, bool atEnd) {
     return 0;
 }
 
+// Where a piece of a long line of bytes ends: before a CR (an LF may follow it) and before a
+// character whose bytes are not all there, so each piece decodes as the whole line would. The
+// last byte read is always kept back, so the line's last piece is never empty.
+qsizetype PieceEnd(const char* data, qsizetype filled) {
+    qsizetype end = filled - 1;
+    if (end > 1 && data[end - 1] == '\r') {
+        --end;
+    }
+    qsizetype lead = end - 1;
+    while (lead > 0 && lead > end - 4 && (static_cast<unsigned char>(data[lead]) & 0xC0) == 0x80) {
+        --lead;
+    }
+    const auto first = static_cast<unsigned char>(data[lead]);
+    const qsizetype length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    if (lead > 0 && lead + length > end) {
+        end = lead;
+    }
+    return end;
+}
+
+// The same for decoded text: before a CR, and never between the two units of a pair.
+qsizetype PieceEnd(const char16_t* data, qsizetype filled) {
+    qsizetype end = filled - 1;
+    if (end > 1 && data[end - 1] == u'\r') {
+        --end;
+    }
+    if (end > 1 && QChar::isHighSurrogate(data[end - 1])) {
+        --end;
+    }
+    return end;
+}
+
+// The bytes `text` was decoded from, in a UTF-16 or UTF-32 encoding: each unit two bytes, or
+// each character four.
+qint64 EncodedLength(QStringView text, TextEncoding encoding) {
+    if (encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE) {
+        return 2 * qint64(text.size());
+    }
+    qint64 characters = text.size();
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        if (text[i].isLowSurrogate() && text[i - 1].isHighSurrogate()) {
+            --characters;
+        }
+    }
+    return 4 * characters;
+}
+
 // The bytes of a file open for reading, closed with the source.
 class FileSource final : public ByteSource {
 public:
@@ -69,6 +116,23 @@ public:
         return m_files.waitReadable(m_fd, 0) != 0;
     }
 
+    // A regular file moves on without reading.
+    qint64 skip(qint64 count) override {
+        if (m_waits) {
+            return ByteSource::skip(count);
+        }
+        const qint64 at = m_files.seek(m_fd, 0, SEEK_CUR);
+        const qint64 end = m_files.seek(m_fd, 0, SEEK_END);
+        if (at < 0 || end < 0) {
+            throw Failure(DescribeFileError(errno, m_path));
+        }
+        const qint64 to = qMin(end, at + count);
+        if (m_files.seek(m_fd, to, SEEK_SET) < 0) {
+            throw Failure(DescribeFileError(errno, m_path));
+        }
+        return to - at;
+    }
+
 private:
     int m_fd;
     QString m_path;
@@ -78,6 +142,20 @@ private:
 };
 
 }  // namespace
+
+qint64 ByteSource::skip(qint64 count) {
+    char scratch[65536];
+    qint64 skipped = 0;
+    while (skipped < count) {
+        const qsizetype got =
+            read(scratch, qsizetype(qMin<qint64>(count - skipped, sizeof scratch)));
+        if (got == 0) {
+            break;
+        }
+        skipped += got;
+    }
+    return skipped;
+}
 
 qsizetype FindByteLineBreak(const char* data, qsizetype from, qsizetype size) {
     qsizetype i = from;
@@ -137,6 +215,20 @@ ByteLine LineStartingAt(QByteArrayView block, qsizetype start) {
     return {start, end, next};
 }
 
+ByteLine LineStartingAt(QStringView block, qsizetype start) {
+    const char16_t* data = block.utf16();
+    const qsizetype size = block.size();
+    const qsizetype end = FindTextLineBreak(data, start, size);
+    qsizetype next = end;
+    if (end < size) {
+        next = end + 1;
+        if (data[end] == u'\r' && next < size && data[next] == u'\n') {
+            ++next;
+        }
+    }
+    return {start, end, next};
+}
+
 BlockReader::BlockReader(qsizetype blockBytes) : m_blockBytes(qMax<qsizetype>(16, blockBytes)) {}
 
 BlockReader::~BlockReader() {
@@ -158,6 +250,8 @@ void BlockReader::open(ByteSource& source, bool decodeBytes) {
 
 void BlockReader::begin(bool decodeBytes) {
     m_decodeBytes = decodeBytes;
+    m_insideLine = false;
+    m_offset = 0;
     m_atEnd = false;
     m_anyText = false;
     m_done = false;
@@ -218,6 +312,7 @@ void BlockReader::readHead() {
     m_carry.resize(readSome(m_carry.data(), 4, true));
     m_mark = DetectByteOrderMark(m_carry);
     m_carry.remove(0, m_mark.length);
+    m_contentRead = m_carry.size();
 }
 
 void BlockReader::throwFailure() {
@@ -227,8 +322,48 @@ void BlockReader::throwFailure() {
     throw Failure(failure);
 }
 
+bool BlockReader::readContent(qint64 skip, qint64 count, QByteArray& into,
+                              const std::function<bool()>& keepGoing) {
+    into.resize(0);
+    // The first bytes were read to find the mark; what follows it comes first.
+    const qsizetype headSkipped = qsizetype(qMin<qint64>(skip, m_carry.size()));
+    m_carry.remove(0, headSkipped);
+    qint64 toSkip = skip - headSkipped;
+    constexpr qint64 kStep = qint64(1) << 20;
+    while (toSkip > 0) {
+        if (keepGoing && !keepGoing()) {
+            return false;
+        }
+        const qint64 skipped = m_source->skip(qMin(toSkip, kStep));
+        if (skipped == 0) {
+            return false;
+        }
+        toSkip -= skipped;
+    }
+    const qsizetype headTaken = qsizetype(qMin<qint64>(count, m_carry.size()));
+    into.append(QByteArrayView(m_carry).first(headTaken));
+    m_carry.remove(0, headTaken);
+    while (into.size() < count) {
+        if (keepGoing && !keepGoing()) {
+            return false;
+        }
+        const qsizetype filled = into.size();
+        const qsizetype wanted = qsizetype(qMin<qint64>(count - filled, kStep));
+        into.resize(filled + wanted);
+        const qsizetype got = m_source->read(into.data() + filled, wanted);
+        into.resize(filled + got);
+        if (got == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool BlockReader::next(TextBlock& block) {
     block.fileIsEmpty = false;
+    block.continuesLine = m_insideLine;
+    block.endsInsideLine = false;
+    block.offset = m_offset;
     if (!m_failure.isEmpty()) {
         throwFailure();
     }
@@ -277,11 +412,23 @@ bool BlockReader::nextBytes(TextBlock& block) {
         if (!m_failure.isEmpty()) {
             throwFailure();
         }
-        // One line longer than the buffer: the buffer grows for this line.
+        // One line longer than the buffer: the buffer grows for this line, up to where the
+        // line is handed over in pieces.
         if (filled == buffer.size()) {
+            // Once a line is known to be that long, each piece is one block.
+            if (m_longLineBytes > 0 && (m_insideLine || filled >= m_longLineBytes)) {
+                cut = PieceEnd(buffer.constData(), filled);
+                block.endsInsideLine = true;
+                break;
+            }
             buffer.resize(buffer.size() * 2);
         }
     }
+    if (block.continuesLine && !block.endsInsideLine) {
+        block.continuedLineEnd = m_offset + FindByteLineBreak(buffer.constData(), 0, cut);
+    }
+    m_insideLine = block.endsInsideLine;
+    m_offset += cut;
     m_carry.append(buffer.constData() + cut, filled - cut);
     buffer.resize(cut);
     if (buffer.capacity() > 4 * m_blockBytes && cut <= m_blockBytes) {
@@ -325,7 +472,9 @@ bool BlockReader::nextUnits(TextBlock& block) {
             const qsizetype carried = m_carry.size();
             m_rawBuffer.resize(carried + m_blockBytes);
             std::memcpy(m_rawBuffer.data(), m_carry.constData(), size_t(carried));
-            m_rawBuffer.resize(carried + readSome(m_rawBuffer.data() + carried, m_blockBytes));
+            const qsizetype got = readSome(m_rawBuffer.data() + carried, m_blockBytes);
+            m_contentRead += got;
+            m_rawBuffer.resize(carried + got);
         } else {
             m_rawBuffer.resize(0);
             m_rawBuffer.append(m_carry);
@@ -335,14 +484,34 @@ bool BlockReader::nextUnits(TextBlock& block) {
         m_carry.resize(0);
         m_carry.append(QByteArrayView(m_rawBuffer).sliced(used));
         const bool allRead = m_atEnd && m_carry.isEmpty();
-        cut = SafeCut(reinterpret_cast<const char16_t*>(text.utf16()), text.size(), allRead);
+        const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
+        cut = SafeCut(units, text.size(), allRead);
         if (cut > 0 || allRead) {
             break;
         }
         if (!m_failure.isEmpty()) {
             throwFailure();
         }
+        if (m_longLineBytes > 0 && (m_insideLine || 2 * qint64(text.size()) >= m_longLineBytes)) {
+            cut = PieceEnd(units, text.size());
+            block.endsInsideLine = true;
+            break;
+        }
     }
+    // At the very end a unit may be cut short (an odd byte): the content read so far is
+    // then where the text ends.
+    const bool toTheEnd = m_atEnd && m_carry.isEmpty() && cut == text.size();
+    if (block.continuesLine && !block.endsInsideLine) {
+        const qsizetype lineEnd =
+            FindTextLineBreak(reinterpret_cast<const char16_t*>(text.utf16()), 0, cut);
+        block.continuedLineEnd =
+            toTheEnd && lineEnd == cut
+                ? m_contentRead
+                : m_offset + EncodedLength(QStringView(text).first(lineEnd), m_mark.encoding);
+    }
+    m_insideLine = block.endsInsideLine;
+    m_offset = toTheEnd ? m_contentRead
+                        : m_offset + EncodedLength(QStringView(text).first(cut), m_mark.encoding);
     m_textCarry.resize(0);
     m_textCarry.append(QStringView(text).sliced(cut));
     text.truncate(cut);

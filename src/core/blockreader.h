@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "core/textdecoding.h"
@@ -21,6 +22,18 @@ struct TextBlock {
     QString text;
     // The file holds no text at all; it reads as one empty line.
     bool fileIsEmpty = false;
+    // A line longer than a reader that splits long lines gathers comes in pieces: a block that
+    // ends inside a line holds no line end at all (it is all of a piece of that line), and the
+    // block after it continues that line: its first line is the rest of it (or the next piece).
+    // Every block of a reader that does not split holds whole lines only.
+    bool endsInsideLine = false;
+    bool continuesLine = false;
+    // Of a block that continues a line and holds its end: where that line's text ends in the
+    // content (before its line end), counted as `offset` is.
+    qint64 continuedLineEnd = 0;
+    // Where the block starts in the input's content: bytes after the byte-order mark, counted
+    // in the encoding read (for decoded text, the bytes its units were decoded from).
+    qint64 offset = 0;
 };
 
 // One line of a block of bytes: [start, end) without its line end; `next` is where the
@@ -33,6 +46,8 @@ struct ByteLine {
 
 // The line of `block` that begins at `start` (< block.size()).
 ByteLine LineStartingAt(QByteArrayView block, qsizetype start);
+// The same in decoded text, positions in units.
+ByteLine LineStartingAt(QStringView block, qsizetype start);
 
 // Position of the first CR or LF at or after `from`, or `size`.
 qsizetype FindByteLineBreak(const char* data, qsizetype from, qsizetype size);
@@ -66,6 +81,9 @@ public:
     // Reads up to `wanted` bytes into `into`, answering how many; 0 only at the end. Fails with
     // a Failure naming the input.
     virtual qsizetype read(char* into, qsizetype wanted) = 0;
+    // Passes over up to `count` bytes, answering how many; fewer only at the end. Reads them
+    // unless the source can move on without.
+    virtual qint64 skip(qint64 count);
     // False when a read now would wait for bytes that have not come yet (a pipe whose writer
     // is slow): the reader then hands over the whole lines it has instead of filling a block.
     virtual bool readyNow() const { return true; }
@@ -78,6 +96,9 @@ public:
 class BlockReader {
 public:
     static constexpr qsizetype kDefaultBlockBytes = qsizetype(256) << 10;
+    // How many blocks' worth of one line the extraction commands let a reader gather before
+    // it hands the line over in pieces: 1 MB at the usual block size.
+    static constexpr qint64 kLongLineBlocks = 4;
 
     explicit BlockReader(qsizetype blockBytes = kDefaultBlockBytes);
     ~BlockReader();
@@ -101,6 +122,17 @@ public:
     // with a Failure naming the path.
     bool next(TextBlock& block);
 
+    // From now on a line that grows past `bytes` without a line end is handed over in pieces
+    // (see TextBlock) instead of being gathered whole; 0 gathers every line whole.
+    void splitLinesLongerThan(qint64 bytes) { m_longLineBytes = bytes; }
+
+    // For a reader that gives no blocks: passes over `skip` bytes of the content (after the
+    // byte-order mark, from where the last call left off), then reads the next `count` as they
+    // are (not decoded). Asks `keepGoing` every megabyte or so; false when it said no or the
+    // content ended first.
+    bool readContent(qint64 skip, qint64 count, QByteArray& into,
+                     const std::function<bool()>& keepGoing);
+
     ByteOrderMark mark() const { return m_mark; }
 
 private:
@@ -115,6 +147,10 @@ private:
     void decodeUnits(QByteArrayView raw, bool atEnd, QString& into, qsizetype& used);
 
     qsizetype m_blockBytes;
+    qint64 m_longLineBytes = 0;  // where a line is cut into pieces; 0: never
+    bool m_insideLine = false;   // the last block ended inside a line
+    qint64 m_offset = 0;         // of the next block
+    qint64 m_contentRead = 0;    // bytes read after the mark (counted for decoded text only)
     std::unique_ptr<ByteSource> m_fileSource;  // the file open() opened, if any
     ByteSource* m_source = nullptr;
     const std::atomic<bool>* m_cancel = nullptr;

@@ -11,6 +11,7 @@
 #include "core/compressedstream.h"
 #include "core/failure.h"
 #include "core/paths.h"
+#include "core/textdecoding.h"
 #include "core/textfilereader.h"
 #include "platform/filesystem.h"
 
@@ -524,6 +525,54 @@ void InputReader::openInput(ByteSource& source) {
     } catch (const Failure& failure) {
         m_memberFailure = failure.description();
     }
+}
+
+bool InputReader::readContent(qint64 from, qint64 count, QByteArray& into,
+                              const std::function<bool()>& keepGoing) {
+    if (!m_memberFailure.isEmpty()) {
+        throw Failure(m_memberFailure);
+    }
+    return m_reader.isOpen() && m_reader.readContent(from, count, into, keepGoing);
+}
+
+std::optional<InputText> InputRereader::read(const QString& path, const QString& memberExtension,
+                                             qsizetype ordinal, qint64 from, qint64 to,
+                                             const std::function<bool()>& keepGoing) {
+    const QString changed = u"Cannot read "_s + ShownPath(path) + u" again: it has changed"_s;
+    if (!m_open || m_path != path || m_ordinal != ordinal || from < m_at) {
+        m_open = false;
+        m_reader.open(path, false, memberExtension);
+        QString member;
+        for (qsizetype k = 0; k <= ordinal; ++k) {
+            if (!m_reader.nextInput(member)) {
+                throw Failure(changed);
+            }
+        }
+        m_open = true;
+        m_path = path;
+        m_ordinal = ordinal;
+        m_at = 0;
+    }
+    QByteArray bytes;
+    const bool read = m_reader.readContent(from - m_at, to - from, bytes, keepGoing);
+    m_at = to;
+    if (!read) {
+        m_open = false;
+        if (keepGoing && !keepGoing()) {
+            return std::nullopt;
+        }
+        throw Failure(changed);
+    }
+    const TextEncoding encoding = m_reader.mark().encoding;
+    InputText span;
+    if ((encoding == TextEncoding::Utf8 || encoding == TextEncoding::SystemCodePage) &&
+        IsValidUtf8(bytes)) {
+        span.isUtf8 = true;
+        span.utf8 = std::move(bytes);
+    } else {
+        AppendDecoded(span.text, bytes, encoding);
+    }
+    return span;
 }
 
 bool InputReader::next(TextBlock& block) {

@@ -4,6 +4,7 @@
 #include <QStringView>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/blockreader.h"
 
@@ -72,6 +73,13 @@ public:
     // after it can still be read.
     bool next(TextBlock& block);
 
+    // See BlockReader: for the files opened from now on.
+    void splitLinesLongerThan(qint64 bytes) { m_reader.splitLinesLongerThan(bytes); }
+    // See BlockReader::readContent, for the current input before its first block.
+    bool readContent(qint64 from, qint64 count, QByteArray& into,
+                     const std::function<bool()>& keepGoing);
+    ByteOrderMark mark() const { return m_reader.mark(); }
+
 private:
     class FileBytes;
     class Archive;
@@ -88,6 +96,34 @@ private:
     std::unique_ptr<Archive> m_archive;          // its members, if an archive
     std::unique_ptr<ByteSource> m_memberStream;  // a compressed member's content
     QString m_memberFailure;  // why the current member cannot be read, if it cannot
+};
+
+// A span of an input's text: its bytes when they are valid UTF-8 (the encoding of the same
+// text), else the text decoded.
+struct InputText {
+    bool isUtf8 = false;
+    QByteArray utf8;
+    QString text;
+};
+
+// Reads spans of an input again, in order: the reader opened for one span goes on to the
+// next of the same input, so an input is read at most once more however many spans are asked.
+class InputRereader final {
+public:
+    // The text of input `ordinal` (0 for the first input nextInput() gives) of the file at
+    // `path` between two offsets of its blocks (TextBlock::offset), decoded as its blocks were.
+    // Nothing when `keepGoing` said no; fails as reading does, and when the input no longer
+    // reaches that far.
+    std::optional<InputText> read(const QString& path, const QString& memberExtension,
+                                  qsizetype ordinal, qint64 from, qint64 to,
+                                  const std::function<bool()>& keepGoing);
+
+private:
+    InputReader m_reader;
+    bool m_open = false;
+    QString m_path;
+    qsizetype m_ordinal = -1;
+    qint64 m_at = 0;  // how far into the input's content reading has come
 };
 
 }  // namespace tallowin

@@ -118,7 +118,8 @@ void RunBetweenMarkers(ExtractionContext& context, MarkerWindow& window, const Q
         trap.step(120, [&] { ShowProcessingMember(host, path, member); });
         finder.reset();
     };
-    walk.onBlock = [&](const TextBlock& block, const QString& path) {
+    walk.onBlock = [&](const TextBlock& block, const QString& path, const InputAtHand&) {
+        bool fits = true;
         trap.step(124, [&] {
             if (!finder) {
                 finder.emplace(window.startMarker(), window.endMarker());
@@ -128,8 +129,10 @@ void RunBetweenMarkers(ExtractionContext& context, MarkerWindow& window, const Q
                     trap.step(126, [&] { sink->result(stretch, path); });
                 }
             });
+            // An open stretch is a result to come, and counts as one.
+            fits = sink->roomFor(2 * finder->keptUnits());
         });
-        return true;
+        return fits;
     };
     walk.afterFile = [&](qsizetype) {
         trap.step(128, [&] { window.setBusyPointer(false); });

@@ -51,6 +51,9 @@ public:
         keepOpenFragment(pieceStart);
     }
 
+    // How many units of the text are kept: the open fragment, or the end of what was fed.
+    qsizetype keptUnits() const { return m_pending.size(); }
+
 private:
     void keepOpenFragment(qsizetype pieceStart);
 

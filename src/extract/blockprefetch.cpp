@@ -58,6 +58,8 @@ BlockPrefetch::Item BlockPrefetch::attempt(Item::Kind kind, Item::Kind failedKin
 void BlockPrefetch::work() {
     InputReader reader(m_blockBytes);
     reader.setCancel(&m_cancelReads);
+    // A line longer than this comes in pieces, so no line makes reading take its size.
+    reader.splitLinesLongerThan(BlockReader::kLongLineBlocks * m_blockBytes);
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_workerWake.wait(lock, [this] { return m_stopping || !m_requests.empty(); });

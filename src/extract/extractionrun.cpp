@@ -6,6 +6,7 @@
 #include "core/textdecoding.h"
 #include "core/textfilereader.h"
 #include "extract/inputwalk.h"
+#include "extract/longlines.h"
 #include "extract/resultsink.h"
 
 using namespace Qt::StringLiterals;
@@ -70,15 +71,82 @@ public:
     LineScan(ErrorTrap& trap, ResultSink& sink, EventYield& events, LineTest* test)
         : m_trap(trap), m_sink(sink), m_events(events), m_test(test) {}
 
-    void scan(const TextBlock& block, const QString& path) {
+    void scan(const TextBlock& block, const QString& path, const InputAtHand& input) {
         if (block.isBytes && !block.fileIsEmpty) {
-            scanBytes(block.bytes, path);
+            QByteArrayView bytes = block.bytes;
+            if (block.continuesLine || block.endsInsideLine) {
+                bytes = scanLongLine(bytes, block, path, input);
+            }
+            scanBytes(bytes, path);
         } else {
-            scanText(block.text, block.fileIsEmpty, path);
+            QStringView text = block.text;
+            if (block.continuesLine || block.endsInsideLine) {
+                text = scanLongLine(text, block, path, input);
+            }
+            scanText(text, block.fileIsEmpty, path);
         }
     }
 
+    // A new input begins.
+    void reset() { m_joiner.reset(); }
+
 private:
+    // The part of `data` that belongs to a line given in pieces; answers the rest of the
+    // block, whole lines. Every line is a result when there is no test: its pieces are joined.
+    // Otherwise they are searched one by one, keeping nothing, and a line that turns out to be
+    // a result is read again from the file.
+    template <typename View>
+    View scanLongLine(View data, const TextBlock& block, const QString& path,
+                      const InputAtHand& input) {
+        if (m_test == nullptr) {
+            auto giveLine = [&](View line) {
+                giveWhole(line, path);
+                return true;
+            };
+            bool going = true;
+            return data.sliced(m_joiner.takeLongLine(data, block, m_sink, giveLine, going));
+        }
+        if (!block.continuesLine) {
+            m_longLineStart = block.offset;
+            m_longLine.begin(*m_test->searchedText());
+        }
+        if (block.endsInsideLine) {
+            m_longLine.add(data);
+            return {};
+        }
+        const ByteLine last = LineStartingAt(data, 0);
+        m_longLine.add(data.first(last.end));
+        if (m_longLine.found() == m_test->keepsContaining()) {
+            giveAgain(input, block.continuedLineEnd, path);
+        }
+        return data.sliced(last.next);
+    }
+
+    void giveWhole(QByteArrayView line, const QString& path) {
+        give(line, {0, line.size(), line.size()}, false, path);
+    }
+    void giveWhole(QStringView line, const QString& path) {
+        m_trap.step(124, [&] { m_sink.result(line, path); });
+    }
+
+    // The long line that ends at `end` is read again and given, if it fits among the results.
+    void giveAgain(const InputAtHand& input, qint64 end, const QString& path) {
+        m_trap.step(124, [&] {
+            if (!m_sink.roomFor(end - m_longLineStart)) {
+                return;
+            }
+            const std::optional<InputText> line = input.textBetween(m_longLineStart, end);
+            if (!line) {
+                return;
+            }
+            if (line->isUtf8) {
+                m_sink.result(QByteArrayView(line->utf8), path);
+            } else if (m_sink.roomFor(2 * line->text.size())) {
+                m_sink.result(QStringView(line->text), path);
+            }
+        });
+    }
+
     // Yields, then lets the test take its input anew; answers whether it changed.
     bool yield() {
         m_events.yield();
@@ -173,6 +241,10 @@ private:
     EventYield& m_events;
     LineTest* m_test;
     QString m_decoded;
+    // A line given in pieces: joined when every line is a result, else searched.
+    LineJoiner m_joiner;
+    LongLineSearch m_longLine;
+    qint64 m_longLineStart = 0;
 };
 
 }  // namespace
@@ -225,9 +297,10 @@ void ExtractionRun(ExtractionContext& context, const LineCommand& command) {
     };
     walk.beforeMember = [&](const QString& path, const QString& member) {
         trap.step(118, [&] { ShowProcessingMember(host, path, member); });
+        scan.reset();
     };
-    walk.onBlock = [&](const TextBlock& block, const QString& path) {
-        scan.scan(block, path);
+    walk.onBlock = [&](const TextBlock& block, const QString& path, const InputAtHand& input) {
+        scan.scan(block, path, input);
         return true;
     };
     WalkInputFiles(context, trap, sink, walk);

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core/blockreader.h"
+#include "core/casefold.h"
 #include "extract/extractionhost.h"
 #include "platform/platform.h"
 
@@ -58,6 +59,9 @@ public:
     // the input changed.
     virtual bool refresh() { return false; }
     virtual bool accepts(QStringView line) = 0;
+    // The text a line must contain (or must not) to be accepted, when the test is that; a line
+    // too long to be kept is searched for it piece by piece.
+    virtual const FoldedNeedle* searchedText() const { return nullptr; }
 
     // Tests that look for a text can search the bytes of a block instead of its decoded lines,
     // with exactly the same answers: the accepted lines are the lines that contain the text

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/inputreader.h"
 #include "core/memorytuning.h"
 #include "core/paths.h"
 #include "extract/blockprefetch.h"
@@ -48,7 +49,7 @@ namespace {
 // One walk over the input file list: each file opened by its row and read ahead on the
 // reading thread, each of its inputs (the file, or each member of an archive) handed to the
 // command block by block, with a yield between blocks and between members.
-class InputWalker final {
+class InputWalker final : public InputAtHand {
 public:
     InputWalker(ExtractionContext& context, ErrorTrap& trap, RunSink& runSink, const FileWalk& walk)
         : m_host(context.host),
@@ -83,6 +84,14 @@ public:
             m_operation.endStopped(
                 StoppedRunSummary(m_host.resultTable().size(), m_filesBegun, m_fileCount));
         }
+    }
+
+    std::optional<InputText> textBetween(qint64 from, qint64 to) const override {
+        // The window runs its events while a long line is read again, and Stop ends it.
+        return m_rereader.read(m_exactPath, m_memberExtension, m_inputOrdinal, from, to, [this] {
+            m_events.yield();
+            return !stopped();
+        });
     }
 
 private:
@@ -127,9 +136,11 @@ private:
             return requests;
         };
         bool opened = false;
+        m_exactPath = exactPath;
+        m_memberExtension = files.memberExtension(exactPath);
+        m_inputOrdinal = -1;
         return m_trap.step(m_walk.readStep, [&] {
-            opened =
-                m_prefetch.open({exactPath, files.memberExtension(exactPath)}, following, m_events);
+            opened = m_prefetch.open({exactPath, m_memberExtension}, following, m_events);
         }) && opened;
     }
 
@@ -143,6 +154,7 @@ private:
                 !more) {
                 return;
             }
+            ++m_inputOrdinal;
             const QString inputPath = member.isEmpty() ? path : path + u'/' + member;
             if (!member.isEmpty()) {
                 // Between members the window runs its events, so Stop ends an archive of
@@ -188,7 +200,7 @@ private:
     // no memory): that ends the file as a failed read does.
     bool readBlock(const TextBlock& block, const QString& path) {
         bool more = false;
-        m_trap.step(m_walk.readStep, [&] { more = m_walk.onBlock(block, path); });
+        m_trap.step(m_walk.readStep, [&] { more = m_walk.onBlock(block, path, *this); });
         return more;
     }
 
@@ -201,6 +213,11 @@ private:
     EventYield& m_events;
     const qsizetype m_fileCount;
     qsizetype m_filesBegun = 0;
+    // The file being read, by its row, and which of its inputs is at hand.
+    QString m_exactPath;
+    QString m_memberExtension;
+    qsizetype m_inputOrdinal = -1;
+    mutable InputRereader m_rereader;
     BlockPrefetch m_prefetch;
 };
 

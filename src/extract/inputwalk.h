@@ -6,6 +6,7 @@
 
 #include "core/blockreader.h"
 #include "core/errortrap.h"
+#include "core/inputreader.h"
 #include "extract/extractionrun.h"
 #include "extract/resultsink.h"
 #include "platform/longoperation.h"
@@ -14,6 +15,16 @@ namespace tallowin {
 
 // What a command does about one file once its row has been looked up.
 enum class FileStep { Read, Skip, EndRun };
+
+// The input whose blocks a command is given.
+class InputAtHand {
+public:
+    virtual ~InputAtHand() = default;
+    // Its decoded text between two offsets of its blocks (TextBlock::offset), read again from
+    // the file: for a line too long to be kept while it was searched that turns out to be a
+    // result. Nothing when the run was stopped meanwhile; fails as reading fails.
+    virtual std::optional<InputText> textBetween(qint64 from, qint64 to) const = 0;
+};
 
 // One walk over the input files, shared by every command: the share of files begun, the
 // file's row, the command's own statements for the file, then its blocks read ahead on the
@@ -37,8 +48,10 @@ struct FileWalk {
     // a command keeps for one file starts anew here, as it does in afterPath.
     std::function<void(const QString& path, const QString& member)> beforeMember;
     // Each block of the input in turn; false when the rest of the input is not needed. `path`
-    // names the input: the file, or the member.
-    std::function<bool(const TextBlock& block, const QString& path)> onBlock;
+    // names the input: the file, or the member. A line too long to gather comes in pieces
+    // (TextBlock::endsInsideLine), which `input` can read again whole.
+    std::function<bool(const TextBlock& block, const QString& path, const InputAtHand& input)>
+        onBlock;
     // After the input's last block (or the block that ended it), not after a failed open.
     std::function<void(const QString& path)> afterBlocks;
     // After every file, whatever happened to it; false ends the walk.

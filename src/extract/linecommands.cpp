@@ -35,6 +35,7 @@ public:
         return m_needle.occursIn(line) == m_keepContaining;
     }
 
+    const FoldedNeedle* searchedText() const override { return &m_needle; }
     bool keepsContaining() const override { return m_keepContaining; }
     bool searchesBytes() const override { return m_folded && m_search.searchesBytes(); }
     bool nextContaining(QByteArrayView block, qsizetype from, ByteLine& line) override {

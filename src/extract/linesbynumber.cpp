@@ -11,6 +11,7 @@
 #include "core/textfilereader.h"
 #include "extract/inputwalk.h"
 #include "extract/linecommands.h"
+#include "extract/longlines.h"
 #include "extract/resulttablegate.h"
 
 using namespace Qt::StringLiterals;
@@ -163,6 +164,10 @@ public:
         }
     }
     bool wantsMore() const { return m_nextWanted < m_wanted.size(); }
+    // Whether the line take() gets next is one the numbers ask for.
+    bool wantsNext() const {
+        return m_nextWanted < m_wanted.size() && m_wanted[m_nextWanted] == m_lineCount + 1;
+    }
     // The line `number` asks for, or null when the input has no such line.
     const QString* line(double number) const {
         if (number < 1.0 || number > double(m_lineCount) || std::floor(number) != number) {
@@ -229,9 +234,26 @@ void ExtractLinesByNumber(ExtractionContext& context, const QString& location,
         trap.step(124, [&] { ShowProcessingMember(host, path, member); });
         wanted.restart();
     };
-    walk.onBlock = [&](const TextBlock& block, const QString&) {
-        ForEachTextLine(block.text, block.fileIsEmpty,
-                        [&](QStringView line) { wanted.take(line); });
+    // A line too long to read whole is joined only when it is wanted; otherwise it is counted.
+    LineJoiner joiner;
+    walk.onBlock = [&](const TextBlock& block, const QString&, const InputAtHand&) {
+        auto take = [&](QStringView line) {
+            wanted.take(line);
+            return true;
+        };
+        QStringView text = block.text;
+        if (block.continuesLine || block.endsInsideLine) {
+            if (wanted.wantsNext()) {
+                bool going = true;
+                text = text.sliced(joiner.takeLongLine(text, block, *sink, take, going));
+            } else if (block.endsInsideLine) {
+                return true;
+            } else {
+                wanted.take(QStringView());
+                text = text.sliced(LineStartingAt(text, 0).next);
+            }
+        }
+        ForEachTextLine(text, block.fileIsEmpty, take);
         return wanted.wantsMore();
     };
     walk.afterBlocks = [&](const QString& path) {

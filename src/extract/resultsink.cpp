@@ -32,13 +32,13 @@ void TableSink::clear() {
     m_host.resultTable().clearRows();
 }
 
-bool TableSink::fits() {
+bool TableSink::fits(qsizetype more) {
     const RowStore& store = m_host.resultTable().store();
     const qsizetype held = store.bytesHeld() + store.indexBytes();
     if (!m_budget) {
         m_budget.emplace(held);
     }
-    m_filled = !m_budget->allows(held);
+    m_filled = !m_budget->allows(held + more);
     return !m_filled;
 }
 

@@ -43,6 +43,13 @@ public:
     // True once the results kept filled the memory this program may use; later results are
     // dropped until the run has stopped.
     virtual bool filledMemory() const { return false; }
+    // Whether `bytes` more (a line being joined or read again to become a result) still fit in
+    // the memory results may take; once they do not, the sink is full as when its results
+    // fill the memory, and the run stops.
+    virtual bool roomFor(qsizetype bytes) {
+        (void)bytes;
+        return true;
+    }
     // How many results were kept, for the message that says the memory is full.
     virtual qsizetype resultsKept() const { return 0; }
     // What to do when the results do not fit in memory.
@@ -70,12 +77,14 @@ public:
     void problem(const QString& description, const QString& location, int line) override;
     void refusal(const QString& message) override;
     bool filledMemory() const override { return m_filled; }
+    bool roomFor(qsizetype bytes) override { return !m_filled && fits(bytes); }
     qsizetype resultsKept() const override { return m_host.resultTable().size(); }
     void tellMemoryFilled(const QString& message) override;
 
 private:
-    // Whether the results still fit in the budget; checked after every result.
-    bool fits();
+    // Whether the results, and `more` bytes, still fit in the budget; checked after every
+    // result.
+    bool fits(qsizetype more = 0);
 
     ExtractionHost& m_host;
     Platform& m_platform;

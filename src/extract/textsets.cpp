@@ -8,6 +8,7 @@
 #include "core/textdecoding.h"
 #include "core/textfilereader.h"
 #include "extract/inputwalk.h"
+#include "extract/longlines.h"
 #include "extract/resulttablegate.h"
 #include "extract/textsetmatcher.h"
 
@@ -71,6 +72,7 @@ private:
     ErrorTrap m_trap;
 
     qsizetype m_lastItem = -1;  // fixed for the whole run
+    LineJoiner m_joiner;        // a line too long to read whole is joined before it is matched
     TextSetMatcher m_matcher;
     quint64 m_matcherRevision = 0;
     bool m_matcherBuilt = false;
@@ -126,7 +128,7 @@ void TextSetRun::scanFiles() {
         m_trap.step(122, [&] { SetFirstColumnCaption(m_host, kResultsLookingAtCaption + path); });
     };
     bool ending = false;
-    walk.onBlock = [&](const TextBlock& block, const QString& path) {
+    walk.onBlock = [&](const TextBlock& block, const QString& path, const InputAtHand&) {
         ending = !scanLines(block, path);
         return !ending;
     };
@@ -154,21 +156,7 @@ bool TextSetRun::scanLines(const TextBlock& block, const QString& path) {
         m_gate.setEnabled(true);
         return true;
     };
-    if (!block.isBytes || block.fileIsEmpty) {
-        bool going = true;
-        ForEachTextLine(block.text, block.fileIsEmpty,
-                        [&](QStringView line) { going = going && scanLine(line); });
-        return going;
-    }
-    const QByteArrayView bytes = block.bytes;
-    for (qsizetype at = 0; at < bytes.size();) {
-        const ByteLine span = LineStartingAt(bytes, at);
-        if (!scanLine(bytes.sliced(span.start, span.end - span.start))) {
-            return false;
-        }
-        at = span.next;
-    }
-    return true;
+    return m_joiner.forEachLine(block, *m_sink, scanLine);
 }
 
 // The line goes to the sink once for every item found in it.

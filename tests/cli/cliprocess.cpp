@@ -92,7 +92,8 @@ CliOutcome RunTallowinCli(const QStringList& arguments, const CliLaunch& launch)
 
 CliOutcome FinishTallowinCli(QProcess& process) {
     CliOutcome outcome;
-    if (!process.waitForFinished(120000)) {
+    // A process already seen to end is not waited for again.
+    if (process.state() != QProcess::NotRunning && !process.waitForFinished(120000)) {
         ADD_FAILURE() << "tallowin-cli did not finish: " << process.errorString().toStdString();
         process.kill();
         process.waitForFinished();

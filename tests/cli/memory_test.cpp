@@ -135,7 +135,7 @@ TEST(CliOutOfMemory, ALineLongerThanTheMemoryIsToldOnce) {
 
 // Under any address-space limit the program can start in, whatever runs short first (the
 // output's buffer, the reading thread's stack, the table, the saved file's buffers) ends the run
-// with one "Out of memory" and status 1, or the run succeeds: it never aborts.
+// with one message about memory and status 1, or the run succeeds: it never aborts.
 TEST(CliOutOfMemory, NoLimitEndsTheRunInAnAbort) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "an address-space limit cannot be set under AddressSanitizer";
@@ -163,14 +163,88 @@ TEST(CliOutOfMemory, NoLimitEndsTheRunInAnAbort) {
             ASSERT_TRUE(outcome.status == 0 || outcome.status == 1)
                 << trace.toStdString() << ": status " << outcome.status << "\n"
                 << outcome.err.toStdString();
+            // Either an allocation failed, or the budget taken from the limit saw it coming.
             if (outcome.status == 1) {
-                EXPECT_EQ(outcome.err.count("Out of memory"), 1) << trace.toStdString() << "\n"
-                                                                 << outcome.err.toStdString();
+                EXPECT_EQ(outcome.err.count("Out of memory") +
+                              outcome.err.count("The results filled the memory"),
+                          1)
+                    << trace.toStdString() << "\n"
+                    << outcome.err.toStdString();
             }
         }
     }
     EXPECT_GT(tried, 0) << "no limit let the program start";
 }
+
+// One line of 768 MiB (NUL bytes, sparse on disk) that ends in "needle", between two small
+// files. A command that does not keep the line searches it piece by piece, so it runs under an
+// address-space limit below the line's length; a line that is a result counts against the
+// memory results may take, and one larger than that stops the run as results that fill it do.
+struct LongLineCase {
+    const char* name;
+    QStringList command;  // before the files
+    QByteArray out;
+    int status;
+    const char* err = "";  // the start of standard error
+    bool budgetInsteadOfLimit = false;
+};
+
+class CliLongLine : public ::testing::TestWithParam<LongLineCase> {};
+
+TEST_P(CliLongLine, IsSearchedInPiecesAndKeptOnlyAsAResult) {
+    const LongLineCase& c = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+    if (!c.budgetInsteadOfLimit) {
+        GTEST_SKIP() << "an address-space limit cannot be set under AddressSanitizer";
+    }
+#endif
+    TempFolder folder;
+    folder.write(u"small.csv"_s, "a\nb\n");
+    {
+        QFile file(folder.filePath(u"huge.csv"_s));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(768) << 20));
+        ASSERT_TRUE(file.seek(qint64(768) << 20));
+        ASSERT_EQ(file.write("needle\n"), 7);
+    }
+    CliLaunch launch{folder.path()};
+    if (c.budgetInsteadOfLimit) {
+        launch.environment.insert(u"TALLOWIN_MEMORY_BUDGET"_s, u"50000000"_s);
+    } else {
+        launch.addressSpaceLimit = qint64(512) << 20;
+    }
+    const CliOutcome outcome = RunTallowinCli(
+        c.command + QStringList{u"small.csv"_s, u"huge.csv"_s, u"small.csv"_s}, launch);
+    EXPECT_EQ(outcome.status, c.status) << outcome.err.toStdString();
+    EXPECT_EQ(outcome.out, c.out);
+    EXPECT_TRUE(outcome.err.startsWith(c.err)) << outcome.err.toStdString();
+    if (c.status == 0) {
+        EXPECT_EQ(outcome.err, QByteArray());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliLongLine,
+    ::testing::Values(
+        LongLineCase{"ContainingWithoutAResult", {u"containing"_s, u"zzz"_s}, "", 0},
+        LongLineCase{
+            "NotContainingWithoutAResult", {u"not-containing"_s, u"NEEDLE"_s}, "a\nb\na\nb\n", 0},
+        LongLineCase{"NumbersForAnotherLine", {u"numbers"_s, u"2"_s}, "b\nb\n", 0},
+        LongLineCase{"MarkersNotInIt", {u"between"_s, u"<"_s, u">"_s}, "", 0},
+        LongLineCase{"ContainingThatKeepsIt",
+                     {u"containing"_s, u"needle"_s},
+                     "",
+                     1,
+                     "tallowin-cli: containing: The results filled the memory this program may "
+                     "use: 0 results were kept."},
+        LongLineCase{"ContainingThatKeepsItUnderABudget",
+                     {u"containing"_s, u"needle"_s},
+                     "",
+                     1,
+                     "tallowin-cli: containing: The results filled the memory this program may "
+                     "use: 0 results were kept.",
+                     true}),
+    CaseName());
 
 }  // namespace
 }  // namespace tallowin::testing

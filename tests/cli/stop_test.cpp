@@ -302,5 +302,54 @@ TEST(CliStopDeathTest, ASignalAfterTheLastFileIsInPlaceStopsNothing) {
     }
 }
 
+// How many bytes the process has read so far (rchar of /proc/PID/io); -1 when it is gone.
+qint64 BytesRead(qint64 pid) {
+    QFile io(u"/proc/"_s + QString::number(pid) + u"/io"_s);
+    if (!io.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar: ")) {
+            return line.sliced(7).toLongLong();
+        }
+    }
+    return -1;
+}
+
+// Inside one line of 4 GB (NUL bytes, sparse on disk), a stop ends the run at once: the line
+// is searched piece by piece with the stop looked at between pieces. It was once gathered whole
+// first, so the run went on reading until the line was complete.
+TEST(CliStop, EndsInsideOneHugeLine) {
+    TempFolder folder;
+    constexpr qint64 kLine = qint64(4) << 30;
+    {
+        QFile file(folder.filePath(u"huge.csv"_s));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        if (!file.resize(kLine)) {
+            GTEST_SKIP() << "no sparse file of 4 GB here";
+        }
+    }
+    QProcess process;
+    process.setWorkingDirectory(folder.path());
+    process.start(QStringLiteral(TALLOWIN_CLI_PATH), {u"containing"_s, u"zzz"_s, u"huge.csv"_s});
+    ASSERT_TRUE(process.waitForStarted());
+    process.closeWriteChannel();
+    const qint64 pid = process.processId();
+    // Once far more than a piece has been read, the run is inside the line.
+    qint64 read = 0;
+    while ((read = BytesRead(pid)) < (qint64(64) << 20)) {
+        ASSERT_FALSE(process.waitForFinished(5)) << "the run ended inside the line by itself";
+    }
+    ::kill(pid, SIGINT);
+    // What the run had read when it was last seen before it ended.
+    for (qint64 now = read; now >= 0 && !process.waitForFinished(1); now = BytesRead(pid)) {
+        read = qMax(read, now);
+    }
+    const CliOutcome outcome = FinishTallowinCli(process);
+    EXPECT_EQ(outcome.status, 130);
+    EXPECT_EQ(outcome.err, kStopped);
+    EXPECT_LT(read, kLine / 2) << "the run read on to the end of the line after the stop";
+}
+
 }  // namespace
 }  // namespace tallowin::testing

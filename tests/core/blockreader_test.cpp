@@ -83,6 +83,99 @@ TEST(BlockReaderDifferential, EveryBlockSizeGivesTheWholeFileLines) {
     EXPECT_GT(cases, 1000);
 }
 
+// A reader that splits long lines: its blocks, pieces joined, give the whole-file reader's
+// lines; a block that ends inside a line holds no line end; each piece decodes on its own as
+// the whole line does; every block's offset, and the end of a line it continues, point at its
+// own bytes of the file; and readContent gives those bytes back.
+TEST(BlockReaderDifferential, SplitLongLinesJoinToTheWholeFileLines) {
+    TempFolder folder;
+    std::mt19937 random(20261214);
+    const TextEncoding encodings[] = {TextEncoding::SystemCodePage, TextEncoding::Utf8,
+                                      TextEncoding::Utf16LE,        TextEncoding::Utf16BE,
+                                      TextEncoding::Utf32LE,        TextEncoding::Utf32BE};
+    int pieces = 0;
+    for (int round = 0; round < 120; ++round) {
+        for (TextEncoding encoding : encodings) {
+            QByteArray bytes = MarkOf(encoding) + RandomBody(random, encoding);
+            if (encoding == TextEncoding::SystemCodePage && bytes.startsWith("\xEF\xBB\xBF")) {
+                bytes.prepend('a');
+            }
+            const qsizetype markLength = DetectByteOrderMark(bytes).length;
+            const QByteArray content = bytes.sliced(markLength);
+            const QString path = folder.write(u"f.txt"_s, bytes);
+            const QStringList expected = ReadTextFileLines(path).toStringList();
+            for (qsizetype blockBytes : {16, 17, 23}) {
+                BlockReader reader(blockBytes);
+                reader.splitLinesLongerThan(4 * blockBytes);
+                reader.open(path, false);
+                QStringList lines;
+                QString joined;  // the text of the line given in pieces so far
+                bool inside = false;
+                qint64 lineStart = 0;
+                std::vector<TextBlock> blocks;
+                TextBlock block;
+                while (reader.next(block)) {
+                    blocks.push_back(block);
+                    const QString text =
+                        block.isBytes ? DecodeSystemCodePage(block.bytes) : block.text;
+                    ASSERT_EQ(block.continuesLine, inside) << round;
+                    if (!block.continuesLine) {
+                        lineStart = block.offset;
+                    }
+                    if (block.endsInsideLine) {
+                        ++pieces;
+                        EXPECT_FALSE(text.contains(u'\n') || text.contains(u'\r'));
+                        joined += text;
+                        inside = true;
+                        continue;
+                    }
+                    QStringView rest = text;
+                    if (inside) {
+                        const ByteLine last = LineStartingAt(rest, 0);
+                        lines.append(joined + rest.first(last.end).toString());
+                        // The line's end is where its text ends in the file.
+                        QString lineAgain;
+                        AppendDecoded(lineAgain,
+                                      content.sliced(lineStart, block.continuedLineEnd - lineStart),
+                                      reader.mark().encoding);
+                        EXPECT_EQ(lineAgain, lines.back()) << round;
+                        rest = rest.sliced(last.next);
+                        joined.clear();
+                        inside = false;
+                    }
+                    ForEachTextLine(rest, block.fileIsEmpty,
+                                    [&](QStringView line) { lines.append(line.toString()); });
+                }
+                ASSERT_EQ(lines, expected) << "round " << round << " block " << blockBytes
+                                           << " bytes " << bytes.toHex().constData();
+                // Each block is the bytes between its offset and the next one's.
+                for (size_t k = 0; k < blocks.size(); ++k) {
+                    const qint64 from = blocks[k].offset;
+                    const qint64 to = k + 1 < blocks.size() ? blocks[k + 1].offset : content.size();
+                    QString decoded;
+                    AppendDecoded(decoded, content.sliced(from, to - from), reader.mark().encoding);
+                    const QString text =
+                        blocks[k].isBytes ? DecodeSystemCodePage(blocks[k].bytes) : blocks[k].text;
+                    EXPECT_EQ(decoded, blocks[k].fileIsEmpty ? QString() : text) << round;
+                }
+                // readContent goes on from where it left off.
+                if (content.size() >= 3) {
+                    BlockReader again(blockBytes);
+                    again.open(path, false);
+                    QByteArray span;
+                    const qsizetype third = content.size() / 3;
+                    ASSERT_TRUE(again.readContent(third, third, span, {}));
+                    EXPECT_EQ(span, content.sliced(third, third));
+                    ASSERT_TRUE(again.readContent(1, content.size() - 2 * third - 1, span, {}));
+                    EXPECT_EQ(span, content.sliced(2 * third + 1));
+                    EXPECT_FALSE(again.readContent(0, 1, span, {}));
+                }
+            }
+        }
+    }
+    EXPECT_GT(pieces, 500);
+}
+
 struct EdgeCase {
     const char* name;
     QByteArray bytes;
