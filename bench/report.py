@@ -27,7 +27,8 @@ TIMES = ["tallowin containing", "rg containing", "grep containing", "tallowin no
          "tallowin all --dedupe", "awk dedupe", "tallowin textset"]
 
 FIXED_MB = 64
-DEDUPE_PER_BYTE = 1.5
+DEDUPE_PER_BYTE = 1.0
+DEDUPE_PER_LINE = 24
 WINDOW_PER_BYTE = 1.3
 WINDOW_PER_ROW = 32
 WINDOW_TIMES_CAT = 4.0
@@ -127,7 +128,8 @@ def memory_table(names, results, corpus):
     for name in names:
         m = {k: int(v) for k, v in pairs(corpus / f"{name}.manifest").items()}
         dedupe = pairs(results / f"{name}.dedupe")
-        dedupe_limit = FIXED_MB + (DEDUPE_PER_BYTE * int(dedupe["bytes"]) / MB
+        dedupe_limit = FIXED_MB + ((DEDUPE_PER_BYTE * int(dedupe["bytes"]) +
+                                    DEDUPE_PER_LINE * int(dedupe["lines"])) / MB
                                    if dedupe.get("status") == "0" else 0)
         rows = [
             ("containing", m["pineapple"], FIXED_MB),
@@ -142,7 +144,8 @@ def memory_table(names, results, corpus):
             print(f"| {name} | {label} | " + " | ".join(cells) + " |")
     print()
     print(f"Limits: {FIXED_MB} MB; with --dedupe {FIXED_MB} MB + {DEDUPE_PER_BYTE} x the bytes "
-          "of its output (the UTF-8 bytes of the unique results).")
+          f"of its output (the UTF-8 bytes of the unique results) + {DEDUPE_PER_LINE} bytes a "
+          "line of it.")
 
 
 def window_figures(w, results_bytes, results_rows):

@@ -88,6 +88,26 @@ INSTANTIATE_TEST_SUITE_P(
         BudgetCase{"Printed", {}, 0, false, true}),
     CaseName());
 
+// A million short distinct lines (7 MB), then a tenth of them again, with --dedupe: the set of
+// printed texts holds their bytes, a length byte and at most 20 bytes of table a line (24 MiB
+// here), so a 28 MiB budget prints every distinct line. With 16-byte slots and 4-byte lengths
+// the set held 48 MiB and stopped the run.
+TEST(CliDedupeMemory, ShortDistinctLinesFitTheirBytesAndAFewMoreALine) {
+    TempFolder folder;
+    QByteArray distinct;
+    for (int i = 0; i < 1000000; ++i) {
+        distinct += QByteArray::number(i) + '\n';
+    }
+    const QString file = folder.write(u"short.csv"_s, distinct + distinct.left(588890));
+    CliLaunch launch;
+    launch.environment.insert(u"TALLOWIN_MEMORY_BUDGET"_s, QString::number(28 << 20));
+    const CliOutcome outcome = RunTallowinCli({u"all"_s, u"--dedupe"_s, file}, launch);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, QByteArray());
+    EXPECT_EQ(outcome.out.size(), distinct.size());
+    EXPECT_TRUE(outcome.out == distinct);
+}
+
 // Under an address-space limit (ulimit -v) below a line's length, reading it fails to
 // allocate: one message and status 1, where the program used to abort (status 134) or write
 // one "Out of memory" line for each line after.
