@@ -318,12 +318,26 @@ protected:
         if (m_empty) {
             return 0;
         }
-        const la_ssize_t got = archive_read_data(m_handle, into, size_t(wanted));
-        if (got >= 0) {
-            return qsizetype(got);
+        // Block by block as the filter gives them, so the bytes given before a failure do not
+        // depend on how much the caller asks for at a time.
+        while (m_block.isEmpty()) {
+            const void* block = nullptr;
+            size_t size = 0;
+            la_int64_t offset = 0;
+            const int status = archive_read_data_block(m_handle, &block, &size, &offset);
+            if (status == ARCHIVE_EOF) {
+                return 0;
+            }
+            if (status != ARCHIVE_OK) {
+                passOnUpstreamFailure();
+                failDamaged(libraryReason());
+            }
+            m_block = QByteArrayView(static_cast<const char*>(block), qsizetype(size));
         }
-        passOnUpstreamFailure();
-        failDamaged(libraryReason());
+        const qsizetype given = std::min(wanted, m_block.size());
+        std::memcpy(into, m_block.data(), size_t(given));
+        m_block = m_block.sliced(given);
+        return given;
     }
 
 private:
@@ -377,7 +391,8 @@ private:
     }
 
     archive* m_handle = nullptr;
-    bool m_empty = false;  // the content is nothing
+    bool m_empty = false;    // the content is nothing
+    QByteArrayView m_block;  // the rest of the block the filter gave last
     std::exception_ptr m_upstreamFailure;
 };
 
