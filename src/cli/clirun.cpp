@@ -9,16 +9,15 @@
 #include "cli/clihost.h"
 #include "cli/cliplatform.h"
 #include "cli/clisink.h"
-#include "cli/cliwindows.h"
 #include "cli/diagnosticoutput.h"
 #include "cli/stopsignals.h"
 #include "cli/utf8output.h"
 #include "core/failure.h"
 #include "core/memorytuning.h"
 #include "core/paths.h"
+#include "extract/commandtable.h"
 #include "extract/extractionrun.h"
-#include "extract/linecommands.h"
-#include "extract/linesbynumber.h"
+#include "extract/textsets.h"
 #include "filelist/filelistloader.h"
 #include "filelist/folderscan.h"
 #include "jobs/jobfile.h"
@@ -37,12 +36,14 @@ namespace {
 
 class CliRun final {
 public:
-    CliRun(CliOptions options, std::vector<JobInput> inputs, const CliStreams& streams)
+    // `options` names the outputs; `run` is what to run, its text-set items completed by the
+    // --item and --items-file of `options`.
+    CliRun(CliOptions options, RunDescription run, const CliStreams& streams)
         : m_options(std::move(options)),
-          m_inputs(std::move(inputs)),
+          m_run(std::move(run)),
           m_diagnostics(streams.err, streams.errIsTerminal && !m_options.quiet),
           m_services(m_diagnostics, m_options.commandName),
-          m_host(m_options.dedupe, m_options.source, m_diagnostics),
+          m_host(m_diagnostics),
           m_out(streams.out, &m_services.operations()) {}
 
     int run() {
@@ -116,16 +117,9 @@ public:
         }
         const QString here = WorkingFolder();
         Job job;
-        job.command = m_options.command;
-        SetCommandArguments(job, m_options.commandArguments);
-        if (job.command == CliCommand::TextSet) {
-            job.items = TextSetItems(m_textSetWindow.items());
-        }
-        job.removeDuplicates = m_options.dedupe;
-        job.showSourceFilename = m_options.source;
-        for (JobInput input : m_inputs) {
+        static_cast<RunDescription&>(job) = m_run.current();
+        for (RunInput& input : job.inputs) {
             input.path = AbsolutePath(input.path, here);
-            job.inputs.push_back(input);
         }
         if (!m_options.saveText.isEmpty() || !m_options.saveXlsx.isEmpty()) {
             const bool text = !m_options.saveText.isEmpty();
@@ -209,8 +203,8 @@ private:
     // Every file the run reads: the gathered file list, the list files and the item files.
     QStringList gatheredInputs() {
         QStringList inputs = m_host.inputFileList().rowTexts();
-        for (const JobInput& input : m_inputs) {
-            if (input.kind == JobInput::Kind::List || input.kind == JobInput::Kind::List0) {
+        for (const RunInput& input : m_run.current().inputs) {
+            if (input.kind == RunInput::Kind::List || input.kind == RunInput::Kind::List0) {
                 inputs.append(input.path);
             }
         }
@@ -229,12 +223,12 @@ private:
     // is read as the list.
     void gatherInputs() {
         ListViewModel& files = m_host.inputFileList();
-        for (const JobInput& input : m_inputs) {
+        for (const RunInput& input : m_run.current().inputs) {
             if (halted()) {
                 return;
             }
             switch (input.kind) {
-                case JobInput::Kind::File: {
+                case RunInput::Kind::File: {
                     const QString row =
                         input.path == kStandardInputArgument ? kStandardInputPath : input.path;
                     files.appendRow(row);
@@ -243,11 +237,11 @@ private:
                     }
                     break;
                 }
-                case JobInput::Kind::List:
-                case JobInput::Kind::List0:
-                    gatherList({input.kind == JobInput::Kind::List0, input.path});
+                case RunInput::Kind::List:
+                case RunInput::Kind::List0:
+                    gatherList({input.kind == RunInput::Kind::List0, input.path});
                     break;
-                case JobInput::Kind::Folder:
+                case RunInput::Kind::Folder:
                     gatherFolder(input.path, input.extension);
                     break;
             }
@@ -257,7 +251,14 @@ private:
     // Items are added as "Add Item" adds them (an empty one is not) and loaded from files as
     // "Load Multiple Items From Text File" loads them, in the order of the command line.
     void gatherItems() {
-        MemoryTextSetList& items = m_textSetWindow.items();
+        MemoryTextSetList items(m_run.current().items);
+        gatherItemsInto(items);
+        RunDescription run = m_run.current();
+        run.items = items.items();
+        m_run.update(std::move(run));
+    }
+
+    void gatherItemsInto(MemoryTextSetList& items) {
         for (const TextSetItemSource& source : m_options.itemSources) {
             if (halted()) {
                 return;
@@ -363,41 +364,17 @@ private:
         // Problems of the run are judged by the sink.
         m_services.errors().onReport = nullptr;
         CliSink::Settings settings;
-        settings.dedupe = m_options.dedupe;
-        settings.source = m_options.source;
+        settings.dedupe = m_run.current().removeDuplicates;
+        settings.source = m_run.current().showSourceFilename;
         settings.terminator = m_options.nullTerminated ? '\0' : '\n';
         settings.collect = collects();
         // "numbers" reports each LIST piece that does not convert before it begins the first
         // file; those are no input problems, and the run goes on with the pieces it has.
-        settings.earlyProblemsAreNotes = m_options.command == CliCommand::Numbers;
-        CliSink sink(settings, m_host, m_services.platform(), m_services.errors(), m_diagnostics,
-                     m_options.commandName, m_out);
-        bool isBusy = false;
-        ExtractionContext context{m_host, m_services.platform(), isBusy, &sink};
-        const QString location = kProgramName + u'.' + m_options.commandName;
-        const QStringList& arguments = m_options.commandArguments;
-        switch (m_options.command) {
-            case CliCommand::All:
-                ExtractAllLines(context, location);
-                break;
-            case CliCommand::Containing:
-                ExtractLinesContaining(context, location, [&] { return arguments[0]; });
-                break;
-            case CliCommand::NotContaining:
-                ExtractLinesNotContaining(context, location, [&] { return arguments[0]; });
-                break;
-            case CliCommand::Numbers:
-                ExtractLinesByNumber(context, location, arguments[0]);
-                break;
-            case CliCommand::Between: {
-                CliMarkerWindow window(arguments[0], arguments[1]);
-                RunBetweenMarkers(context, window, location);
-                break;
-            }
-            case CliCommand::TextSet:
-                RunTextSets(context, m_textSetWindow, location);
-                break;
-        }
+        settings.earlyProblemsAreNotes = m_run.current().command == Command::Numbers;
+        CliSink sink(settings, m_host, m_services.platform(), m_run, m_services.errors(),
+                     m_diagnostics, m_options.commandName, m_out);
+        ExtractionContext context{m_host, m_services.platform(), m_run, &sink};
+        Extract(context, kProgramName + u'.' + m_options.commandName);
         m_diagnostics.endProgress();
         m_services.dialogs().onMessage = nullptr;
         m_services.errors().onReport = [this] { m_problem = true; };
@@ -494,30 +471,22 @@ private:
     }
 
     const CliOptions m_options;
-    const std::vector<JobInput> m_inputs;
+    LiveRun m_run;
     DiagnosticOutput m_diagnostics;
     CliPlatform m_services;
     CliHost m_host;
-    CliTextSetWindow m_textSetWindow;
     Utf8Output m_out;
     QString m_jobFile;  // the job file run, if any
     bool m_problem = false;
     bool m_shortOfMemory = false;
 };
 
-// The options of a run of `job`: its command, texts and options, and its output unless the
-// command line names one of its own (--save-text, --save-xlsx); the command line's other output
-// options hold as given.
+// The outputs of a run of `job`: its output unless the command line names one of its own
+// (--save-text, --save-xlsx); the command line's other output options hold as given.
 CliOptions JobRunOptions(const Job& job, const CliOptions& given) {
     CliOptions options;
     options.command = job.command;
-    options.commandName = JobCommandName(job.command);
-    options.commandArguments = CommandArguments(job);
-    for (const QString& item : job.items) {
-        options.itemSources.push_back({false, item});
-    }
-    options.dedupe = job.removeDuplicates;
-    options.source = job.showSourceFilename;
+    options.commandName = EntryOf(job.command).name;
     options.clipboardFormat = given.clipboardFormat;
     options.nullTerminated = given.nullTerminated;
     options.quiet = given.quiet;
@@ -546,7 +515,10 @@ int RunJob(const CliOptions& given, const CliStreams& streams, const CliRun*& ma
         diagnostics.message(u"run: "_s + error.description());
         return kExitUsage;
     }
-    auto* run = new CliRun(JobRunOptions(job, given), job.inputs, streams);
+    // An empty item is no item, as "Add Item" does not add one.
+    RunDescription described = job;
+    described.items.removeAll(QString());
+    auto* run = new CliRun(JobRunOptions(job, given), std::move(described), streams);
     made = run;
     run->setJobFile(given.runJob);
     return run->run();
@@ -564,7 +536,7 @@ int RunCli(const CliOptions& options, const CliStreams& streams) {
         }
         // The run and its results table are deliberately never freed: the program ends right
         // after, and freeing millions of rows one by one cost about 15% of a run's time.
-        auto* made = new CliRun(options, InputsInGatherOrder(options), streams);
+        auto* made = new CliRun(options, RunOfCommandLine(options), streams);
         run = made;
         return options.writeJob.isEmpty() ? made->run() : made->writeJob();
     } catch (const std::bad_alloc&) {

@@ -11,6 +11,7 @@
 
 #include "core/paths.h"
 #include "core/textfilereader.h"
+#include "extract/commandtable.h"
 #include "jobs/jsonkeys.h"
 #include "platform/filesystem.h"
 #include "results/replacingfile.h"
@@ -21,31 +22,10 @@ namespace tallowin {
 
 namespace {
 
-struct CommandName {
-    JobCommand command;
-    QString name;
-};
-
-const std::vector<CommandName>& CommandNames() {
-    static const std::vector<CommandName> names = {
-        {JobCommand::All, u"all"_s},
-        {JobCommand::Containing, u"containing"_s},
-        {JobCommand::NotContaining, u"not-containing"_s},
-        {JobCommand::Numbers, u"numbers"_s},
-        {JobCommand::Between, u"between"_s},
-        {JobCommand::TextSet, u"textset"_s},
-    };
-    return names;
-}
-
 // The field names of a job file.
 const QString kVersion = u"version"_s;
 const QString kCommand = u"command"_s;
-const QString kText = u"text"_s;
-const QString kNumbers = u"numbers"_s;
-const QString kStart = u"start"_s;
-const QString kEnd = u"end"_s;
-const QString kItems = u"items"_s;
+const QString& kItems = kItemsJobField;
 const QString kRemoveDuplicates = u"removeDuplicates"_s;
 const QString kShowSourceFilename = u"showSourceFilename"_s;
 const QString kInputs = u"inputs"_s;
@@ -60,37 +40,32 @@ const QString kFormat = u"format"_s;
 const QString kPath = u"path"_s;
 
 struct InputKindName {
-    JobInput::Kind kind;
+    RunInput::Kind kind;
     QString name;
 };
 
 const std::vector<InputKindName>& InputKindNames() {
     static const std::vector<InputKindName> names = {
-        {JobInput::Kind::File, kFile},
-        {JobInput::Kind::Folder, kFolder},
-        {JobInput::Kind::List, kList},
-        {JobInput::Kind::List0, kList0},
+        {RunInput::Kind::File, kFile},
+        {RunInput::Kind::Folder, kFolder},
+        {RunInput::Kind::List, kList},
+        {RunInput::Kind::List0, kList0},
     };
     return names;
 }
 
-// The fields of the texts each command takes, in the order of its command-line arguments
-// (CommandArguments); a text set's one field is the list of its items.
-QStringList TextFields(JobCommand command) {
-    switch (command) {
-        case JobCommand::All:
-            return {};
-        case JobCommand::Containing:
-        case JobCommand::NotContaining:
-            return {kText};
-        case JobCommand::Numbers:
-            return {kNumbers};
-        case JobCommand::Between:
-            return {kStart, kEnd};
-        case JobCommand::TextSet:
-            return {kItems};
+// The fields of the texts a command takes, in the order of its command-line arguments; a text
+// set's one field is the list of its items.
+QStringList TextFields(Command command) {
+    const CommandEntry& entry = EntryOf(command);
+    QStringList fields;
+    for (const CommandText& text : entry.texts) {
+        fields.append(text.jobField);
     }
-    return {};
+    if (entry.takesItems) {
+        fields.append(kItems);
+    }
+    return fields;
 }
 
 QString Quoted(const QString& text) {
@@ -213,11 +188,11 @@ private:
     }
 
     // A text of another command would be ignored by this one: a job holds only its own.
-    void refuseOtherCommandsTexts(const QJsonObject& top, JobCommand command) const {
-        for (const CommandName& other : CommandNames()) {
+    void refuseOtherCommandsTexts(const QJsonObject& top, Command command) const {
+        for (const CommandEntry& other : CommandTable()) {
             for (const QString& field : TextFields(other.command)) {
                 if (top.contains(field) && !TextFields(command).contains(field)) {
-                    fail(field, u"not used by command "_s + Quoted(JobCommandName(command)));
+                    fail(field, u"not used by command "_s + Quoted(EntryOf(command).name));
                 }
             }
         }
@@ -235,13 +210,13 @@ private:
         }
     }
 
-    JobCommand readCommand(const QJsonObject& top) const {
+    Command readCommand(const QJsonObject& top) const {
         const QString name = text(required(top, kCommand, kCommand), kCommand);
-        if (const std::optional<JobCommand> command = JobCommandFromName(name)) {
-            return *command;
+        if (const CommandEntry* entry = EntryNamed(name)) {
+            return entry->command;
         }
         QStringList names;
-        for (const CommandName& known : CommandNames()) {
+        for (const CommandEntry& known : CommandTable()) {
             names.append(known.name);
         }
         fail(kCommand, u"unknown command "_s + Quoted(name) + u" (one of "_s + names.join(u", "_s) +
@@ -250,13 +225,13 @@ private:
 
     // The texts the command takes, each a field of its own; a text set's items are a list.
     void readTexts(const QJsonObject& top, Job& job) const {
-        const QString why = u" (command "_s + Quoted(JobCommandName(job.command)) + u" needs it)"_s;
-        if (job.command != JobCommand::TextSet) {
-            QStringList texts;
-            for (const QString& field : TextFields(job.command)) {
-                texts.append(text(required(top, field, field, why), field));
-            }
-            SetCommandArguments(job, texts);
+        const CommandEntry& entry = EntryOf(job.command);
+        const QString why = u" (command "_s + Quoted(entry.name) + u" needs it)"_s;
+        for (const CommandText& field : entry.texts) {
+            job.*field.field =
+                text(required(top, field.jobField, field.jobField, why), field.jobField);
+        }
+        if (!entry.takesItems) {
             return;
         }
         const QJsonValue items = required(top, kItems, kItems, why);
@@ -291,7 +266,7 @@ private:
         }
     }
 
-    JobInput readInput(const QJsonValue& value, const QString& field) const {
+    RunInput readInput(const QJsonValue& value, const QString& field) const {
         const QString expected = u"an object with one of 'file', 'folder', 'list' or 'list0'"_s;
         if (!value.isObject()) {
             fail(field, u"expected "_s + expected + u", found "_s + TypeName(value));
@@ -310,18 +285,18 @@ private:
         if (kind == nullptr) {
             fail(field, u"expected "_s + expected);
         }
-        JobInput input;
+        RunInput input;
         input.kind = kind->kind;
         input.path = path(object.value(kind->name), field + u'.' + kind->name);
         QStringList known{kind->name};
-        if (kind->kind == JobInput::Kind::Folder) {
+        if (kind->kind == RunInput::Kind::Folder) {
             known.append(kExtension);
             const QString extensionField = field + u'.' + kExtension;
             input.extension = text(required(object, kExtension, extensionField), extensionField);
             if (input.extension.isEmpty()) {
                 fail(extensionField, u"the extension is empty (\"*\" takes every file)"_s);
             }
-        } else if (kind->kind == JobInput::Kind::File && object.contains(kMembers)) {
+        } else if (kind->kind == RunInput::Kind::File && object.contains(kMembers)) {
             known.append(kMembers);
             input.extension = text(object.value(kMembers), field + u'.' + kMembers);
         }
@@ -416,7 +391,7 @@ QByteArray ListValue(const QList<QByteArray>& elements) {
     return list + "    ]";
 }
 
-QByteArray InputValue(const JobInput& input, const QString& jobFolder) {
+QByteArray InputValue(const RunInput& input, const QString& jobFolder) {
     QString kindName;
     for (const InputKindName& candidate : InputKindNames()) {
         if (candidate.kind == input.kind) {
@@ -424,79 +399,15 @@ QByteArray InputValue(const JobInput& input, const QString& jobFolder) {
         }
     }
     QByteArray value = "{" + Field(kindName, JsonString(StoredPath(input.path, jobFolder)));
-    if (input.kind == JobInput::Kind::Folder) {
+    if (input.kind == RunInput::Kind::Folder) {
         value += ", " + Field(kExtension, JsonString(input.extension));
-    } else if (input.kind == JobInput::Kind::File && !input.extension.isNull()) {
+    } else if (input.kind == RunInput::Kind::File && !input.extension.isNull()) {
         value += ", " + Field(kMembers, JsonString(input.extension));
     }
     return value + "}";
 }
 
 }  // namespace
-
-QString JobCommandName(JobCommand command) {
-    for (const CommandName& known : CommandNames()) {
-        if (known.command == command) {
-            return known.name;
-        }
-    }
-    return {};
-}
-
-std::optional<JobCommand> JobCommandFromName(const QString& name) {
-    for (const CommandName& known : CommandNames()) {
-        if (known.name == name) {
-            return known.command;
-        }
-    }
-    return std::nullopt;
-}
-
-const std::vector<JobCommand>& AllJobCommands() {
-    static const std::vector<JobCommand> commands = [] {
-        std::vector<JobCommand> all;
-        for (const CommandName& known : CommandNames()) {
-            all.push_back(known.command);
-        }
-        return all;
-    }();
-    return commands;
-}
-
-QStringList CommandArguments(const Job& job) {
-    switch (job.command) {
-        case JobCommand::Containing:
-        case JobCommand::NotContaining:
-            return {job.text};
-        case JobCommand::Numbers:
-            return {job.numbers};
-        case JobCommand::Between:
-            return {job.startMarker, job.endMarker};
-        case JobCommand::All:
-        case JobCommand::TextSet:
-            break;
-    }
-    return {};
-}
-
-void SetCommandArguments(Job& job, const QStringList& arguments) {
-    switch (job.command) {
-        case JobCommand::Containing:
-        case JobCommand::NotContaining:
-            job.text = arguments.value(0);
-            break;
-        case JobCommand::Numbers:
-            job.numbers = arguments.value(0);
-            break;
-        case JobCommand::Between:
-            job.startMarker = arguments.value(0);
-            job.endMarker = arguments.value(1);
-            break;
-        case JobCommand::All:
-        case JobCommand::TextSet:
-            break;
-    }
-}
 
 Job ParseJob(const QByteArray& bytes, const QString& jobFolder, const QString& shownName) {
     return JobReader(jobFolder, shownName).read(bytes);
@@ -505,24 +416,22 @@ Job ParseJob(const QByteArray& bytes, const QString& jobFolder, const QString& s
 QByteArray JobFileText(const Job& job, const QString& jobFolder) {
     QList<QByteArray> fields;
     fields.append(Field(kVersion, QByteArray::number(kJobFileVersion)));
-    fields.append(Field(kCommand, JsonString(JobCommandName(job.command))));
-    if (job.command == JobCommand::TextSet) {
+    const CommandEntry& entry = EntryOf(job.command);
+    fields.append(Field(kCommand, JsonString(entry.name)));
+    for (const CommandText& text : entry.texts) {
+        fields.append(Field(text.jobField, JsonString(job.*text.field)));
+    }
+    if (entry.takesItems) {
         QList<QByteArray> items;
         for (const QString& item : job.items) {
             items.append(JsonString(item));
         }
         fields.append(Field(kItems, ListValue(items)));
-    } else {
-        const QStringList names = TextFields(job.command);
-        const QStringList texts = CommandArguments(job);
-        for (qsizetype k = 0; k < names.size(); ++k) {
-            fields.append(Field(names[k], JsonString(texts[k])));
-        }
     }
     fields.append(Field(kRemoveDuplicates, JsonBool(job.removeDuplicates)));
     fields.append(Field(kShowSourceFilename, JsonBool(job.showSourceFilename)));
     QList<QByteArray> inputs;
-    for (const JobInput& input : job.inputs) {
+    for (const RunInput& input : job.inputs) {
         inputs.append(InputValue(input, jobFolder));
     }
     fields.append(Field(kInputs, ListValue(inputs)));

@@ -7,55 +7,21 @@
 #include <vector>
 
 #include "core/failure.h"
+#include "extract/rundescription.h"
 
 namespace tallowin {
 
-// The six extraction commands, by the names a job file and the command line give them.
-enum class JobCommand { All, Containing, NotContaining, Numbers, Between, TextSet };
-
-QString JobCommandName(JobCommand command);  // "not-containing"
-std::optional<JobCommand> JobCommandFromName(const QString& name);
-const std::vector<JobCommand>& AllJobCommands();
-
-// One entry of a job's inputs, read in the order kept. A file is one row of the file list; a
-// folder is scanned anew at every run for files with its extension, and a list file (one path
-// per line, or NUL-separated) is read anew at every run, so each run finds what is there then.
-struct JobInput {
-    enum class Kind { File, Folder, List, List0 };
-    Kind kind = Kind::File;
-    QString path;  // absolute while held; relative to the job's folder where it lies inside it
-    // A folder's extension ("csv", "*"); for an archive found by a folder scan, the extension
-    // of the members read (null: every member).
-    QString extension;
-
-    bool operator==(const JobInput&) const = default;
-};
-
 enum class JobOutputFormat { None, Text, Xlsx };
 
-// Everything one extraction is set to do: its inputs, its command with the texts that command
-// takes, the two options and, if wanted, where its results are saved.
-struct Job {
-    std::vector<JobInput> inputs;
-    JobCommand command = JobCommand::All;
-    QString text;  // containing and not-containing
-    QString numbers;
-    QString startMarker;  // between
-    QString endMarker;
-    QStringList items;  // textset
-    bool removeDuplicates = false;
-    bool showSourceFilename = false;
+// A run kept in a job file: everything it is to do, and, if wanted, where its results are
+// saved. Input paths are absolute while held; a job file keeps those inside its folder
+// relative to it.
+struct Job : RunDescription {
     JobOutputFormat output = JobOutputFormat::None;
     QString outputPath;  // absolute while held, as the input paths
 
     bool operator==(const Job&) const = default;
 };
-
-// The texts of a job's command in the order the command line gives them: TEXT, LIST, or X
-// and Y; none for all and textset (whose items are a list of their own).
-QStringList CommandArguments(const Job& job);
-// Sets the texts of `job`'s command from its command-line arguments, in that order.
-void SetCommandArguments(Job& job, const QStringList& arguments);
 
 inline const QString kJobFileSuffix = QStringLiteral("tallowin");
 inline const QString kJobFilesFilter = QStringLiteral("Tallowin Jobs (*.tallowin)");
