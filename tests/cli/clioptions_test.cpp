@@ -249,11 +249,11 @@ TEST(InputsInGatherOrder, FilesThenListsThenFoldersWithTheLastExtension) {
         ParseCommandLine({u"all"_s, u"--folder"_s, u"logs"_s, u"--list0"_s, u"n0"_s, u"a.csv"_s,
                           u"--list"_s, u"l.txt"_s, u"--ext"_s, u"txt"_s, u"b.csv"_s});
     ASSERT_EQ(int(parsed.action), int(Action::Run)) << parsed.error.toStdString();
-    const std::vector<JobInput> expected = {{JobInput::Kind::File, u"a.csv"_s, {}},
-                                            {JobInput::Kind::File, u"b.csv"_s, {}},
-                                            {JobInput::Kind::List0, u"n0"_s, {}},
-                                            {JobInput::Kind::List, u"l.txt"_s, {}},
-                                            {JobInput::Kind::Folder, u"logs"_s, u"txt"_s}};
+    const std::vector<RunInput> expected = {{RunInput::Kind::File, u"a.csv"_s, {}},
+                                            {RunInput::Kind::File, u"b.csv"_s, {}},
+                                            {RunInput::Kind::List0, u"n0"_s, {}},
+                                            {RunInput::Kind::List, u"l.txt"_s, {}},
+                                            {RunInput::Kind::Folder, u"logs"_s, u"txt"_s}};
     EXPECT_TRUE(InputsInGatherOrder(parsed.options) == expected);
 }
 

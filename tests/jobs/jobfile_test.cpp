@@ -19,8 +19,8 @@ using testing::TempFolder;
 
 const QString kFolder = u"/home/ann/jobs"_s;
 
-JobInput File(const QString& path, const QString& members = {}) {
-    return {JobInput::Kind::File, path, members};
+RunInput File(const QString& path, const QString& members = {}) {
+    return {RunInput::Kind::File, path, members};
 }
 
 // Every field a job has, each command once, and texts that need escaping in JSON.
@@ -33,35 +33,35 @@ std::vector<RoundTripCase> RoundTripCases() {
     Job all;
     all.inputs = {File(kFolder + u"/data/a.csv"_s), File(u"/srv/logs/b.csv"_s)};
     Job containing;
-    containing.command = JobCommand::Containing;
+    containing.command = Command::Containing;
     containing.text = u"say \"hi\"\\ \t\r\n€ 𝄞"_s;
     containing.removeDuplicates = true;
-    containing.inputs = {{JobInput::Kind::Folder, kFolder + u"/logs"_s, u"*"_s},
-                         {JobInput::Kind::List, u"/etc/lists/files.txt"_s, {}},
-                         {JobInput::Kind::List0, kFolder + u"/names0"_s, {}}};
+    containing.inputs = {{RunInput::Kind::Folder, kFolder + u"/logs"_s, u"*"_s},
+                         {RunInput::Kind::List, u"/etc/lists/files.txt"_s, {}},
+                         {RunInput::Kind::List0, kFolder + u"/names0"_s, {}}};
     containing.output = JobOutputFormat::Text;
     containing.outputPath = kFolder + u"/out/found.txt"_s;
     Job notContaining;
-    notContaining.command = JobCommand::NotContaining;
+    notContaining.command = Command::NotContaining;
     notContaining.text = u",0,"_s;
     notContaining.showSourceFilename = true;
     // A name whose bytes are not UTF-8 holds them as lone surrogates.
     notContaining.inputs = {File(PathFromNativeBytes("/data/caf\xE9.csv")),
                             File(kFolder + u"/logs.zip"_s, u"csv"_s)};
     Job numbers;
-    numbers.command = JobCommand::Numbers;
+    numbers.command = Command::Numbers;
     numbers.numbers = u" 3, 1,3.5"_s;
     numbers.output = JobOutputFormat::Xlsx;
     numbers.outputPath = u"/tmp/numbers.xlsx"_s;
     Job between;
-    between.command = JobCommand::Between;
+    between.command = Command::Between;
     between.startMarker = u"<b>"_s;
     between.endMarker = QString();
     Job textSet;
-    textSet.command = JobCommand::TextSet;
+    textSet.command = Command::TextSet;
     textSet.items = {u"apple"_s, QString(), u"pear, \"ripe\""_s};
     Job noItems;
-    noItems.command = JobCommand::TextSet;
+    noItems.command = Command::TextSet;
     return {{"all", all},         {"containing", containing}, {"notContaining", notContaining},
             {"numbers", numbers}, {"between", between},       {"textSet", textSet},
             {"noItems", noItems}};
@@ -364,7 +364,7 @@ TEST(JobFile, AUtf8MarkIsSkipped) {
 TEST(JobFile, WrittenAndReadOnDisk) {
     TempFolder folder;
     Job job;
-    job.command = JobCommand::Numbers;
+    job.command = Command::Numbers;
     job.numbers = u"1,3"_s;
     job.inputs = {File(folder.filePath(u"data/a.csv"_s))};
     const QString path = folder.filePath(u"weekly.tallowin"_s);
