@@ -5,6 +5,7 @@
 
 #include "core/paths.h"
 #include "core/textfilereader.h"
+#include "extract/commandtable.h"
 #include "jobs/jobfile.h"
 #include "support/qtprinters.h"
 #include "support/testfiles.h"
@@ -399,15 +400,83 @@ TEST(JobFile, FilesThatCannotBeReadOrWrittenAreNamed) {
     EXPECT_FALSE(QDir(folder.filePath(u"no"_s)).exists());
 }
 
-TEST(JobCommands, NamesAreTheCommandLineNames) {
+// What each command takes, as the command line and job files name it.
+struct CommandShape {
+    const char* name;
+    QStringList jobFields;  // its texts, in the order of its command-line arguments
+    bool takesItems;
+};
+
+const CommandShape kCommandShapes[] = {
+    {"all", {}, false},
+    {"containing", {u"text"_s}, false},
+    {"not-containing", {u"text"_s}, false},
+    {"numbers", {u"numbers"_s}, false},
+    {"between", {u"start"_s, u"end"_s}, false},
+    {"textset", {}, true},
+};
+
+TEST(CommandTable, NamesEveryCommandOnceByItsCommandLineName) {
+    ASSERT_EQ(CommandTable().size(), std::size(kCommandShapes));
     QStringList names;
-    for (const JobCommand command : AllJobCommands()) {
-        names.append(JobCommandName(command));
-        EXPECT_EQ(JobCommandFromName(JobCommandName(command)), command);
+    for (size_t k = 0; k < CommandTable().size(); ++k) {
+        const CommandEntry& entry = CommandTable()[k];
+        const CommandShape& shape = kCommandShapes[k];
+        SCOPED_TRACE(shape.name);
+        names.append(entry.name);
+        EXPECT_EQ(entry.name, QString::fromUtf8(shape.name));
+        EXPECT_EQ(EntryNamed(entry.name), &entry);
+        EXPECT_EQ(&EntryOf(entry.command), &entry);
+        QStringList fields;
+        for (const CommandText& text : entry.texts) {
+            fields.append(text.jobField);
+        }
+        EXPECT_EQ(fields, shape.jobFields);
+        EXPECT_EQ(entry.takesItems, shape.takesItems);
+        EXPECT_NE(entry.run, nullptr);
     }
-    EXPECT_EQ(names, (QStringList{u"all"_s, u"containing"_s, u"not-containing"_s, u"numbers"_s,
-                                  u"between"_s, u"textset"_s}));
-    EXPECT_EQ(JobCommandFromName(u"All"_s), std::nullopt);
+    EXPECT_EQ(names.removeDuplicates(), 0);
+    for (const QString& unknown : {u"All"_s, u"grep"_s, QString(), u"containing "_s}) {
+        EXPECT_EQ(EntryNamed(unknown), nullptr) << unknown.toStdString();
+    }
+}
+
+// A command's texts set from its command-line arguments land in the fields the table names,
+// come back as the same arguments, and go through a job file under their field names.
+TEST(CommandTable, EveryCommandsTextsGoThroughItsArgumentsAndAJobFile) {
+    for (const CommandEntry& entry : CommandTable()) {
+        SCOPED_TRACE(entry.name.toStdString());
+        QStringList arguments;
+        for (size_t k = 0; k < entry.texts.size(); ++k) {
+            arguments.append(entry.name + u" text "_s + QString::number(k + 1));
+        }
+        Job job;
+        job.command = entry.command;
+        SetCommandArguments(job, arguments);
+        EXPECT_EQ(CommandArguments(job), arguments);
+        RunDescription expected;
+        expected.command = entry.command;
+        for (size_t k = 0; k < entry.texts.size(); ++k) {
+            expected.*entry.texts[k].field = arguments[qsizetype(k)];
+        }
+        EXPECT_EQ(static_cast<const RunDescription&>(job), expected);
+        if (entry.takesItems) {
+            job.items = {u"apple"_s, u"pear"_s};
+        }
+        job.inputs = {File(kFolder + u"/a.csv"_s)};
+
+        const QByteArray text = JobFileText(job, kFolder);
+        EXPECT_TRUE(text.contains("\"command\": \"" + entry.name.toUtf8() + "\"")) << text.data();
+        for (const CommandText& field : entry.texts) {
+            EXPECT_TRUE(text.contains("\"" + field.jobField.toUtf8() + "\": \"" +
+                                      (job.*field.field).toUtf8() + "\""))
+                << text.data();
+        }
+        EXPECT_EQ(text.contains("\"items\""), entry.takesItems) << text.data();
+        const Job again = ParseJob(text, kFolder, u"j"_s);
+        EXPECT_EQ(again, job);
+        EXPECT_EQ(CommandArguments(again), arguments);
+    }
 }
 
 }  // namespace
