@@ -165,8 +165,7 @@ TEST_F(CommandDifferential, BetweenMarkers) {
         QStringList expected;
         for (size_t f = 0; f < lines.size(); ++f) {
             const QString whole = ReadTextFileText(pathOf(f));
-            for (QStringView stretch :
-                 FindStretchesBetweenMarkers(whole, start, end)) {
+            for (QStringView stretch : FindStretchesBetweenMarkers(whole, start, end)) {
                 if (!stretch.isEmpty()) {
                     expected.append(pathOf(f) + u'|' + stretch.toString());
                 }
