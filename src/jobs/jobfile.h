@@ -8,6 +8,7 @@
 
 #include "core/failure.h"
 #include "extract/rundescription.h"
+#include "jobs/jobpaths.h"
 
 namespace tallowin {
 
@@ -52,15 +53,5 @@ Job ReadJobFile(const QString& path);
 // Writes the job file at `path` through a safe replace: the old file stays whole until the new
 // one is complete. Fails with a Failure naming the path.
 void WriteJobFile(const Job& job, const QString& path);
-
-// The absolute form of `path`, taken from `baseFolder` when relative, with "." parts and
-// doubled separators removed. A ".." part is kept: only the system knows what it leads back
-// to, since the part before it may be a symbolic link ("lnk/../a.csv" is the a.csv beside the
-// link's target, not the one beside the link). A final separator is kept too.
-QString AbsolutePath(const QString& path, const QString& baseFolder);
-// The folder relative paths of the job file at `jobPath` are taken from.
-QString JobFolder(const QString& jobPath);
-// The process's working folder, with its exact bytes (PathFromNativeBytes).
-QString WorkingFolder();
 
 }  // namespace tallowin

@@ -1,20 +1,16 @@
-#include "jobs/jobfile.h"
-
-#include <unistd.h>
-#include <QDir>
+// Reading a job file: every field checked as a version 1 job has it.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QJsonValue>
-#include <cerrno>
 
 #include "core/paths.h"
 #include "core/textfilereader.h"
 #include "extract/commandtable.h"
+#include "jobs/jobfields.h"
+#include "jobs/jobfile.h"
 #include "jobs/jsonkeys.h"
-#include "platform/filesystem.h"
-#include "results/replacingfile.h"
 
 using namespace Qt::StringLiterals;
 
@@ -22,37 +18,7 @@ namespace tallowin {
 
 namespace {
 
-// The field names of a job file.
-const QString kVersion = u"version"_s;
-const QString kCommand = u"command"_s;
-const QString& kItems = kItemsJobField;
-const QString kRemoveDuplicates = u"removeDuplicates"_s;
-const QString kShowSourceFilename = u"showSourceFilename"_s;
-const QString kInputs = u"inputs"_s;
-const QString kOutput = u"output"_s;
-const QString kFile = u"file"_s;
-const QString kFolder = u"folder"_s;
-const QString kList = u"list"_s;
-const QString kList0 = u"list0"_s;
-const QString kExtension = u"extension"_s;
-const QString kMembers = u"members"_s;
-const QString kFormat = u"format"_s;
-const QString kPath = u"path"_s;
-
-struct InputKindName {
-    RunInput::Kind kind;
-    QString name;
-};
-
-const std::vector<InputKindName>& InputKindNames() {
-    static const std::vector<InputKindName> names = {
-        {RunInput::Kind::File, kFile},
-        {RunInput::Kind::Folder, kFolder},
-        {RunInput::Kind::List, kList},
-        {RunInput::Kind::List0, kList0},
-    };
-    return names;
-}
+using namespace jobfields;
 
 // The fields of the texts a command takes, in the order of its command-line arguments; a text
 // set's one field is the list of its items.
@@ -333,119 +299,10 @@ private:
     QString m_shownName;
 };
 
-// True when the parts of a relative path never climb above where it starts: "lnk/../a.csv"
-// does not, "../a.csv" and "sub/../../a.csv" do.
-bool StaysBelow(QStringView relative) {
-    qsizetype depth = 0;
-    for (const QStringView part : relative.split(u'/', Qt::SkipEmptyParts)) {
-        depth += part == u".." ? -1 : 1;
-        if (depth < 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// A path inside the job's folder tree relative to it; any other as it is. A path that climbs
-// out of the folder through ".." is not inside it, so it stays absolute and still names the
-// same file when the folder is moved.
-QString StoredPath(const QString& path, const QString& jobFolder) {
-    if (path == jobFolder) {
-        return u"."_s;
-    }
-    const QString inside = jobFolder.endsWith(u'/') ? jobFolder : jobFolder + u'/';
-    if (!path.startsWith(inside)) {
-        return path;
-    }
-    const QString relative = path.sliced(inside.size());
-    if (relative.isEmpty()) {
-        return u"./"_s;  // the folder itself, named with its final separator
-    }
-    return StaysBelow(relative) ? relative : path;
-}
-
-// A JSON string, escaped as JSON wants it. A lone surrogate, which stands for a byte of a
-// name that is not UTF-8, is written as its \u escape, and so read back as it was.
-QByteArray JsonString(const QString& text) {
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return array.sliced(1, array.size() - 2);
-}
-
-QByteArray JsonBool(bool value) {
-    return value ? "true" : "false";
-}
-
-QByteArray Field(const QString& name, const QByteArray& value) {
-    return JsonString(name) + ": " + value;
-}
-
-// Each element on a line of its own, indented one step below the field.
-QByteArray ListValue(const QList<QByteArray>& elements) {
-    if (elements.isEmpty()) {
-        return "[]";
-    }
-    QByteArray list = "[\n";
-    for (qsizetype i = 0; i < elements.size(); ++i) {
-        list += "        " + elements[i] + (i + 1 < elements.size() ? ",\n" : "\n");
-    }
-    return list + "    ]";
-}
-
-QByteArray InputValue(const RunInput& input, const QString& jobFolder) {
-    QString kindName;
-    for (const InputKindName& candidate : InputKindNames()) {
-        if (candidate.kind == input.kind) {
-            kindName = candidate.name;
-        }
-    }
-    QByteArray value = "{" + Field(kindName, JsonString(StoredPath(input.path, jobFolder)));
-    if (input.kind == RunInput::Kind::Folder) {
-        value += ", " + Field(kExtension, JsonString(input.extension));
-    } else if (input.kind == RunInput::Kind::File && !input.extension.isNull()) {
-        value += ", " + Field(kMembers, JsonString(input.extension));
-    }
-    return value + "}";
-}
-
 }  // namespace
 
 Job ParseJob(const QByteArray& bytes, const QString& jobFolder, const QString& shownName) {
     return JobReader(jobFolder, shownName).read(bytes);
-}
-
-QByteArray JobFileText(const Job& job, const QString& jobFolder) {
-    QList<QByteArray> fields;
-    fields.append(Field(kVersion, QByteArray::number(kJobFileVersion)));
-    const CommandEntry& entry = EntryOf(job.command);
-    fields.append(Field(kCommand, JsonString(entry.name)));
-    for (const CommandText& text : entry.texts) {
-        fields.append(Field(text.jobField, JsonString(job.*text.field)));
-    }
-    if (entry.takesItems) {
-        QList<QByteArray> items;
-        for (const QString& item : job.items) {
-            items.append(JsonString(item));
-        }
-        fields.append(Field(kItems, ListValue(items)));
-    }
-    fields.append(Field(kRemoveDuplicates, JsonBool(job.removeDuplicates)));
-    fields.append(Field(kShowSourceFilename, JsonBool(job.showSourceFilename)));
-    QList<QByteArray> inputs;
-    for (const RunInput& input : job.inputs) {
-        inputs.append(InputValue(input, jobFolder));
-    }
-    fields.append(Field(kInputs, ListValue(inputs)));
-    if (job.output != JobOutputFormat::None) {
-        const QString format = job.output == JobOutputFormat::Text ? u"text"_s : u"xlsx"_s;
-        fields.append(Field(
-            kOutput, "{" + Field(kFormat, JsonString(format)) + ", " +
-                         Field(kPath, JsonString(StoredPath(job.outputPath, jobFolder))) + "}"));
-    }
-    QByteArray text = "{\n";
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        text += "    " + fields[i] + (i + 1 < fields.size() ? ",\n" : "\n");
-    }
-    return text + "}\n";
 }
 
 Job ReadJobFile(const QString& path) {
@@ -456,44 +313,6 @@ Job ReadJobFile(const QString& path) {
         throw JobFileError(failure.description());
     }
     return ParseJob(bytes, JobFolder(path), ShownPath(path));
-}
-
-void WriteJobFile(const Job& job, const QString& path) {
-    ReplacingFile file(path);
-    file.open();
-    file.write(JobFileText(job, JobFolder(path)));
-    file.commit();
-}
-
-QString AbsolutePath(const QString& path, const QString& baseFolder) {
-    const QString joined = path.startsWith(u'/') ? path : baseFolder + u'/' + path;
-    QStringList parts;
-    for (const QStringView part : QStringView(joined).split(u'/', Qt::SkipEmptyParts)) {
-        if (part != u".") {
-            parts.append(part.toString());
-        }
-    }
-    QString absolute = u'/' + parts.join(u'/');
-    // "a.csv/" and "a.csv/." name no file where "a.csv" names one: the final separator stays.
-    // A path of "." alone is the base folder as it is named.
-    if (!parts.isEmpty() && (path.endsWith(u'/') || path.endsWith(u"/."))) {
-        absolute += u'/';
-    }
-    return absolute;
-}
-
-QString JobFolder(const QString& jobPath) {
-    const QString absolute = AbsolutePath(jobPath, WorkingFolder());
-    const qsizetype slash = absolute.lastIndexOf(u'/');
-    return slash <= 0 ? u"/"_s : absolute.first(slash);
-}
-
-QString WorkingFolder() {
-    QByteArray folder;
-    // A working folder that cannot be named (removed, or below one that cannot be read) leaves
-    // relative paths as Qt resolves them.
-    return TheFileSystem().workingFolder(folder) == 0 ? PathFromNativeBytes(folder)
-                                                      : QDir::currentPath();
 }
 
 }  // namespace tallowin
