@@ -38,6 +38,10 @@ const std::vector<CommandName>& CommandNames() {
     return names;
 }
 
+// U+FEFF in UTF-8, and as a JSON escape.
+const QByteArray kUtf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");
+const QByteArray kMarkEscape = QByteArrayLiteral("\\ufeff");
+
 // The field names of a job file.
 const QString kVersion = u"version"_s;
 const QString kCommand = u"command"_s;
@@ -135,11 +139,16 @@ public:
 
     Job read(const QByteArray& bytes) {
         // A UTF-8 mark, as some editors write one, is no part of the JSON.
-        const QByteArray json = bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
+        const qsizetype skipped = bytes.startsWith(kUtf8Mark) ? kUtf8Mark.size() : 0;
+        // The JSON parser drops a U+FEFF that begins a text; its escape reads as itself.
+        QByteArray json = bytes.sliced(skipped);
+        json.replace(kUtf8Mark, kMarkEscape);
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(json, &error);
         if (error.error != QJsonParseError::NoError) {
-            const qsizetype offset = error.offset + (bytes.size() - json.size());
+            const qsizetype escapesBefore = json.first(error.offset).count(kMarkEscape);
+            const qsizetype offset =
+                skipped + error.offset - escapesBefore * (kMarkEscape.size() - kUtf8Mark.size());
             throw JobFileError(m_shownName + u": not valid JSON at "_s + PlaceOf(bytes, offset) +
                                u": "_s + error.errorString());
         }
@@ -391,8 +400,10 @@ QString StoredPath(const QString& path, const QString& jobFolder) {
 
 // A JSON string, escaped as JSON wants it. A lone surrogate, which stands for a byte of a
 // name that is not UTF-8, is written as its \u escape, and so read back as it was.
+// U+FEFF is written as its escape: the JSON parser would drop it at the start of a text.
 QByteArray JsonString(const QString& text) {
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    array.replace(kUtf8Mark, kMarkEscape);
     return array.sliced(1, array.size() - 2);
 }
 
