@@ -32,6 +32,11 @@ la_ssize_t AppendTo(archive* /*handle*/, void* bytes, const void* data, size_t s
 }
 
 QByteArray Compressed(QByteArrayView content, const char* filter) {
+    // libarchive's lz4 writer fails on no data at all; this is the frame the lz4 program
+    // writes for an empty input (with the checksum of the content).
+    if (content.isEmpty() && std::strcmp(filter, "lz4") == 0) {
+        return QByteArray::fromHex("04224d186440a700000000055dcc02");
+    }
     QByteArray out;
     archive* handle = archive_write_new();
     archive_write_add_filter_by_name(handle, filter);

@@ -105,12 +105,13 @@ public:
         }
         if (!m_started) {
             m_started = true;
-            if (!checkMagic()) {
-                return 0;
+            m_nothing = !checkMagic();
+            if (!m_nothing) {
+                begin();
             }
-            begin();
         }
-        return decode(into, wanted);
+        // A stream of no bytes at all is read as nothing, however often it is asked.
+        return m_nothing ? 0 : decode(into, wanted);
     }
 
 protected:
@@ -183,6 +184,7 @@ private:
     QByteArrayView m_pending;
     bool m_atEnd = false;
     bool m_started = false;
+    bool m_nothing = false;  // the stream had no bytes
     std::exception_ptr m_failure;
 };
 

@@ -3,6 +3,7 @@
 // The names a job file gives its fields and its kinds of input, shared by its reader and its
 // writer.
 
+#include <QByteArray>
 #include <QString>
 #include <vector>
 
@@ -12,6 +13,11 @@
 using namespace Qt::StringLiterals;
 
 namespace tallowin::jobfields {
+
+// U+FEFF in UTF-8, and as a JSON escape: the JSON parser drops a U+FEFF that begins a text, so
+// it is written as its escape and read from one.
+inline const QByteArray kUtf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");
+inline const QByteArray kMarkEscape = QByteArrayLiteral("\\ufeff");
 
 // The field names of a job file.
 inline const QString kVersion = u"version"_s;

@@ -76,11 +76,16 @@ public:
 
     Job read(const QByteArray& bytes) {
         // A UTF-8 mark, as some editors write one, is no part of the JSON.
-        const QByteArray json = bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
+        const qsizetype skipped = bytes.startsWith(kUtf8Mark) ? kUtf8Mark.size() : 0;
+        // The JSON parser drops a U+FEFF that begins a text; its escape reads as itself.
+        QByteArray json = bytes.sliced(skipped);
+        json.replace(kUtf8Mark, kMarkEscape);
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(json, &error);
         if (error.error != QJsonParseError::NoError) {
-            const qsizetype offset = error.offset + (bytes.size() - json.size());
+            const qsizetype escapesBefore = json.first(error.offset).count(kMarkEscape);
+            const qsizetype offset =
+                skipped + error.offset - escapesBefore * (kMarkEscape.size() - kUtf8Mark.size());
             throw JobFileError(m_shownName + u": not valid JSON at "_s + PlaceOf(bytes, offset) +
                                u": "_s + error.errorString());
         }

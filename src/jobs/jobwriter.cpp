@@ -49,8 +49,10 @@ QString StoredPath(const QString& path, const QString& jobFolder) {
 
 // A JSON string, escaped as JSON wants it. A lone surrogate, which stands for a byte of a
 // name that is not UTF-8, is written as its \u escape, and so read back as it was.
+// U+FEFF is written as its escape.
 QByteArray JsonString(const QString& text) {
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    array.replace(kUtf8Mark, kMarkEscape);
     return array.sliced(1, array.size() - 2);
 }
 

@@ -63,9 +63,14 @@ std::vector<RoundTripCase> RoundTripCases() {
     textSet.items = {u"apple"_s, QString(), u"pear, \"ripe\""_s};
     Job noItems;
     noItems.command = Command::TextSet;
+    // U+FEFF, which the JSON parser would drop at the start of a text.
+    Job marked;
+    marked.command = Command::Containing;
+    marked.text = u"\uFEFFid,name"_s;
+    marked.inputs = {File(kFolder + u"/\uFEFFdata/a.csv"_s), File(u"/\uFEFF.csv"_s)};
     return {{"all", all},         {"containing", containing}, {"notContaining", notContaining},
             {"numbers", numbers}, {"between", between},       {"textSet", textSet},
-            {"noItems", noItems}};
+            {"noItems", noItems}, {"marked", marked}};
 }
 
 class JobRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
@@ -360,6 +365,29 @@ TEST(JobFile, AUtf8MarkIsSkipped) {
         "\"text\": \"caf\xC3\xA9\", \"inputs\": []}",
         kFolder, u"j"_s);
     EXPECT_EQ(job.text, u"café"_s);
+}
+
+// Inside a text a U+FEFF is a character like any other, also where a text begins; an error
+// after one is placed in the file's own bytes.
+TEST(JobFile, AUtf8MarkInsideATextIsKept) {
+    const Job job = ParseJob(
+        "\xEF\xBB\xBF{\"version\": 1, \"command\": \"containing\", "
+        "\"text\": \"\xEF\xBB\xBFid\", \"inputs\": []}",
+        kFolder, u"j"_s);
+    EXPECT_EQ(job.text, u"\uFEFFid"_s);
+    // The same error six bytes further on than without the two marks.
+    const auto refusal = [](const QByteArray& bytes) {
+        try {
+            ParseJob(bytes, kFolder, u"j"_s);
+        } catch (const JobFileError& error) {
+            return error.description();
+        }
+        return u"taken"_s;
+    };
+    const QString plain = refusal("{\"text\": \"\", x}");
+    ASSERT_TRUE(plain.contains(u"line 1, column 15"_s)) << plain.toStdString();
+    EXPECT_EQ(refusal("{\"text\": \"\xEF\xBB\xBF\xEF\xBB\xBF\", x}"),
+              QString(plain).replace(u"column 15"_s, u"column 21"_s));
 }
 
 TEST(JobFile, WrittenAndReadOnDisk) {
