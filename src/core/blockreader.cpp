@@ -9,7 +9,7 @@
 #include "core/failure.h"
 #include "core/paths.h"
 #include "core/textfilereader.h"
-#include "platform/filesystem.h"
+#include "os/filesystem.h"
 
 namespace tallowin {
 

@@ -13,7 +13,7 @@
 #include "core/paths.h"
 #include "core/textdecoding.h"
 #include "core/textfilereader.h"
-#include "platform/filesystem.h"
+#include "os/filesystem.h"
 
 using namespace Qt::StringLiterals;
 

@@ -8,7 +8,7 @@
 #include "core/failure.h"
 #include "core/paths.h"
 #include "core/textdecoding.h"
-#include "platform/filesystem.h"
+#include "os/filesystem.h"
 
 using namespace Qt::StringLiterals;
 

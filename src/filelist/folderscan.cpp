@@ -10,7 +10,7 @@
 #include "core/failure.h"
 #include "core/inputreader.h"
 #include "core/paths.h"
-#include "platform/filesystem.h"
+#include "os/filesystem.h"
 
 using namespace Qt::StringLiterals;
 

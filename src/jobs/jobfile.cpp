@@ -12,7 +12,7 @@
 #include "core/paths.h"
 #include "core/textfilereader.h"
 #include "jobs/jsonkeys.h"
-#include "platform/filesystem.h"
+#include "os/filesystem.h"
 #include "results/replacingfile.h"
 
 using namespace Qt::StringLiterals;

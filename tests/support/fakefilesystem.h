@@ -8,8 +8,8 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/filesystem.h"
-#include "platform/posix/posixfilesystem.h"
+#include "os/filesystem.h"
+#include "os/posixfilesystem.h"
 
 namespace tallowin::testing {
 
