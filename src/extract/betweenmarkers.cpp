@@ -4,7 +4,6 @@
 
 #include "core/casefold.h"
 #include "core/errortrap.h"
-#include "core/textfilereader.h"
 #include "extract/inputwalk.h"
 
 using namespace Qt::StringLiterals;

@@ -9,8 +9,8 @@
 #include <QJsonValue>
 #include <cerrno>
 
+#include "core/fileopen.h"
 #include "core/paths.h"
-#include "core/textfilereader.h"
 #include "jobs/jsonkeys.h"
 #include "os/filesystem.h"
 #include "results/replacingfile.h"

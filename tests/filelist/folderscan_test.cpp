@@ -7,9 +7,9 @@
 #include <QFile>
 #include <QStringList>
 
+#include "core/fileopen.h"
 #include "core/listviewmodel.h"
 #include "core/paths.h"
-#include "core/textfilereader.h"
 #include "filelist/folderscan.h"
 #include "support/fakefilesystem.h"
 #include "support/fakes.h"

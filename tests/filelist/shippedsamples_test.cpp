@@ -4,9 +4,10 @@
 #include <QSet>
 
 #include "core/casefold.h"
+#include "core/fileopen.h"
 #include "core/textdecoding.h"
-#include "core/textfilereader.h"
 #include "filelist/folderscan.h"
+#include "support/textfilereader.h"
 
 using namespace Qt::StringLiterals;
 
