@@ -7,9 +7,9 @@
 
 #include "checksupport.h"
 #include "core/bytelinesearch.h"
-#include "core/casefold.h"
 #include "core/lines.h"
 #include "core/textdecoding.h"
+#include "core/textsearch.h"
 #include "extract/extractionrun.h"
 #include "extract/headlesshost.h"
 #include "extract/linecommands.h"

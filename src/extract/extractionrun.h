@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "core/blockreader.h"
-#include "core/casefold.h"
+#include "core/textsearch.h"
 #include "extract/extractionhost.h"
 #include "platform/platform.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/bytelinesearch.h"
-#include "core/casefold.h"
+#include "core/textsearch.h"
 
 namespace tallowin {
 

@@ -5,8 +5,8 @@
 
 #include <random>
 
-#include "core/casefold.h"
 #include "core/textdecoding.h"
+#include "core/textsearch.h"
 #include "extract/betweenmarkers.h"
 #include "extract/linecommands.h"
 #include "extract/linesbynumber.h"

@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QSet>
 
-#include "core/casefold.h"
 #include "core/fileopen.h"
 #include "core/textdecoding.h"
+#include "core/textsearch.h"
 #include "filelist/folderscan.h"
 #include "support/textfilereader.h"
 
