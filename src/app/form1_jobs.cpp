@@ -10,6 +10,7 @@
 #include "app/form1.h"
 #include "app/windowlook.h"
 #include "core/paths.h"
+#include "filelist/fileattributes.h"
 #include "filelist/filelistloader.h"
 #include "filelist/folderscan.h"
 #include "results/exportcommands.h"

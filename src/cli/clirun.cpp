@@ -19,6 +19,7 @@
 #include "extract/extractionrun.h"
 #include "extract/linecommands.h"
 #include "extract/linesbynumber.h"
+#include "filelist/fileattributes.h"
 #include "filelist/filelistloader.h"
 #include "filelist/folderscan.h"
 #include "jobs/jobfile.h"
