@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 
 #include "benchcorpus.h"
+#include "core/blockreader.h"
 #include "core/memorytuning.h"
-#include "core/textfilereader.h"
 #include "extract/commandtable.h"
 #include "extract/extractionrun.h"
 #include "extract/linecommands.h"
@@ -64,18 +64,19 @@ Corpus& SharedCorpus() {
     return corpus;
 }
 
-void BM_ReadTextFileLines(benchmark::State& state) {
+// Reading alone: every line of every file, decoded, block by block.
+void BM_ReadFileLines(benchmark::State& state) {
     Corpus& corpus = SharedCorpus();
     qsizetype lines = 0;
     for (auto _ : state) {
         for (const QString& path : corpus.paths) {
-            lines += ReadTextFileLines(path).size();
+            ForEachLineOfFile(path, [&](QStringView) { ++lines; });
         }
     }
     benchmark::DoNotOptimize(lines);
     state.SetBytesProcessed(state.iterations() * corpus.bytes());
 }
-BENCHMARK(BM_ReadTextFileLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFileLines)->Unit(benchmark::kMillisecond);
 
 void RunCommand(benchmark::State& state, const RunDescription& described) {
     Corpus& corpus = SharedCorpus();

@@ -7,9 +7,9 @@
 
 #include "checksupport.h"
 #include "core/bytelinesearch.h"
-#include "core/casefold.h"
+#include "core/lines.h"
 #include "core/textdecoding.h"
-#include "core/textfilereader.h"
+#include "core/textsearch.h"
 #include "extract/commandtable.h"
 #include "extract/extractionrun.h"
 #include "extract/linecommands.h"

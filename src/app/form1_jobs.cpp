@@ -11,6 +11,7 @@
 #include "app/windowlook.h"
 #include "core/paths.h"
 #include "extract/commandtable.h"
+#include "filelist/fileattributes.h"
 #include "filelist/filelistloader.h"
 #include "filelist/folderscan.h"
 #include "results/exportcommands.h"

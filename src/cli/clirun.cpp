@@ -24,7 +24,7 @@
 #include "filelist/filelistloader.h"
 #include "filelist/folderscan.h"
 #include "jobs/jobfile.h"
-#include "platform/filesystem.h"
+#include "os/filesystem.h"
 #include "results/clipboardcopy.h"
 #include "results/outputtargets.h"
 #include "results/replacingfile.h"

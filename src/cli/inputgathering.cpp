@@ -2,9 +2,10 @@
 
 #include "core/failure.h"
 #include "core/paths.h"
+#include "filelist/fileattributes.h"
 #include "filelist/filelistloader.h"
 #include "filelist/folderscan.h"
-#include "platform/filesystem.h"
+#include "os/filesystem.h"
 
 using namespace Qt::StringLiterals;
 

@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "core/failure.h"
-#include "platform/filesystem.h"
+#include "os/filesystem.h"
 #include "results/clipboardcopy.h"
 #include "results/replacingfile.h"
 #include "results/spreadsheetexport.h"

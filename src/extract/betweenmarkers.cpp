@@ -2,9 +2,8 @@
 
 #include <optional>
 
-#include "core/casefold.h"
 #include "core/errortrap.h"
-#include "core/textfilereader.h"
+#include "core/textsearch.h"
 #include "extract/inputwalk.h"
 
 using namespace Qt::StringLiterals;

@@ -5,7 +5,7 @@
 #include <QStringView>
 #include <vector>
 
-#include "core/casefold.h"
+#include "core/textsearch.h"
 #include "extract/extractionrun.h"
 
 namespace tallowin {

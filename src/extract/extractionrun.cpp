@@ -2,9 +2,9 @@
 
 #include "core/errortrap.h"
 #include "core/failure.h"
+#include "core/lines.h"
 #include "core/paths.h"
 #include "core/textdecoding.h"
-#include "core/textfilereader.h"
 #include "extract/inputwalk.h"
 #include "extract/longlines.h"
 #include "extract/resultsink.h"

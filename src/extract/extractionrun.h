@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "core/blockreader.h"
-#include "core/casefold.h"
 #include "core/errortrap.h"
+#include "core/textsearch.h"
 #include "extract/extractionhost.h"
 #include "extract/rundescription.h"
 #include "platform/platform.h"

@@ -1,7 +1,7 @@
 #include "extract/linecommands.h"
 
 #include "core/bytelinesearch.h"
-#include "core/casefold.h"
+#include "core/textsearch.h"
 #include "extract/resultsink.h"
 
 namespace tallowin {

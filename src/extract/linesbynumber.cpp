@@ -8,7 +8,7 @@
 
 #include "core/errortrap.h"
 #include "core/failure.h"
-#include "core/textfilereader.h"
+#include "core/lines.h"
 #include "extract/inputwalk.h"
 #include "extract/linecommands.h"
 #include "extract/longlines.h"

@@ -2,11 +2,12 @@
 
 #include <type_traits>
 
+#include "core/blockreader.h"
 #include "core/errortrap.h"
 #include "core/failure.h"
+#include "core/fileopen.h"
 #include "core/paths.h"
 #include "core/textdecoding.h"
-#include "core/textfilereader.h"
 #include "extract/inputwalk.h"
 #include "extract/longlines.h"
 #include "extract/resulttablegate.h"
@@ -255,13 +256,12 @@ QStringList StoredTextSetItems(const SettingsStore& settings) {
 }
 
 QStringList ReadTextSetItemFile(const QString& path) {
-    const TextLines lines = ReadTextFileLines(path);
     QStringList items;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (HoldsMoreThanBlanks(lines.at(i))) {
-            items.append(lines.lineAt(i));
+    ForEachLineOfFile(path, [&](QStringView line) {
+        if (HoldsMoreThanBlanks(line)) {
+            items.append(line.toString());
         }
-    }
+    });
     return items;
 }
 

@@ -3,7 +3,7 @@
 #include <QDir>
 
 #include "core/paths.h"
-#include "platform/filesystem.h"
+#include "os/filesystem.h"
 
 using namespace Qt::StringLiterals;
 

@@ -5,9 +5,8 @@
 
 #include <random>
 
-#include "core/casefold.h"
 #include "core/textdecoding.h"
-#include "core/textfilereader.h"
+#include "core/textsearch.h"
 #include "extract/betweenmarkers.h"
 #include "extract/linecommands.h"
 #include "extract/linesbynumber.h"
@@ -16,6 +15,7 @@
 #include "extract/textsets.h"
 #include "support/extractionfixture.h"
 #include "support/randomtext.h"
+#include "support/textfilereader.h"
 
 using namespace Qt::StringLiterals;
 

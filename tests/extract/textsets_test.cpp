@@ -3,7 +3,7 @@
 #include <random>
 
 #include "commandwindowfakes.h"
-#include "core/casefold.h"
+#include "core/textsearch.h"
 #include "extract/textsetmatcher.h"
 #include "extract/textsets.h"
 #include "support/extractionfixture.h"

@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFile>
 
+#include "core/fileopen.h"
 #include "core/paths.h"
-#include "core/textfilereader.h"
 #include "extract/commandtable.h"
 #include "jobs/jobfile.h"
 #include "support/qtprinters.h"

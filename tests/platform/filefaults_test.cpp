@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "extract/extractionrun.h"
-#include "platform/filesystem.h"
+#include "os/filesystem.h"
 #include "support/fakefilesystem.h"
 #include "support/fakehost.h"
 #include "support/fakes.h"
