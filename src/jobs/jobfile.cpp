@@ -146,7 +146,9 @@ public:
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(json, &error);
         if (error.error != QJsonParseError::NoError) {
-            const qsizetype escapesBefore = json.first(error.offset).count(kMarkEscape);
+            const qsizetype escapesBefore =
+                json.first(qBound(qsizetype(0), qsizetype(error.offset), json.size()))
+                    .count(kMarkEscape);
             const qsizetype offset =
                 skipped + error.offset - escapesBefore * (kMarkEscape.size() - kUtf8Mark.size());
             throw JobFileError(m_shownName + u": not valid JSON at "_s + PlaceOf(bytes, offset) +
