@@ -8,9 +8,9 @@
 
 #include "benchcorpus.h"
 #include "core/bytelinesearch.h"
-#include "core/casefold.h"
+#include "core/lines.h"
 #include "core/textdecoding.h"
-#include "core/textfilereader.h"
+#include "core/textsearch.h"
 
 using namespace Qt::StringLiterals;
 

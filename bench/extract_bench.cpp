@@ -6,11 +6,12 @@
 #include <QTemporaryDir>
 
 #include "benchcorpus.h"
+#include "core/blockreader.h"
 #include "core/memorytuning.h"
-#include "core/textfilereader.h"
+#include "extract/commandtable.h"
 #include "extract/extractionrun.h"
-#include "extract/headlesshost.h"
 #include "extract/linecommands.h"
+#include "extract/memoryroles.h"
 #include "platform/timeslicedyield.h"
 
 using namespace Qt::StringLiterals;
@@ -63,21 +64,21 @@ Corpus& SharedCorpus() {
     return corpus;
 }
 
-void BM_ReadTextFileLines(benchmark::State& state) {
+// Reading alone: every line of every file, decoded, block by block.
+void BM_ReadFileLines(benchmark::State& state) {
     Corpus& corpus = SharedCorpus();
     qsizetype lines = 0;
     for (auto _ : state) {
         for (const QString& path : corpus.paths) {
-            lines += ReadTextFileLines(path).size();
+            ForEachLineOfFile(path, [&](QStringView) { ++lines; });
         }
     }
     benchmark::DoNotOptimize(lines);
     state.SetBytesProcessed(state.iterations() * corpus.bytes());
 }
-BENCHMARK(BM_ReadTextFileLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFileLines)->Unit(benchmark::kMillisecond);
 
-void RunCommand(benchmark::State& state, bool dedupe,
-                const std::function<void(ExtractionContext&)>& command) {
+void RunCommand(benchmark::State& state, const RunDescription& described) {
     Corpus& corpus = SharedCorpus();
     SilentDialogs dialogs;
     NullServices services;
@@ -87,43 +88,44 @@ void RunCommand(benchmark::State& state, bool dedupe,
                       services, services, operations, {}};
     qsizetype results = 0;
     for (auto _ : state) {
-        HeadlessHost host(dedupe);
+        MemoryRoles host;
         for (const QString& path : corpus.paths) {
             host.inputFileList().appendRow(path);
         }
-        bool busy = false;
-        ExtractionContext context{host, platform, busy};
-        command(context);
+        const LiveRun run(described);
+        ExtractionContext context{host, platform, run};
+        Extract(context, u"Bench"_s);
         results = host.resultTable().size();
     }
     state.counters["results"] = double(results);
     state.SetBytesProcessed(state.iterations() * corpus.bytes());
 }
 
+RunDescription Described(Command command, const QString& text = {}, bool dedupe = false) {
+    RunDescription described;
+    described.command = command;
+    described.text = text;
+    described.removeDuplicates = dedupe;
+    return described;
+}
+
 void BM_ExtractAllLines(benchmark::State& state) {
-    RunCommand(state, false, [](ExtractionContext& c) { ExtractAllLines(c, u"Bench"_s); });
+    RunCommand(state, Described(Command::All));
 }
 BENCHMARK(BM_ExtractAllLines)->Unit(benchmark::kMillisecond);
 
 void BM_ExtractAllLinesDedupe(benchmark::State& state) {
-    RunCommand(state, true, [](ExtractionContext& c) { ExtractAllLines(c, u"Bench"_s); });
+    RunCommand(state, Described(Command::All, {}, true));
 }
 BENCHMARK(BM_ExtractAllLinesDedupe)->Unit(benchmark::kMillisecond);
 
-// The search text is taken for every line, as the window hands it from its text box.
 void BM_ExtractLinesContaining(benchmark::State& state) {
-    const QString text = u"PINEapple"_s;
-    RunCommand(state, false, [&](ExtractionContext& c) {
-        ExtractLinesContaining(c, u"Bench"_s, [&] { return text; });
-    });
+    RunCommand(state, Described(Command::Containing, u"PINEapple"_s));
 }
 BENCHMARK(BM_ExtractLinesContaining)->Unit(benchmark::kMillisecond);
 
 void BM_ExtractLinesNotContaining(benchmark::State& state) {
-    const QString text = u"PINEapple"_s;
-    RunCommand(state, false, [&](ExtractionContext& c) {
-        ExtractLinesNotContaining(c, u"Bench"_s, [&] { return text; });
-    });
+    RunCommand(state, Described(Command::NotContaining, u"PINEapple"_s));
 }
 BENCHMARK(BM_ExtractLinesNotContaining)->Unit(benchmark::kMillisecond);
 

@@ -7,8 +7,8 @@
 
 #include "benchcorpus.h"
 #include "core/bytelinesearch.h"
-#include "core/casefold.h"
 #include "core/textdecoding.h"
+#include "core/textsearch.h"
 #include "extract/textsetmatcher.h"
 
 using namespace tallowin;

@@ -25,8 +25,8 @@
 #include "app/form1.h"
 #include "core/memorytuning.h"
 #include "platform/problemreports.h"
-#include "platform/qt/qtplatform.h"
 #include "platform/timeslicedyield.h"
+#include "platform_qt/qtplatform.h"
 
 namespace {
 

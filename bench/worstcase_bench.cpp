@@ -16,10 +16,10 @@
 #include <string>
 
 #include "core/bytelinesearch.h"
-#include "core/casefold.h"
 #include "core/listviewmodel.h"
 #include "core/rowfilters.h"
 #include "core/textdecoding.h"
+#include "core/textsearch.h"
 #include "extract/betweenmarkers.h"
 #include "extract/textsetmatcher.h"
 

@@ -1,13 +1,21 @@
 #!/usr/bin/env python3
-"""Checks the include graph of src/: a file includes only its own folder and the layers below.
+"""Checks the include graph of src/: each folder is one library and includes only its own files
+and the folders it is declared to build on.
 
-Layers, lowest first:
-  0  platform/filesystem.h, platform/posix/   the operating system's file calls
-  1  core/
-  2  platform/ (with platform/qt/)
-  3  extract/, filelist/, results/            the commands; siblings never include each other
-  4  jobs/                                     job files, over the commands' inputs and outputs
-  5  app/, cli/                               the two front-ends, which never include each other
+The folders, lowest first, and what each may include (besides itself):
+  os           -                                     the operating system's file calls
+  core         os                                    text reading, folding, rows, paths
+  platform     os core                               interfaces, roles, long operations
+  platform_qt  os core platform                      the Qt implementations of platform
+  extract      os core platform                      the extraction commands
+  filelist     os core platform                      file list, folder scan, sample files
+  results      os core platform                      exports and result commands
+  jobs         os core platform extract filelist results
+  app          every folder above but cli            the windows
+  cli          every folder above but app and platform_qt (the command line has services of
+               its own and never links the Qt implementations)
+A folder may only build on folders listed before it, so the graph has no circle and the
+commands (extract, filelist, results) never include each other, nor do the two front-ends.
 Inside app/, the marker and text-set windows (form2, form3) and the window base they share
 never include the main window (form1). Prints every include that breaks a rule; exit 1 if any.
 """
@@ -18,40 +26,59 @@ import sys
 ROOT = pathlib.Path(__file__).resolve().parent.parent / "src"
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
+COMMAND_BASE = ("os", "core", "platform")
+FOLDERS = {
+    "os": (),
+    "core": ("os",),
+    "platform": ("os", "core"),
+    "platform_qt": ("os", "core", "platform"),
+    "extract": COMMAND_BASE,
+    "filelist": COMMAND_BASE,
+    "results": COMMAND_BASE,
+    "jobs": COMMAND_BASE + ("extract", "filelist", "results"),
+    "app": COMMAND_BASE + ("platform_qt", "extract", "filelist", "results", "jobs"),
+    "cli": COMMAND_BASE + ("extract", "filelist", "results", "jobs"),
+}
 
-def unit(path: str) -> tuple[int, str]:
-    """The layer and the folder a path of src/ belongs to."""
-    if path.startswith("platform/filesystem") or path.startswith("platform/posix/"):
-        return 0, "os"
+
+def folder_of(path: str) -> str:
+    """The folder (library) a path of src/ belongs to."""
     folder = path.split("/", 1)[0]
-    layers = {"core": 1, "platform": 2, "extract": 3, "filelist": 3, "results": 3,
-              "jobs": 4, "app": 5, "cli": 5}
-    if folder not in layers:
-        raise SystemExit(f"{path}: not in a known layer")
-    return layers[folder], folder
+    if folder not in FOLDERS:
+        raise SystemExit(f"{path}: not in a known folder")
+    return folder
+
+
+def table_errors() -> list[str]:
+    """Folders that build on a folder listed after them, which would allow a circle."""
+    order = list(FOLDERS)
+    return [f"{folder} builds on {base}, which is not below it"
+            for folder, bases in FOLDERS.items() for base in bases
+            if base not in FOLDERS or order.index(base) >= order.index(folder)]
+
+
+def include_errors(source: str, number: int, target: str) -> list[str]:
+    folder, target_folder = folder_of(source), folder_of(target)
+    if target_folder == folder:
+        own_window = re.match(r"app/(form2|form3|commandwindow)", source)
+        if own_window and target.startswith("app/form1"):
+            return [f"{source}:{number}: {target} (a command window includes the main window)"]
+        return []
+    if target_folder not in FOLDERS[folder]:
+        return [f"{source}:{number}: {target} ({folder} does not build on {target_folder})"]
+    return []
 
 
 def main() -> int:
-    broken = []
+    broken = table_errors()
     files = [p for p in ROOT.rglob("*") if p.suffix in (".h", ".cpp")]
     for file in sorted(files):
         source = file.relative_to(ROOT).as_posix()
-        layer, folder = unit(source)
         for number, line in enumerate(file.read_text(encoding="utf-8").splitlines(), 1):
             match = INCLUDE.match(line)
             if not match or not (ROOT / match.group(1)).exists():
                 continue  # a generated or outside header
-            target = match.group(1)
-            target_layer, target_folder = unit(target)
-            if target_folder == folder:
-                own_window = re.match(r"app/(form2|form3|commandwindow)", source)
-                if own_window and target.startswith("app/form1"):
-                    broken.append(f"{source}:{number}: {target} (a command window includes the "
-                                  "main window)")
-                continue
-            if target_layer >= layer:
-                broken.append(f"{source}:{number}: {target} (layer {target_layer} from layer "
-                              f"{layer})")
+            broken += include_errors(source, number, match.group(1))
     for line in broken:
         print(line)
     print(f"include graph: {len(files)} files, {len(broken)} includes out of place")

@@ -4,12 +4,11 @@
 #include <QStringList>
 
 #include "checksupport.h"
-#include "cli/cliwindows.h"
 #include "core/blockreader.h"
 #include "core/textdecoding.h"
 #include "extract/betweenmarkers.h"
 #include "extract/extractionrun.h"
-#include "extract/headlesshost.h"
+#include "extract/memoryroles.h"
 #include "extract/resultsink.h"
 #include "fuzzchecks.h"
 #include "quietplatform.h"
@@ -85,13 +84,16 @@ void CheckRun(QByteArrayView bytes, const QString& start, const QString& end,
     expected.removeAll(QString());
     WriteScratchFile(bytes);
     QuietPlatform quiet;
-    HeadlessHost host;
+    MemoryRoles host;
     host.inputFileList().appendRow(ScratchFilePath());
     KeptStretches results;
-    bool busy = false;
-    ExtractionContext context{host, quiet.platform, busy, &results, blockBytes};
-    CliMarkerWindow window(start, end);
-    RunBetweenMarkers(context, window, QStringLiteral("fuzz"));
+    RunDescription described;
+    described.command = Command::Between;
+    described.startMarker = start;
+    described.endMarker = end;
+    const LiveRun run(described);
+    ExtractionContext context{host, quiet.platform, run, &results, blockBytes};
+    RunBetweenMarkers(context, QStringLiteral("fuzz"));
     if (results.texts != expected) {
         Disagree("the stretches the marker command finds in the file", results.texts.join(u'|'),
                  expected.join(u'|'));

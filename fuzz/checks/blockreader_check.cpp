@@ -5,8 +5,8 @@
 
 #include "checksupport.h"
 #include "core/blockreader.h"
+#include "core/lines.h"
 #include "core/textdecoding.h"
-#include "core/textfilereader.h"
 #include "fuzzchecks.h"
 
 namespace tallowin::fuzz {

@@ -7,12 +7,13 @@
 
 #include "checksupport.h"
 #include "core/bytelinesearch.h"
-#include "core/casefold.h"
+#include "core/lines.h"
 #include "core/textdecoding.h"
-#include "core/textfilereader.h"
+#include "core/textsearch.h"
+#include "extract/commandtable.h"
 #include "extract/extractionrun.h"
-#include "extract/headlesshost.h"
 #include "extract/linecommands.h"
+#include "extract/memoryroles.h"
 #include "extract/resultsink.h"
 #include "extract/textsetmatcher.h"
 #include "fuzzchecks.h"
@@ -149,17 +150,15 @@ void CheckCommands(QByteArrayView block, const QString& searchText, qsizetype bl
     WriteScratchFile(block);
     for (const bool keepContaining : {true, false}) {
         QuietPlatform quiet;
-        HeadlessHost host;
+        MemoryRoles host;
         host.inputFileList().appendRow(ScratchFilePath());
         KeptResults results;
-        bool busy = false;
-        ExtractionContext context{host, quiet.platform, busy, &results, blockBytes};
-        const auto text = [&searchText] { return searchText; };
-        if (keepContaining) {
-            ExtractLinesContaining(context, QStringLiteral("fuzz"), text);
-        } else {
-            ExtractLinesNotContaining(context, QStringLiteral("fuzz"), text);
-        }
+        RunDescription described;
+        described.command = keepContaining ? Command::Containing : Command::NotContaining;
+        described.text = searchText;
+        const LiveRun run(described);
+        ExtractionContext context{host, quiet.platform, run, &results, blockBytes};
+        Extract(context, QStringLiteral("fuzz"));
         const QStringList& expected = keepContaining ? containing : others;
         if (results.texts != expected) {
             Disagree(keepContaining ? "the lines the command finds containing the text"

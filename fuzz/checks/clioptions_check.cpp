@@ -13,18 +13,18 @@ namespace {
 
 struct CommandName {
     QString name;
-    CliCommand command;
+    Command command;
     qsizetype arguments;
 };
 
 const CommandName* FindCommand(const QString& name) {
     static const CommandName commands[] = {
-        {u"all"_s, CliCommand::All, 0},
-        {u"containing"_s, CliCommand::Containing, 1},
-        {u"not-containing"_s, CliCommand::NotContaining, 1},
-        {u"numbers"_s, CliCommand::Numbers, 1},
-        {u"between"_s, CliCommand::Between, 2},
-        {u"textset"_s, CliCommand::TextSet, 0},
+        {u"all"_s, Command::All, 0},
+        {u"containing"_s, Command::Containing, 1},
+        {u"not-containing"_s, Command::NotContaining, 1},
+        {u"numbers"_s, Command::Numbers, 1},
+        {u"between"_s, Command::Between, 2},
+        {u"textset"_s, Command::TextSet, 0},
     };
     for (const CommandName& command : commands) {
         if (command.name == name) {
@@ -118,7 +118,7 @@ void CheckRun(const QStringList& arguments, const CliOptions& options) {
         Disagree("a run of an unknown command or with the wrong number of its arguments",
                  options.commandName, arguments.join(u' '));
     }
-    if (options.command != CliCommand::TextSet && !options.itemSources.empty()) {
+    if (options.command != Command::TextSet && !options.itemSources.empty()) {
         Disagree("text set items for another command", arguments.join(u' '), {});
     }
     if (options.nullTerminated && options.clipboardFormat) {

@@ -11,7 +11,7 @@
 #include "checksupport.h"
 #include "core/failure.h"
 #include "core/inputreader.h"
-#include "core/textfilereader.h"
+#include "core/lines.h"
 #include "fuzzchecks.h"
 
 namespace tallowin::fuzz {

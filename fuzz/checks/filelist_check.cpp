@@ -3,9 +3,9 @@
 
 #include "checksupport.h"
 #include "core/failure.h"
+#include "core/lines.h"
 #include "core/listviewmodel.h"
 #include "core/textdecoding.h"
-#include "core/textfilereader.h"
 #include "filelist/filelistloader.h"
 #include "fuzzchecks.h"
 #include "quietplatform.h"

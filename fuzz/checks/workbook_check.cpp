@@ -6,10 +6,10 @@
 
 #include "checksupport.h"
 #include "core/failure.h"
+#include "core/lines.h"
 #include "core/listviewmodel.h"
 #include "core/paths.h"
 #include "core/textdecoding.h"
-#include "core/textfilereader.h"
 #include "fuzzchecks.h"
 #include "platform/timeslicedyield.h"
 #include "results/spreadsheetexport.h"

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "platform/platform.h"
+#include "platform/roles.h"
 
 class QCloseEvent;
 class QPushButton;
@@ -14,11 +15,15 @@ namespace tallowin {
 // What the marker and text-set windows share: they open modeless without an owner, take the
 // button-face look and the hand pointer over their buttons, show their own busy pointer, and
 // hide instead of closing while the program goes on.
-class CommandWindow : public QWidget {
+class CommandWindow : public QWidget, public BusyIndicator {
     Q_OBJECT
 
 public:
     CommandWindow(Platform& platform, const QString& name, const QString& caption);
+
+    // The pointer a run of this window shows.
+    void setBusyPointer(bool busy) override { setWindowBusyPointer(busy); }
+    bool isBusyPointer() const override { return m_busyPointer; }
 
     // Trapped: a close request hides the window while AppClosing is false.
     void Form_QueryUnload(QCloseEvent* event);

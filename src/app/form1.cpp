@@ -25,6 +25,7 @@
 #include "app/windowlayout.h"
 #include "app/windowlook.h"
 #include "core/errortrap.h"
+#include "extract/commandtable.h"
 #include "filelist/samplefiles.h"
 
 using namespace Qt::StringLiterals;
@@ -127,8 +128,8 @@ void Form1::buildWindow() {
     auto* commandGroup = new QGroupBox(u"Extract"_s);
     m_commandGrid = new QGridLayout(commandGroup);
     m_commandGrid->setColumnStretch(2, 1);
-    PushButton13 =
-        MakeButton(this, u"PushButton13"_s, u"Extract All Lines"_s, &Form1::PushButton13_Click);
+    PushButton13 = MakeButton(this, u"PushButton13"_s, EntryOf(Command::All).caption,
+                              &Form1::PushButton13_Click);
     m_commandGrid->addWidget(PushButton13, 0, 1);
     Text1 = MakeTextBox(u"Text1"_s, u"Text to find (case is ignored)"_s);
     Text2 = MakeTextBox(u"Text2"_s, u"Text to leave out (case is ignored)"_s);
@@ -211,6 +212,13 @@ void Form1::connectHandlers() {
     connect(Text1, &QLineEdit::textChanged, this, [this] { Text1_Change(); });
     connect(Text2, &QLineEdit::textChanged, this, [this] { Text2_Change(); });
     connect(Text5, &QLineEdit::textChanged, this, [this] { Text5_Change(); });
+    // A run going on takes every change of its texts and options from its next line.
+    for (QCheckBox* option : {Check1, Check14}) {
+        connect(option, &QCheckBox::stateChanged, this, [this] { m_runs.refresh(); });
+    }
+    for (QLineEdit* box : {Text1, Text2, Text5}) {
+        connect(box, &QLineEdit::textChanged, this, [this] { m_runs.refresh(); });
+    }
     connect(&m_inputFiles, &ListViewModel::columnWidthChanged, this,
             [this](int column, int twips) { applyColumnWidth(ListView1, column, twips); });
     connect(&m_results, &ListViewModel::columnWidthChanged, this,
@@ -446,9 +454,8 @@ void Form1::PushButton13_Click() {
     if (refusedWhileResultsInUse()) {
         return;
     }
-    m_lastCommand = JobCommand::All;
-    ExtractionContext context = extractionContext();
-    ExtractAllLines(context, u"Form1.PushButton13_Click"_s);
+    m_lastCommand = Command::All;
+    m_runs.run(Command::All, {*this, m_platform, &IsBusy}, u"Form1.PushButton13_Click"_s);
 }
 
 }  // namespace tallowin

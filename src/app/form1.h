@@ -8,6 +8,7 @@
 #include "app/form2.h"
 #include "app/form3.h"
 #include "app/reportlistview.h"
+#include "app/windowruns.h"
 #include "core/listviewmodel.h"
 #include "extract/extractionhost.h"
 #include "extract/extractionrun.h"
@@ -56,8 +57,6 @@ public:
     // The roles it plays for the commands.
     ListViewModel& inputFileList() override { return m_inputFiles; }
     ListViewModel& resultTable() override { return m_results; }
-    bool removeDuplicates() const override;
-    bool showSourceFilename() const override;
     void setResultTableEnabled(bool enabled) override;
     void setProgressValue(double percent) override;
     void setProgressText(const QString& text) override;
@@ -68,7 +67,14 @@ public:
     double progressValue() const { return m_progressValue; }
     QString progressText() const { return m_progressText; }
     Platform& platform() { return m_platform; }
-    ExtractionContext extractionContext() { return {*this, m_platform, IsBusy}; }
+    // "Remove duplicate results" and "Show source filename next to extracted text".
+    bool removeDuplicates() const;
+    bool showSourceFilename() const;
+    // What running `command` would do as the controls stand now; the inputs are left out (a
+    // run reads the file list itself).
+    RunDescription describeRun(Command command) const;
+    // The runs going on, which take every change of the controls that describe them.
+    WindowRuns& runs() { return m_runs; }
 
     // Handlers.
     void Form_Load();
@@ -159,8 +165,15 @@ private:
     void addLineCommandsAndResultOperations();
     void addLineCommandButtons();
     void addResultOperationButtons();
+    // Runs one of the four commands of this window, as the handler at `location`.
+    void runLineCommand(Command command, const QString& location);
+    // The text of the box the settings key names: the main window's boxes, and the marker
+    // window's (its stored text while it was never shown).
+    QString boxText(const QString& key) const;
+    void setBoxText(const QString& key, const QString& text);
 
     Platform& m_platform;
+    WindowRuns m_runs{[this](Command command) { return describeRun(command); }};
     ListViewModel m_inputFiles;
     ListViewModel m_results;
     QCursor m_handPointer;
@@ -261,9 +274,9 @@ public:
     QPushButton* SaveJobButton = nullptr;
     QPushButton* OpenJobButton = nullptr;
     // The command run last, which a saved job runs unless the user picks another.
-    JobCommand lastCommand() const { return m_lastCommand; }
+    Command lastCommand() const { return m_lastCommand; }
     // The job the window is set to do, running `command`, to be saved at `path`.
-    Job currentJob(JobCommand command, const QString& path) const;
+    Job currentJob(Command command, const QString& path) const;
     // Sets the file list, the texts, the options and the text-set items as `job`, opened from
     // `path`, holds them, as if the user had typed them; the folders and list files it names
     // are read now.
@@ -271,9 +284,8 @@ public:
 
 private:
     void setUpJobs();
-    QString commandCaption(JobCommand command) const;
-    void addJobInputs(const std::vector<JobInput>& inputs);
-    JobCommand m_lastCommand = JobCommand::All;
+    void addJobInputs(const std::vector<RunInput>& inputs);
+    Command m_lastCommand = Command::All;
     // The job file opened last and the output it names, which the window neither shows nor
     // changes: a job saved again to that file keeps it, a job saved elsewhere has none.
     QString m_openedJobPath;

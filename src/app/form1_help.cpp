@@ -6,6 +6,7 @@
 #include "app/windowlayout.h"
 #include "app/windowlook.h"
 #include "core/errortrap.h"
+#include "extract/commandtable.h"
 #include "extract/helptexts.h"
 
 using namespace Qt::StringLiterals;
@@ -34,12 +35,11 @@ void ShowModeless(QWidget* window) {
 void Form1::buildHelpAndWindowButtons() {
     PushButton10 = MakeButton(this, u"PushButton10"_s, u"Help >"_s, &Form1::PushButton10_Click);
     PushButton16 = MakeButton(this, u"PushButton16"_s, u"Help >"_s, &Form1::PushButton16_Click);
-    PushButton4 = MakeButton(this, u"PushButton4"_s, u"Extract Between X and Y (Repeatedly)"_s,
+    PushButton4 = MakeButton(this, u"PushButton4"_s, EntryOf(Command::Between).caption,
                              &Form1::PushButton4_Click);
     PushButton17 = MakeButton(this, u"PushButton17"_s, u"Help >"_s, &Form1::PushButton17_Click);
-    PushButton15 =
-        MakeButton(this, u"PushButton15"_s, u"Extract Lines Containing These Text Sets"_s,
-                   &Form1::PushButton15_Click);
+    PushButton15 = MakeButton(this, u"PushButton15"_s, EntryOf(Command::TextSet).caption,
+                              &Form1::PushButton15_Click);
     PushButton22 = MakeButton(this, u"PushButton22"_s, u"Help"_s, &Form1::PushButton22_Click);
     m_commandGrid->addWidget(PushButton10, 3, 0);
     m_commandGrid->addWidget(PushButton16, 4, 0);
@@ -54,10 +54,10 @@ void Form1::PushButton4_Click() {
     trap.step(100, [&] {
         const bool first = !m_form2;
         if (first) {
-            m_form2 = std::make_unique<Form2>(*this, m_platform);
+            m_form2 = std::make_unique<Form2>(*this, m_runs, m_platform);
             m_form2->Form_Load();
             connect(m_form2.get(), &Form2::extractionStarted, this,
-                    [this] { m_lastCommand = JobCommand::Between; });
+                    [this] { m_lastCommand = Command::Between; });
         }
         ShowModeless(m_form2.get());
         // Placed once shown, when its frame is known; later it opens where it was left.
@@ -72,10 +72,10 @@ void Form1::PushButton15_Click() {
     trap.step(100, [&] {
         const bool first = !m_form3;
         if (first) {
-            m_form3 = std::make_unique<Form3>(*this, m_platform);
+            m_form3 = std::make_unique<Form3>(*this, m_runs, m_platform);
             m_form3->Form_Load();
             connect(m_form3.get(), &Form3::extractionStarted, this,
-                    [this] { m_lastCommand = JobCommand::TextSet; });
+                    [this] { m_lastCommand = Command::TextSet; });
         }
         ShowModeless(m_form3.get());
         // Placed once shown, when its frame is known; later it opens where it was left.

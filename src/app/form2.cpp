@@ -9,6 +9,7 @@
 #include "app/appstate.h"
 #include "app/windowlook.h"
 #include "core/errortrap.h"
+#include "extract/commandtable.h"
 #include "extract/helptexts.h"
 
 using namespace Qt::StringLiterals;
@@ -27,8 +28,10 @@ QGroupBox* MakeFrame(const QString& name, const QString& caption, QLineEdit* con
 
 }  // namespace
 
-Form2::Form2(ExtractionHost& host, Platform& platform)
-    : CommandWindow(platform, u"Form2"_s, u"Extract Between X and Y (Repeatedly)"_s), m_host(host) {
+Form2::Form2(ExtractionHost& host, WindowRuns& runs, Platform& platform)
+    : CommandWindow(platform, u"Form2"_s, EntryOf(Command::Between).caption),
+      m_host(host),
+      m_runs(runs) {
     buildWindow();
     connectHandlers();
 }
@@ -76,10 +79,6 @@ QString Form2::endMarker() const {
     return Text4->text();
 }
 
-bool Form2::programEnding() const {
-    return AppClosing;
-}
-
 void Form2::Form_Load() {
     ErrorTrap trap(m_platform.errors, u"Form2.Form_Load"_s);
     trap.step(100, [&] { applyLook(); });
@@ -89,17 +88,19 @@ void Form2::Form_Load() {
 
 void Form2::Text3_Change() {
     m_platform.settings.write(kStartMarkerKey, Text3->text());
+    m_runs.refresh();
 }
 
 void Form2::Text4_Change() {
     m_platform.settings.write(kEndMarkerKey, Text4->text());
+    m_runs.refresh();
 }
 
 void Form2::PushButton4_Click() {
     Q_EMIT extractionStarted();
     runStoppable(IsBusy, [&] {
-        ExtractionContext context{m_host, m_platform, IsBusy};
-        RunBetweenMarkers(context, *this, u"Form2.PushButton4_Click"_s);
+        m_runs.run(Command::Between, {m_host, m_platform, &IsBusy, this},
+                   u"Form2.PushButton4_Click"_s);
     });
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "app/commandwindow.h"
-#include "extract/betweenmarkers.h"
+#include "app/windowruns.h"
+#include "extract/extractionhost.h"
 
 class QGroupBox;
 class QLineEdit;
@@ -15,17 +16,14 @@ inline const QString kEndMarkerKey = QStringLiteral("EndWith");
 
 // "Extract Between X and Y (Repeatedly)": the marker window. It reads the main window's file
 // list and options and fills the main window's results table.
-class Form2 final : public CommandWindow, public MarkerWindow {
+class Form2 final : public CommandWindow {
     Q_OBJECT
 
 public:
-    Form2(ExtractionHost& host, Platform& platform);
+    Form2(ExtractionHost& host, WindowRuns& runs, Platform& platform);
 
-    // MarkerWindow
-    QString startMarker() const override;
-    QString endMarker() const override;
-    void setBusyPointer(bool busy) override { setWindowBusyPointer(busy); }
-    bool programEnding() const override;
+    QString startMarker() const;
+    QString endMarker() const;
 
     // Handlers.
     void Form_Load();
@@ -56,6 +54,7 @@ private:
     void connectHandlers();
 
     ExtractionHost& m_host;
+    WindowRuns& m_runs;
 };
 
 }  // namespace tallowin

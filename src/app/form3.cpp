@@ -10,6 +10,7 @@
 #include "app/appstate.h"
 #include "app/windowlook.h"
 #include "core/errortrap.h"
+#include "extract/commandtable.h"
 #include "extract/helptexts.h"
 #include "filelist/filelistcommands.h"
 #include "platform/dialogs.h"
@@ -18,11 +19,16 @@ using namespace Qt::StringLiterals;
 
 namespace tallowin {
 
-void ComboTextSetList::attach(QComboBox* combo) {
+void ComboTextSetList::attach(QComboBox* combo, std::function<void()> onChange) {
     m_combo = combo;
     // Every change of the list, by whatever route, tells a run to look at the items again.
     QAbstractItemModel* model = combo->model();
-    const auto changed = [this] { ++m_revision; };
+    const auto changed = [this, onChange = std::move(onChange)] {
+        ++m_revision;
+        if (onChange) {
+            onChange();
+        }
+    };
     QObject::connect(model, &QAbstractItemModel::rowsInserted, combo, changed);
     QObject::connect(model, &QAbstractItemModel::rowsRemoved, combo, changed);
     QObject::connect(model, &QAbstractItemModel::rowsMoved, combo, changed);
@@ -45,11 +51,12 @@ void ComboTextSetList::appendItem(const QString& item) {
     m_combo->setCurrentIndex(selected);
 }
 
-Form3::Form3(ExtractionHost& host, Platform& platform)
-    : CommandWindow(platform, u"Form3"_s, u"Extract Lines Containing These Text Sets"_s),
-      m_host(host) {
+Form3::Form3(ExtractionHost& host, WindowRuns& runs, Platform& platform)
+    : CommandWindow(platform, u"Form3"_s, EntryOf(Command::TextSet).caption),
+      m_host(host),
+      m_runs(runs) {
     buildWindow();
-    m_items.attach(Combo1);
+    m_items.attach(Combo1, [this] { m_runs.refresh(); });
 }
 
 void Form3::buildWindow() {
@@ -89,10 +96,6 @@ void Form3::buildWindow() {
     layout->addStretch(1);
     layout->addLayout(bottomRow);
     resize(520, sizeHint().height());
-}
-
-bool Form3::programEnding() const {
-    return AppClosing;
 }
 
 void Form3::Form_Load() {
@@ -151,8 +154,13 @@ void Form3::PushButton3_Click() {
 void Form3::PushButton4_Click() {
     Q_EMIT extractionStarted();
     runStoppable(IsBusy, [&] {
-        ExtractionContext context{m_host, m_platform, IsBusy};
-        RunTextSets(context, *this, u"Form3.PushButton4_Click"_s);
+        const QString location = u"Form3.PushButton4_Click"_s;
+        // A run that went past its checks closes the window (it hides while the program goes
+        // on).
+        if (m_runs.run(Command::TextSet, {m_host, m_platform, &IsBusy, this}, location)) {
+            ErrorTrap trap(m_platform.errors, location);
+            trap.step(136, [&] { close(); });
+        }
     });
 }
 

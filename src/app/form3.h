@@ -1,7 +1,10 @@
 #pragma once
 
 #include "app/commandwindow.h"
+#include "app/windowruns.h"
 #include "extract/textsets.h"
+
+#include <functional>
 
 class QComboBox;
 class QGroupBox;
@@ -13,8 +16,9 @@ namespace tallowin {
 // is selected only when the user picks one.
 class ComboTextSetList final : public TextSetList {
 public:
-    // Follows every change of the drop-down list's items from now on.
-    void attach(QComboBox* combo);
+    // Follows every change of the drop-down list's items from now on, calling `changed` after
+    // each.
+    void attach(QComboBox* combo, std::function<void()> changed);
     qsizetype itemCount() const override;
     QString itemAt(qsizetype position) const override;
     void appendItem(const QString& item) override;
@@ -27,17 +31,14 @@ private:
 
 // "Extract Lines Containing These Text Sets": keeps the item list and runs the text-set
 // extraction into the main window's results table.
-class Form3 final : public CommandWindow, public TextSetWindow {
+class Form3 final : public CommandWindow {
     Q_OBJECT
 
 public:
-    Form3(ExtractionHost& host, Platform& platform);
+    Form3(ExtractionHost& host, WindowRuns& runs, Platform& platform);
 
-    // TextSetWindow
-    TextSetList& textSet() override { return m_items; }
-    void setBusyPointer(bool busy) override { setWindowBusyPointer(busy); }
-    void closeWindow() override { close(); }
-    bool programEnding() const override;
+    const TextSetList& textSet() const { return m_items; }
+    TextSetList& textSet() { return m_items; }
 
     // Handlers.
     void Form_Load();
@@ -71,6 +72,7 @@ private:
     void buildWindow();
 
     ExtractionHost& m_host;
+    WindowRuns& m_runs;
     ComboTextSetList m_items;
 };
 

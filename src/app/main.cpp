@@ -4,9 +4,9 @@
 #include "app/form1.h"
 #include "core/memorytuning.h"
 #include "platform/problemreports.h"
-#include "platform/qt/desktopspreadsheetapplication.h"
-#include "platform/qt/qtplatform.h"
 #include "platform/timeslicedyield.h"
+#include "platform_qt/desktopspreadsheetapplication.h"
+#include "platform_qt/qtplatform.h"
 
 int main(int argc, char* argv[]) {
     tallowin::KeepLargeBuffersForReuse();

@@ -1,6 +1,7 @@
 #include "cli/clihelp.h"
 
 #include "cli/diagnosticoutput.h"
+#include "extract/commandtable.h"
 
 using namespace Qt::StringLiterals;
 
@@ -8,8 +9,9 @@ namespace tallowin {
 
 namespace {
 
-// The README holds a copy of this text; a test keeps the two the same.
-constexpr char16_t kHelp[] =
+// The README holds a copy of the whole text; a test keeps the two the same. The commands are
+// listed from the command table, between these two parts.
+constexpr char16_t kHelpBeforeCommands[] =
     uR"HELP(Usage: tallowin-cli COMMAND [OPTIONS] [--] [FILE...]
        tallowin-cli run JOB [OUTPUT OPTIONS]
 
@@ -17,13 +19,11 @@ Extracts lines and fragments of text from many CSV or text files into one list o
 results, by the same rules as the Tallowin window, and prints or saves the results.
 
 Commands:
-  all                      every line of every file                      ("Extract All Lines")
-  containing TEXT          lines that contain TEXT, case ignored         ("Extract All Lines Containing This Text:")
-  not-containing TEXT      lines that do not contain TEXT, case ignored  ("Extract All Lines Not Contain. This Text:")
-  numbers LIST             lines by number, LIST as typed in the window  ("Extract Lines By Number:")
-  between X Y              every fragment from X up to the next Y        ("Extract Between X and Y (Repeatedly)")
-  textset                  lines containing any item of --item/--items-file ("Extract Lines Containing These Text Sets")
-  run JOB                  the job file JOB: its inputs, command, texts, options and output
+)HELP";
+
+// What follows the commands of the table.
+constexpr char16_t kHelpAfterCommands[] =
+    uR"HELP(  run JOB                  the job file JOB: its inputs, command, texts, options and output
 
 Inputs, gathered in this order into the file list: the FILE arguments, then each --list
 and --list0 in the order given, then each --folder.
@@ -176,10 +176,25 @@ Examples:
   tallowin-cli run weekly.tallowin
 )HELP";
 
+// One line a command: its words, what it gives and the window's caption for it.
+QString CommandLines() {
+    QString lines;
+    for (const CommandEntry& entry : CommandTable()) {
+        QString usage = entry.name;
+        for (const CommandText& text : entry.texts) {
+            usage += u' ' + text.argument;
+        }
+        lines += u"  "_s + usage.leftJustified(23) + u"  "_s + entry.summary.leftJustified(45) +
+                 u" (\""_s + entry.caption + u"\")\n"_s;
+    }
+    return lines;
+}
+
 }  // namespace
 
 QString HelpText() {
-    return QString::fromUtf16(kHelp);
+    return QString::fromUtf16(kHelpBeforeCommands) + CommandLines() +
+           QString::fromUtf16(kHelpAfterCommands);
 }
 
 QString VersionText() {

@@ -7,8 +7,7 @@ using namespace Qt::StringLiterals;
 
 namespace tallowin {
 
-CliHost::CliHost(bool removeDuplicates, bool showSourceFilename, DiagnosticOutput& diagnostics)
-    : HeadlessHost(removeDuplicates, showSourceFilename), m_diagnostics(diagnostics) {
+CliHost::CliHost(DiagnosticOutput& diagnostics) : m_diagnostics(diagnostics) {
     m_results.setCheckable(true);
     // The text-set run shows its progress only in the first column's caption.
     QObject::connect(&m_results, &QAbstractItemModel::headerDataChanged, &m_results,

@@ -2,16 +2,15 @@
 
 #include "cli/diagnosticoutput.h"
 #include "core/listviewmodel.h"
-#include "extract/headlesshost.h"
+#include "extract/memoryroles.h"
 
 namespace tallowin {
 
 // The window's part in a command, without a window: the input file list and the results
-// table are the same list models the window holds, the two options come from the command
-// line, and progress goes to the diagnostic output.
-class CliHost final : public HeadlessHost {
+// table are the same list models the window holds, and progress goes to the diagnostic output.
+class CliHost final : public MemoryRoles {
 public:
-    CliHost(bool removeDuplicates, bool showSourceFilename, DiagnosticOutput& diagnostics);
+    explicit CliHost(DiagnosticOutput& diagnostics);
 
     void setProgressValue(double percent) override;
     void setProgressText(const QString& text) override;

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/paths.h"
+#include "extract/commandtable.h"
 
 using namespace Qt::StringLiterals;
 
@@ -12,20 +13,12 @@ namespace tallowin {
 namespace {
 
 // The parameters of a command, by the names shown when one is missing.
-QStringList Parameters(CliCommand command) {
-    switch (command) {
-        case CliCommand::Containing:
-        case CliCommand::NotContaining:
-            return {u"TEXT"_s};
-        case CliCommand::Numbers:
-            return {u"LIST"_s};
-        case CliCommand::Between:
-            return {u"X"_s, u"Y"_s};
-        case CliCommand::All:
-        case CliCommand::TextSet:
-            break;
+QStringList Parameters(Command command) {
+    QStringList parameters;
+    for (const CommandText& text : EntryOf(command).texts) {
+        parameters.append(text.argument);
     }
-    return {};
+    return parameters;
 }
 
 const QString kRunCommand = u"run"_s;
@@ -254,19 +247,19 @@ private:
             finishRun();
             return;
         }
-        const std::optional<CliCommand> command = JobCommandFromName(name);
-        if (!command) {
+        const CommandEntry* command = EntryNamed(name);
+        if (command == nullptr) {
             fail(u"unknown command "_s + Quoted(name));
             return;
         }
-        const QStringList parameters = Parameters(*command);
+        const QStringList parameters = Parameters(command->command);
         const qsizetype needed = parameters.size();
         if (m_positionals.size() < needed) {
             const QStringList missing = parameters.mid(m_positionals.size());
             fail(u"missing "_s + missing.join(u" and "_s) + u" for "_s + Quoted(name));
             return;
         }
-        m_options.command = *command;
+        m_options.command = command->command;
         m_options.commandName = name;
         for (const QString& argument : m_positionals.mid(0, needed)) {
             m_options.commandArguments.append(ShownPath(argument));
@@ -277,7 +270,7 @@ private:
                 m_standardInputUses.push_back({m_positionalPlaces[i], u"FILE '-'"_s});
             }
         }
-        if (*command != CliCommand::TextSet && !m_options.itemSources.empty()) {
+        if (!command->takesItems && !m_options.itemSources.empty()) {
             const bool file = m_options.itemSources.front().fromFile;
             fail(u"option "_s + Quoted(file ? u"--items-file"_s : u"--item"_s) +
                  u" is only for 'textset'"_s);
@@ -404,19 +397,29 @@ QStringList ArgumentsFromNative(int argc, const char* const* argv) {
     return arguments;
 }
 
-std::vector<JobInput> InputsInGatherOrder(const CliOptions& options) {
-    std::vector<JobInput> inputs;
+std::vector<RunInput> InputsInGatherOrder(const CliOptions& options) {
+    std::vector<RunInput> inputs;
     for (const QString& file : options.files) {
-        inputs.push_back({JobInput::Kind::File, file, {}});
+        inputs.push_back({RunInput::Kind::File, file, {}});
     }
     for (const FileListSource& list : options.lists) {
         inputs.push_back(
-            {list.nulSeparated ? JobInput::Kind::List0 : JobInput::Kind::List, list.path, {}});
+            {list.nulSeparated ? RunInput::Kind::List0 : RunInput::Kind::List, list.path, {}});
     }
     for (const QString& folder : options.folders) {
-        inputs.push_back({JobInput::Kind::Folder, folder, options.extension});
+        inputs.push_back({RunInput::Kind::Folder, folder, options.extension});
     }
     return inputs;
+}
+
+RunDescription RunOfCommandLine(const CliOptions& options) {
+    RunDescription run;
+    run.command = options.command;
+    SetCommandArguments(run, options.commandArguments);
+    run.removeDuplicates = options.dedupe;
+    run.showSourceFilename = options.source;
+    run.inputs = InputsInGatherOrder(options);
+    return run;
 }
 
 ParsedCommandLine ParseCommandLine(const QStringList& arguments) {

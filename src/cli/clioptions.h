@@ -4,12 +4,9 @@
 #include <QStringList>
 #include <vector>
 
-#include "jobs/jobfile.h"
+#include "extract/rundescription.h"
 
 namespace tallowin {
-
-// The command-line commands are the commands a job runs, by the same names.
-using CliCommand = JobCommand;
 
 // One source of text-set items, kept in the order given on the command line.
 struct TextSetItemSource {
@@ -25,7 +22,7 @@ struct FileListSource {
 
 // Everything one run of tallowin-cli was asked to do, checked for usage errors.
 struct CliOptions {
-    CliCommand command = CliCommand::All;
+    Command command = Command::All;
     QString commandName;                // as typed: "containing"
     QStringList commandArguments;       // TEXT, LIST, or X and Y
     QStringList files;                  // the FILE arguments; "-" for standard input
@@ -69,7 +66,11 @@ QStringList ArgumentsFromNative(int argc, const char* const* argv);
 
 // The inputs of a command line in the order they are gathered: the FILE arguments, each
 // --list and --list0, then each --folder with the --ext given. Paths stay as given.
-std::vector<JobInput> InputsInGatherOrder(const CliOptions& options);
+std::vector<RunInput> InputsInGatherOrder(const CliOptions& options);
+
+// The run a command line describes: its command, texts, options and inputs. The text-set items
+// of --item and --items-file are gathered when it runs.
+RunDescription RunOfCommandLine(const CliOptions& options);
 
 // The FILE, --list or --list0 argument that stands for standard input.
 inline const QString kStandardInputArgument = QStringLiteral("-");

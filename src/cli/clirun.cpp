@@ -9,20 +9,22 @@
 #include "cli/clihost.h"
 #include "cli/cliplatform.h"
 #include "cli/clisink.h"
-#include "cli/cliwindows.h"
 #include "cli/diagnosticoutput.h"
+#include "cli/inputgathering.h"
+#include "cli/outputchecks.h"
+#include "cli/resultoutputs.h"
 #include "cli/stopsignals.h"
 #include "cli/utf8output.h"
 #include "core/failure.h"
 #include "core/memorytuning.h"
 #include "core/paths.h"
+#include "extract/commandtable.h"
 #include "extract/extractionrun.h"
-#include "extract/linecommands.h"
-#include "extract/linesbynumber.h"
+#include "extract/textsets.h"
 #include "filelist/filelistloader.h"
 #include "filelist/folderscan.h"
 #include "jobs/jobfile.h"
-#include "platform/filesystem.h"
+#include "os/filesystem.h"
 #include "results/clipboardcopy.h"
 #include "results/outputtargets.h"
 #include "results/replacingfile.h"
@@ -37,25 +39,31 @@ namespace {
 
 class CliRun final {
 public:
-    CliRun(CliOptions options, std::vector<JobInput> inputs, const CliStreams& streams)
+    // `options` names the outputs; `run` is what to run, its text-set items completed by the
+    // --item and --items-file of `options`.
+    CliRun(CliOptions options, RunDescription run, const CliStreams& streams)
         : m_options(std::move(options)),
-          m_inputs(std::move(inputs)),
+          m_run(std::move(run)),
           m_diagnostics(streams.err, streams.errIsTerminal && !m_options.quiet),
           m_services(m_diagnostics, m_options.commandName),
-          m_host(m_options.dedupe, m_options.source, m_diagnostics),
-          m_out(streams.out, &m_services.operations()) {}
+          m_host(m_diagnostics),
+          m_out(streams.out, &m_services.operations()),
+          m_outputs(m_parts, m_out, m_host.resultTable()) {}
 
     int run() {
         InstallStopSignals(m_services.operations());
-        m_services.errors().onReport = [this] { m_problem = true; };
+        m_services.errors().onReport = [this] { m_parts.problem = true; };
         // Results found before the input stalls are not held back by the output's buffer.
         m_services.events().onWait = [this] { m_out.flush(); };
-        if (!outputsApart(runOutputs())) {
+        if (!OutputsApart(m_parts, RunOutputs(m_options), m_jobFile)) {
             return kExitUsage;
         }
-        gatherInputs();
+        InputGathering(m_parts, m_host.inputFileList()).gatherInputs(m_run.current().inputs);
         gatherItems();
-        if (!halted() && !outputsNotInputs(runOutputs(), gatheredInputs())) {
+        if (!halted() &&
+            !OutputsNotInputs(m_parts, RunOutputs(m_options),
+                              FilesRead(m_host.inputFileList().rowTexts(), m_run.current().inputs,
+                                        m_options.itemSources))) {
             return kExitUsage;
         }
         bool refused = false;
@@ -66,10 +74,10 @@ public:
             refused = !runCommand();
             cutShort = halted();
             if (!refused) {
-                cutShort = !writeOutputs() || cutShort;
+                cutShort = !m_outputs.write(m_shortOfMemory) || cutShort;
             }
         }
-        writeProblems();
+        m_outputs.writeProblems();
         if (const int signal = StopSignal(); signal != 0 && cutShort) {
             m_diagnostics.endProgress();
             m_diagnostics.message(u"stopped"_s);
@@ -79,7 +87,7 @@ public:
             return kExitUsage;
         }
         // A message that could not be written is an output not written.
-        return m_problem || m_diagnostics.failed() ? kExitInputProblem : kExitSuccess;
+        return m_parts.problem || m_diagnostics.failed() ? kExitInputProblem : kExitSuccess;
     }
 
     // The run stopped because memory ran short, and said so.
@@ -91,9 +99,9 @@ public:
     // --write-job: the job the command line describes, with its text-set items gathered as a
     // run gathers them and every path made absolute, written without running anything.
     int writeJob() {
-        std::vector<NamedOutput> outputs = runOutputs();
+        std::vector<NamedOutput> outputs = RunOutputs(m_options);
         outputs.insert(outputs.begin(), {u"--write-job"_s, m_options.writeJob});
-        if (!outputsApart(outputs)) {
+        if (!OutputsApart(m_parts, outputs, m_jobFile)) {
             return kExitUsage;
         }
         QStringList inputs = m_options.files;
@@ -105,27 +113,20 @@ public:
                 inputs.append(source.value);
             }
         }
-        if (!outputsNotInputs(outputs, inputs)) {
+        if (!OutputsNotInputs(m_parts, outputs, inputs)) {
             return kExitUsage;
         }
         gatherItems();
-        if (m_problem) {
+        if (m_parts.problem) {
             m_diagnostics.message(m_options.commandName + u": --write-job: "_s +
                                   ShownPath(m_options.writeJob) + u" was not written"_s);
             return kExitInputProblem;
         }
         const QString here = WorkingFolder();
         Job job;
-        job.command = m_options.command;
-        SetCommandArguments(job, m_options.commandArguments);
-        if (job.command == CliCommand::TextSet) {
-            job.items = TextSetItems(m_textSetWindow.items());
-        }
-        job.removeDuplicates = m_options.dedupe;
-        job.showSourceFilename = m_options.source;
-        for (JobInput input : m_inputs) {
+        static_cast<RunDescription&>(job) = m_run.current();
+        for (RunInput& input : job.inputs) {
             input.path = AbsolutePath(input.path, here);
-            job.inputs.push_back(input);
         }
         if (!m_options.saveText.isEmpty() || !m_options.saveXlsx.isEmpty()) {
             const bool text = !m_options.saveText.isEmpty();
@@ -135,224 +136,24 @@ public:
         try {
             WriteJobFile(job, m_options.writeJob);
         } catch (const std::exception& error) {
-            inputProblem(u"--write-job: "_s + DescribeException(error));
+            m_parts.inputProblem(u"--write-job: "_s + DescribeException(error));
             return kExitInputProblem;
         }
         return m_diagnostics.failed() ? kExitInputProblem : kExitSuccess;
     }
 
 private:
-    struct NamedOutput {
-        QString label;  // "--save-text"
-        QString path;
-    };
-
-    // The files this run writes, by the options that name them.
-    std::vector<NamedOutput> runOutputs() const {
-        std::vector<NamedOutput> outputs;
-        const QString jobOutput = u"the job's output"_s;
-        if (!m_options.saveText.isEmpty()) {
-            outputs.push_back(
-                {m_options.outputFromJob ? jobOutput : u"--save-text"_s, m_options.saveText});
-        }
-        if (!m_options.saveXlsx.isEmpty()) {
-            outputs.push_back(
-                {m_options.outputFromJob ? jobOutput : u"--save-xlsx"_s, m_options.saveXlsx});
-        }
-        if (!m_options.problemsFile.isEmpty()) {
-            outputs.push_back({u"--problems-file"_s, m_options.problemsFile});
-        }
-        return outputs;
-    }
-
-    // A usage error, told before anything is read or written.
-    void refuse(const QString& text) {
-        m_diagnostics.message(m_options.commandName + u": "_s + text);
-    }
-
-    // Two outputs on one file would leave only the one written last; neither may be the job
-    // file being run. False, with a usage error said, when they are not apart.
-    bool outputsApart(const std::vector<NamedOutput>& outputs) {
-        std::vector<FileIdentity> identities;
-        for (const NamedOutput& output : outputs) {
-            identities.push_back(FileIdentity::of(output.path));
-        }
-        for (size_t k = 0; k < outputs.size(); ++k) {
-            for (size_t earlier = 0; earlier < k; ++earlier) {
-                if (identities[k] == identities[earlier]) {
-                    refuse(outputs[earlier].label + u" and "_s + outputs[k].label +
-                           u" name the same file: "_s + ShownPath(outputs[k].path));
-                    return false;
-                }
-            }
-            if (!m_jobFile.isEmpty() && InputWrittenBy(outputs[k].path, {m_jobFile})) {
-                refuse(outputs[k].label + u": "_s + ShownPath(m_jobFile) +
-                       u" is the job file; choose another name"_s);
-                return false;
-            }
-        }
-        return true;
-    }
-
-    // No output may replace an input of the run. False, with a usage error said, when one
-    // would.
-    bool outputsNotInputs(const std::vector<NamedOutput>& outputs, const QStringList& inputs) {
-        for (const NamedOutput& output : outputs) {
-            if (InputWrittenBy(output.path, inputs)) {
-                refuse(output.label + u": "_s + OutputIsAnInputMessage(output.path));
-                return false;
-            }
-        }
-        return true;
-    }
-
-    // Every file the run reads: the gathered file list, the list files and the item files.
-    QStringList gatheredInputs() {
-        QStringList inputs = m_host.inputFileList().rowTexts();
-        for (const JobInput& input : m_inputs) {
-            if (input.kind == JobInput::Kind::List || input.kind == JobInput::Kind::List0) {
-                inputs.append(input.path);
-            }
-        }
-        for (const TextSetItemSource& source : m_options.itemSources) {
-            if (source.fromFile) {
-                inputs.append(source.value);
-            }
-        }
-        return inputs;
-    }
-
-    // The file list is filled as the window fills it, input by input in the order given
-    // (InputsInGatherOrder): a FILE as "Add CSV Files" would add it, a list file as "Load
-    // List Of Files From Text File" reads it, a folder tree as "Add All CSV Files In Folder"
-    // scans it. "-" stands for standard input: as a FILE it is one input, as a list file it
-    // is read as the list.
-    void gatherInputs() {
-        ListViewModel& files = m_host.inputFileList();
-        for (const JobInput& input : m_inputs) {
-            if (halted()) {
-                return;
-            }
-            switch (input.kind) {
-                case JobInput::Kind::File: {
-                    const QString row =
-                        input.path == kStandardInputArgument ? kStandardInputPath : input.path;
-                    files.appendRow(row);
-                    if (!input.extension.isNull()) {
-                        files.setMemberExtension(row, input.extension);
-                    }
-                    break;
-                }
-                case JobInput::Kind::List:
-                case JobInput::Kind::List0:
-                    gatherList({input.kind == JobInput::Kind::List0, input.path});
-                    break;
-                case JobInput::Kind::Folder:
-                    gatherFolder(input.path, input.extension);
-                    break;
-            }
-        }
-    }
-
     // Items are added as "Add Item" adds them (an empty one is not) and loaded from files as
     // "Load Multiple Items From Text File" loads them, in the order of the command line.
     void gatherItems() {
-        MemoryTextSetList& items = m_textSetWindow.items();
-        for (const TextSetItemSource& source : m_options.itemSources) {
-            if (halted()) {
-                return;
-            }
-            if (!source.fromFile) {
-                if (!source.value.isEmpty()) {
-                    items.appendItem(source.value);
-                }
-                continue;
-            }
-            m_services.dialogs().onMessage = [&](const QString& text) {
-                inputProblem(u"--items-file: "_s + text + u": "_s + source.value);
-            };
-            try {
-                LoadTextSetItemsFromFile(m_services.platform(), items, source.value);
-            } catch (const std::exception& error) {
-                inputProblem(u"--items-file: "_s + DescribeException(error));
-            }
-            m_services.dialogs().onMessage = nullptr;
-        }
+        MemoryTextSetList items(m_run.current().items);
+        InputGathering(m_parts, m_host.inputFileList()).gatherItems(items);
+        RunDescription run = m_run.current();
+        run.items = items.items();
+        m_run.update(std::move(run));
     }
 
-    void gatherList(const FileListSource& list) {
-        const QString option = list.nulSeparated ? u"--list0: "_s : u"--list: "_s;
-        const QString listFile =
-            list.path == kStandardInputArgument ? kStandardInputPath : list.path;
-        m_services.dialogs().onMessage = [&](const QString& text) {
-            inputProblem(option + text + u": "_s + ShownPath(listFile));
-        };
-        try {
-            LongOperation operation(m_services.operations());
-            if (list.nulSeparated) {
-                LoadFileListFromNulSeparatedFile(m_services.platform(), m_host.inputFileList(),
-                                                 listFile, &operation);
-            } else {
-                LoadFileListFromTextFile(m_services.platform(), m_host.inputFileList(), listFile,
-                                         &operation);
-            }
-        } catch (const OperationStopped&) {
-            // The paths read so far stay; nothing else is gathered.
-        } catch (const std::exception& error) {
-            inputProblem(option + DescribeException(error));
-        }
-        m_services.dialogs().onMessage = nullptr;
-    }
-
-    // The rows of the scan are the folder, "/" and the path below it; they are given back the
-    // folder as it was typed, so every source path starts with what the user wrote.
-    void gatherFolder(const QString& folder, const QString& extension) {
-        if (!IsDirectory(folder)) {
-            inputProblem(
-                u"--folder: "_s +
-                (FileExists(folder) ? u"Not a folder: "_s : kFolderNotFoundText + u": "_s) +
-                ShownPath(folder));
-            return;
-        }
-        ListViewModel scanned;
-        m_services.errors().setContext(u"--folder: "_s);
-        try {
-            LongOperation operation(m_services.operations());
-            AddFilesInFolderTree(scanned, folder, u"*."_s + extension, m_services.platform().events,
-                                 m_services.errors(), &operation);
-        } catch (const OperationStopped&) {
-            m_services.errors().setContext({});
-            return;
-        }
-        m_services.errors().setContext({});
-        const QString scannedFolder = NormalizePath(folder + u'/');
-        QString typedFolder = folder;
-        while (typedFolder.endsWith(u'/')) {
-            typedFolder.chop(1);
-        }
-        typedFolder += u'/';
-        ListViewModel& files = m_host.inputFileList();
-        for (qsizetype i = 0; i < scanned.size(); ++i) {
-            const QString& path = scanned.text(i);
-            const QString row = path.startsWith(scannedFolder)
-                                    ? typedFolder + path.sliced(scannedFolder.size())
-                                    : path;
-            files.appendRow(row);
-            if (const QString members = scanned.memberExtension(path); !members.isNull()) {
-                files.setMemberExtension(row, members);
-            }
-        }
-    }
-
-    // An input that could not be read, or an output that could not be written.
-    void inputProblem(const QString& text) {
-        m_diagnostics.problem(m_options.commandName + u": "_s + text);
-        m_problem = true;
-    }
-
-    // A stop signal came: whatever has not begun is skipped, and what runs ends at its next
-    // check.
-    bool halted() { return m_services.operations().halted(); }
+    bool halted() { return m_parts.halted(); }
 
     // Runs the command; false when it refused to run, as the window would with a message.
     bool runCommand() {
@@ -363,161 +164,43 @@ private:
         // Problems of the run are judged by the sink.
         m_services.errors().onReport = nullptr;
         CliSink::Settings settings;
-        settings.dedupe = m_options.dedupe;
-        settings.source = m_options.source;
+        settings.dedupe = m_run.current().removeDuplicates;
+        settings.source = m_run.current().showSourceFilename;
         settings.terminator = m_options.nullTerminated ? '\0' : '\n';
-        settings.collect = collects();
+        settings.collect = m_outputs.collects();
         // "numbers" reports each LIST piece that does not convert before it begins the first
         // file; those are no input problems, and the run goes on with the pieces it has.
-        settings.earlyProblemsAreNotes = m_options.command == CliCommand::Numbers;
-        CliSink sink(settings, m_host, m_services.platform(), m_services.errors(), m_diagnostics,
-                     m_options.commandName, m_out);
-        bool isBusy = false;
-        ExtractionContext context{m_host, m_services.platform(), isBusy, &sink};
-        const QString location = kProgramName + u'.' + m_options.commandName;
-        const QStringList& arguments = m_options.commandArguments;
-        switch (m_options.command) {
-            case CliCommand::All:
-                ExtractAllLines(context, location);
-                break;
-            case CliCommand::Containing:
-                ExtractLinesContaining(context, location, [&] { return arguments[0]; });
-                break;
-            case CliCommand::NotContaining:
-                ExtractLinesNotContaining(context, location, [&] { return arguments[0]; });
-                break;
-            case CliCommand::Numbers:
-                ExtractLinesByNumber(context, location, arguments[0]);
-                break;
-            case CliCommand::Between: {
-                CliMarkerWindow window(arguments[0], arguments[1]);
-                RunBetweenMarkers(context, window, location);
-                break;
-            }
-            case CliCommand::TextSet:
-                RunTextSets(context, m_textSetWindow, location);
-                break;
-        }
+        settings.earlyProblemsAreNotes = m_run.current().command == Command::Numbers;
+        CliSink sink(settings, m_host, m_services.platform(), m_run, m_services.errors(),
+                     m_diagnostics, m_options.commandName, m_out);
+        ExtractionContext context{m_host, m_services.platform(), m_run, &sink};
+        Extract(context, kProgramName + u'.' + m_options.commandName);
         m_diagnostics.endProgress();
         m_services.dialogs().onMessage = nullptr;
-        m_services.errors().onReport = [this] { m_problem = true; };
-        m_problem = m_problem || sink.hadProblem();
+        m_services.errors().onReport = [this] { m_parts.problem = true; };
+        m_parts.problem = m_parts.problem || sink.hadProblem();
         m_shortOfMemory = sink.ranShortOfMemory();
         return !sink.refused();
     }
 
-    // Outputs that need every row before they can write the first are filled from a table;
-    // otherwise each result is printed as soon as it is found.
-    bool collects() const {
-        return !m_options.saveText.isEmpty() || !m_options.saveXlsx.isEmpty() ||
-               m_options.clipboardFormat;
-    }
-
-    // Every row is checked, as every row of a run starts; so both files hold every result.
-    // A stop leaves each file as it was. Answers whether a stop left an output unwritten or
-    // cut short; an output that failed for another reason is a problem, not a stop.
-    bool writeOutputs() {
-        // A run stopped short of memory said so; what it kept is not written, only what it
-        // printed is flushed.
-        const bool writes = !halted() && !m_shortOfMemory;
-        bool whole = !halted();
-        if (!m_options.saveText.isEmpty() && writes) {
-            LongOperation operation(m_services.operations());
-            m_services.errors().setContext(u"--save-text: "_s);
-            const bool written = SaveListviewProperlySpaced(
-                m_host.resultTable(), m_options.saveText, nullptr, m_services.errors(),
-                m_services.platform().events, &operation);
-            m_services.errors().setContext({});
-            whole = whole && (written || !operation.stopRequested());
-        }
-        if (!m_options.saveXlsx.isEmpty() && writes) {
-            whole = saveWorkbook() && whole;
-        }
-        if (m_options.printsResults() && m_options.clipboardFormat && writes) {
-            try {
-                LongOperation operation(m_services.operations());
-                m_out.write(ListviewClipboardText(m_host.resultTable(),
-                                                  m_services.platform().events, &operation));
-            } catch (const OperationStopped&) {
-                // Nothing of the layout is printed.
-                whole = false;
-            }
-        }
-        // A reader that went away wanted no more: that ends the run quietly, as line tools do.
-        // After a stop signal nothing more is written, which is no failure either.
-        if (!m_out.flush() && m_out.error() != EPIPE) {
-            if (halted()) {
-                whole = false;
-            } else {
-                m_diagnostics.problem(u"standard output: "_s + ErrnoText(m_out.error()));
-                m_problem = true;
-            }
-        }
-        return whole;
-    }
-
-    // Written after every run, one without problems too, so that an older file never stands
-    // for this run; after a stop it holds the problems met so far.
-    void writeProblems() {
-        if (m_options.problemsFile.isEmpty()) {
-            return;
-        }
-        try {
-            ReplacingFile file(m_options.problemsFile);
-            file.open();
-            file.write(m_diagnostics.problems());
-            file.commit();
-        } catch (const std::exception& error) {
-            m_diagnostics.message(m_options.commandName + u": --problems-file: "_s +
-                                  DescribeException(error));
-            m_problem = true;
-        }
-    }
-
-    // False when a stop left the workbook unwritten.
-    bool saveWorkbook() {
-        const QString context = u"--save-xlsx: "_s;
-        try {
-            LongOperation operation(m_services.operations());
-            const WorkbookSummary summary = SaveResultsWorkbook(
-                m_host.resultTable(), m_options.saveXlsx, m_services.platform().events, &operation);
-            for (const QString& message : WorkbookSummaryMessages(summary)) {
-                m_diagnostics.message(m_options.commandName + u": "_s + context + message);
-            }
-        } catch (const OperationStopped&) {
-            // The target is as it was.
-            return false;
-        } catch (const std::exception& error) {
-            inputProblem(context + DescribeException(error));
-        }
-        return true;
-    }
-
     const CliOptions m_options;
-    const std::vector<JobInput> m_inputs;
+    LiveRun m_run;
     DiagnosticOutput m_diagnostics;
     CliPlatform m_services;
+    CliRunParts m_parts{m_options, m_diagnostics, m_services};
     CliHost m_host;
-    CliTextSetWindow m_textSetWindow;
     Utf8Output m_out;
+    ResultOutputs m_outputs;
     QString m_jobFile;  // the job file run, if any
-    bool m_problem = false;
     bool m_shortOfMemory = false;
 };
 
-// The options of a run of `job`: its command, texts and options, and its output unless the
-// command line names one of its own (--save-text, --save-xlsx); the command line's other output
-// options hold as given.
+// The outputs of a run of `job`: its output unless the command line names one of its own
+// (--save-text, --save-xlsx); the command line's other output options hold as given.
 CliOptions JobRunOptions(const Job& job, const CliOptions& given) {
     CliOptions options;
     options.command = job.command;
-    options.commandName = JobCommandName(job.command);
-    options.commandArguments = CommandArguments(job);
-    for (const QString& item : job.items) {
-        options.itemSources.push_back({false, item});
-    }
-    options.dedupe = job.removeDuplicates;
-    options.source = job.showSourceFilename;
+    options.commandName = EntryOf(job.command).name;
     options.clipboardFormat = given.clipboardFormat;
     options.nullTerminated = given.nullTerminated;
     options.quiet = given.quiet;
@@ -546,7 +229,10 @@ int RunJob(const CliOptions& given, const CliStreams& streams, const CliRun*& ma
         diagnostics.message(u"run: "_s + error.description());
         return kExitUsage;
     }
-    auto* run = new CliRun(JobRunOptions(job, given), job.inputs, streams);
+    // An empty item is no item, as "Add Item" does not add one.
+    RunDescription described = job;
+    described.items.removeAll(QString());
+    auto* run = new CliRun(JobRunOptions(job, given), std::move(described), streams);
     made = run;
     run->setJobFile(given.runJob);
     return run->run();
@@ -564,7 +250,7 @@ int RunCli(const CliOptions& options, const CliStreams& streams) {
         }
         // The run and its results table are deliberately never freed: the program ends right
         // after, and freeing millions of rows one by one cost about 15% of a run's time.
-        auto* made = new CliRun(options, InputsInGatherOrder(options), streams);
+        auto* made = new CliRun(options, RunOfCommandLine(options), streams);
         run = made;
         return options.writeJob.isEmpty() ? made->run() : made->writeJob();
     } catch (const std::bad_alloc&) {

@@ -5,10 +5,10 @@ using namespace Qt::StringLiterals;
 namespace tallowin {
 
 CliSink::CliSink(const Settings& settings, ExtractionHost& host, Platform& platform,
-                 CliErrorReporter& errors, DiagnosticOutput& diagnostics, QString commandName,
-                 Utf8Output& out)
+                 const LiveRun& run, CliErrorReporter& errors, DiagnosticOutput& diagnostics,
+                 QString commandName, Utf8Output& out)
     : m_settings(settings),
-      m_table(host, platform),
+      m_table(host, platform, run),
       m_errors(errors),
       m_diagnostics(diagnostics),
       m_commandName(std::move(commandName)),

@@ -30,7 +30,7 @@ public:
         bool earlyProblemsAreNotes = false;
     };
 
-    CliSink(const Settings& settings, ExtractionHost& host, Platform& platform,
+    CliSink(const Settings& settings, ExtractionHost& host, Platform& platform, const LiveRun& run,
             CliErrorReporter& errors, DiagnosticOutput& diagnostics, QString commandName,
             Utf8Output& out);
 

@@ -2,7 +2,7 @@
 
 #include <csignal>
 
-#include "core/textfilereader.h"
+#include "os/file.h"
 #include "platform/stopsignalset.h"
 
 namespace tallowin {

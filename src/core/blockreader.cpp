@@ -1,15 +1,12 @@
 #include "core/blockreader.h"
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "core/failure.h"
+#include "core/fileopen.h"
 #include "core/paths.h"
-#include "core/textfilereader.h"
-#include "platform/filesystem.h"
 
 namespace tallowin {
 
@@ -83,62 +80,47 @@ qint64 EncodedLength(QStringView text, TextEncoding encoding) {
 // The bytes of a file open for reading, closed with the source.
 class FileSource final : public ByteSource {
 public:
-    FileSource(int fd, QString path, const std::atomic<bool>* cancel)
-        : m_fd(fd), m_path(std::move(path)), m_cancel(cancel), m_files(TheFileSystem()) {
-        // Only standard input can be other than a regular file (OpenRegularFile).
-        FileStatus info;
-        m_waits = IsStandardInput(m_path) && m_files.status(m_fd, info) == 0 &&
-                  info.kind != FileKind::Regular;
-    }
-    ~FileSource() override { m_files.close(m_fd); }
-    FileSource(const FileSource&) = delete;
-    FileSource& operator=(const FileSource&) = delete;
+    FileSource(File file, QString path, const std::atomic<bool>* cancel)
+        : m_file(std::move(file)),
+          m_path(std::move(path)),
+          m_cancel(cancel),
+          m_waits(ReadsAsTheyCome(m_path, m_file)) {}
 
     qsizetype read(char* into, qsizetype wanted) override {
-        if (m_waits && !WaitUntilReadable(m_fd, m_cancel)) {
+        if (m_waits && !m_file.waitUntilReadable(m_cancel)) {
             return 0;
         }
-        for (;;) {
-            const qsizetype got = m_files.read(m_fd, into, size_t(wanted));
-            if (got >= 0) {
-                return got;
-            }
-            if (errno != EINTR) {
-                throw Failure(DescribeFileError(errno, m_path));
-            }
+        const qsizetype got = m_file.read(into, size_t(wanted));
+        if (got < 0) {
+            throw Failure(DescribeFileError(errno, m_path));
         }
+        return got;
     }
 
-    bool readyNow() const override {
-        if (!m_waits) {
-            return true;
-        }
-        return m_files.waitReadable(m_fd, 0) != 0;
-    }
+    bool readyNow() const override { return !m_waits || m_file.readableNow(); }
 
     // A regular file moves on without reading.
     qint64 skip(qint64 count) override {
         if (m_waits) {
             return ByteSource::skip(count);
         }
-        const qint64 at = m_files.seek(m_fd, 0, SEEK_CUR);
-        const qint64 end = m_files.seek(m_fd, 0, SEEK_END);
+        const qint64 at = m_file.seek(0, SEEK_CUR);
+        const qint64 end = m_file.seek(0, SEEK_END);
         if (at < 0 || end < 0) {
             throw Failure(DescribeFileError(errno, m_path));
         }
         const qint64 to = qMin(end, at + count);
-        if (m_files.seek(m_fd, to, SEEK_SET) < 0) {
+        if (m_file.seek(to, SEEK_SET) < 0) {
             throw Failure(DescribeFileError(errno, m_path));
         }
         return to - at;
     }
 
 private:
-    int m_fd;
+    File m_file;
     QString m_path;
     const std::atomic<bool>* m_cancel;
-    FileSystem& m_files;   // the one that opened the file closes it
-    bool m_waits = false;  // a pipe or terminal, whose bytes come when they come
+    bool m_waits;  // a pipe or terminal, whose bytes come when they come
 };
 
 }  // namespace
@@ -155,78 +137,6 @@ qint64 ByteSource::skip(qint64 count) {
         skipped += got;
     }
     return skipped;
-}
-
-qsizetype FindByteLineBreak(const char* data, qsizetype from, qsizetype size) {
-    qsizetype i = from;
-#ifdef __SSE2__
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
-    for (; i + 16 <= size; i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        const int mask =
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
-        if (mask != 0) {
-            return i + __builtin_ctz(unsigned(mask));
-        }
-    }
-#endif
-    for (; i < size; ++i) {
-        if (data[i] == '\n' || data[i] == '\r') {
-            return i;
-        }
-    }
-    return size;
-}
-
-qsizetype FindTextLineBreak(const char16_t* data, qsizetype from, qsizetype size) {
-    qsizetype i = from;
-#ifdef __SSE2__
-    const __m128i lf = _mm_set1_epi16(u'\n');
-    const __m128i cr = _mm_set1_epi16(u'\r');
-    for (; i + 8 <= size; i += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        const int mask =
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, lf), _mm_cmpeq_epi16(units, cr)));
-        if (mask != 0) {
-            return i + __builtin_ctz(unsigned(mask)) / 2;
-        }
-    }
-#endif
-    for (; i < size; ++i) {
-        if (data[i] == u'\n' || data[i] == u'\r') {
-            return i;
-        }
-    }
-    return size;
-}
-
-ByteLine LineStartingAt(QByteArrayView block, qsizetype start) {
-    const char* data = block.data();
-    const qsizetype size = block.size();
-    const qsizetype end = FindByteLineBreak(data, start, size);
-    qsizetype next = end;
-    if (end < size) {
-        next = end + 1;
-        if (data[end] == '\r' && next < size && data[next] == '\n') {
-            ++next;
-        }
-    }
-    return {start, end, next};
-}
-
-ByteLine LineStartingAt(QStringView block, qsizetype start) {
-    const char16_t* data = block.utf16();
-    const qsizetype size = block.size();
-    const qsizetype end = FindTextLineBreak(data, start, size);
-    qsizetype next = end;
-    if (end < size) {
-        next = end + 1;
-        if (data[end] == u'\r' && next < size && data[next] == u'\n') {
-            ++next;
-        }
-    }
-    return {start, end, next};
 }
 
 BlockReader::BlockReader(qsizetype blockBytes) : m_blockBytes(qMax<qsizetype>(16, blockBytes)) {}

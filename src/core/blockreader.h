@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/lines.h"
 #include "core/textdecoding.h"
 
 namespace tallowin {
@@ -36,44 +37,6 @@ struct TextBlock {
     qint64 offset = 0;
 };
 
-// One line of a block of bytes: [start, end) without its line end; `next` is where the
-// following line starts (the block's size after the last line).
-struct ByteLine {
-    qsizetype start = 0;
-    qsizetype end = 0;
-    qsizetype next = 0;
-};
-
-// The line of `block` that begins at `start` (< block.size()).
-ByteLine LineStartingAt(QByteArrayView block, qsizetype start);
-// The same in decoded text, positions in units.
-ByteLine LineStartingAt(QStringView block, qsizetype start);
-
-// Position of the first CR or LF at or after `from`, or `size`.
-qsizetype FindByteLineBreak(const char* data, qsizetype from, qsizetype size);
-qsizetype FindTextLineBreak(const char16_t* data, qsizetype from, qsizetype size);
-
-// Calls `onLine(QStringView line)` for every line of a block of text, and once with an empty
-// line for the block of an empty file.
-template <typename OnLine>
-void ForEachTextLine(QStringView text, bool fileIsEmpty, OnLine&& onLine) {
-    if (fileIsEmpty) {
-        onLine(QStringView());
-        return;
-    }
-    const char16_t* data = text.utf16();
-    const qsizetype size = text.size();
-    qsizetype start = 0;
-    while (start < size) {
-        qsizetype end = FindTextLineBreak(data, start, size);
-        onLine(text.sliced(start, end - start));
-        if (end < size && data[end] == u'\r' && end + 1 < size && data[end + 1] == u'\n') {
-            ++end;
-        }
-        start = end + 1;
-    }
-}
-
 // Where a reader's bytes come from: a file, or the decompressed content of one.
 class ByteSource {
 public:
@@ -90,9 +53,10 @@ public:
 };
 
 // Reads a regular file in bounded blocks of whole lines, deciding the decoding from the
-// byte-order mark exactly as ReadTextFileText does: the lines of all blocks together are the
-// lines of ReadTextFileLines. Memory stays about one block (plus the longest line) whatever the
-// file's size; the block's buffers are reused from block to block and from file to file.
+// byte-order mark exactly as DecodeText does for the whole file: the lines of all blocks
+// together are the lines SplitIntoLines finds in that text. Memory stays about one block (plus the
+// longest line) whatever the file's size; the block's buffers are reused from block to block and
+// from file to file.
 class BlockReader {
 public:
     static constexpr qsizetype kDefaultBlockBytes = qsizetype(256) << 10;
@@ -105,7 +69,7 @@ public:
     BlockReader(const BlockReader&) = delete;
     BlockReader& operator=(const BlockReader&) = delete;
 
-    // Opens `path`, failing as ReadFileBytes does (missing, no permission, a folder, a device
+    // Opens `path`, failing as OpenRegularFile does (missing, no permission, a folder, a device
     // or FIFO). With `decodeBytes`, a file of bytes is handed over as decoded text too.
     void open(const QString& path, bool decodeBytes = false);
     // A pipe or terminal opened by path is waited on in short steps, and reads as ended once
@@ -164,5 +128,17 @@ private:
     QString m_textCarry;     // decoded text not handed over yet (an unfinished line)
     QByteArray m_rawBuffer;  // raw bytes of decoded files, reused
 };
+
+// Calls `onLine(QStringView line)` for every line of the file at `path`, decoded, read block by
+// block (an empty file is one empty line). Fails as BlockReader::open() and next() do.
+template <typename OnLine>
+void ForEachLineOfFile(const QString& path, OnLine&& onLine) {
+    BlockReader reader;
+    reader.open(path, true);
+    TextBlock block;
+    while (reader.next(block)) {
+        ForEachTextLine(block.text, block.fileIsEmpty, onLine);
+    }
+}
 
 }  // namespace tallowin

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/casefold.h"
 #include "core/textdecoding.h"
 
 #ifdef __SSE2__

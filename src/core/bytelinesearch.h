@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/blockreader.h"
-#include "core/casefold.h"
+#include "core/textsearch.h"
 
 namespace tallowin {
 

@@ -10,10 +10,10 @@
 
 #include "core/compressedstream.h"
 #include "core/failure.h"
+#include "core/fileopen.h"
 #include "core/paths.h"
 #include "core/textdecoding.h"
-#include "core/textfilereader.h"
-#include "platform/filesystem.h"
+#include "os/filesystem.h"
 
 using namespace Qt::StringLiterals;
 
@@ -111,26 +111,19 @@ InputForm InputFormOfName(QStringView name) {
 // The bytes of a file open for reading, closed with the source.
 class InputReader::FileBytes final : public ByteSource {
 public:
-    FileBytes(int fd, QString path) : m_fd(fd), m_path(std::move(path)), m_files(TheFileSystem()) {}
-    ~FileBytes() override { m_files.close(m_fd); }
-    FileBytes(const FileBytes&) = delete;
-    FileBytes& operator=(const FileBytes&) = delete;
+    FileBytes(File file, QString path) : m_file(std::move(file)), m_path(std::move(path)) {}
 
     qsizetype read(char* into, qsizetype wanted) override {
-        for (;;) {
-            const qsizetype got = m_files.read(m_fd, into, size_t(wanted));
-            if (got >= 0) {
-                return got;
-            }
-            if (errno != EINTR) {
-                throw Failure(DescribeFileError(errno, m_path));
-            }
+        const qsizetype got = m_file.read(into, size_t(wanted));
+        if (got < 0) {
+            throw Failure(DescribeFileError(errno, m_path));
         }
+        return got;
     }
 
     // As lseek(); fails naming the file.
     qint64 seek(qint64 offset, int whence) {
-        const qint64 at = m_files.seek(m_fd, offset, whence);
+        const qint64 at = m_file.seek(offset, whence);
         if (at < 0) {
             throw Failure(DescribeFileError(errno, m_path));
         }
@@ -138,9 +131,8 @@ public:
     }
 
 private:
-    int m_fd;
+    File m_file;
     QString m_path;
-    FileSystem& m_files;  // the one that opened the file closes it
 };
 
 // The members of an archive, read through libarchive from `source`: the file itself (which

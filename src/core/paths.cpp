@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/textdecoding.h"
-#include "platform/filesystem.h"
+#include "os/filesystem.h"
 
 using namespace Qt::StringLiterals;
 

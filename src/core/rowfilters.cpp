@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/casefold.h"
+#include "core/textsearch.h"
 
 namespace tallowin {
 

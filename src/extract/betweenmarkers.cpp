@@ -2,9 +2,8 @@
 
 #include <optional>
 
-#include "core/casefold.h"
 #include "core/errortrap.h"
-#include "core/textfilereader.h"
+#include "core/textsearch.h"
 #include "extract/inputwalk.h"
 
 using namespace Qt::StringLiterals;
@@ -69,64 +68,91 @@ QStringList ExtractBetweenMarkers(QStringView text, QStringView startMarker,
     return results;
 }
 
-void RunBetweenMarkers(ExtractionContext& context, MarkerWindow& window, const QString& location) {
+namespace {
+
+// The statements of "Start Extracting" of the marker window, numbered as its error reports
+// name them.
+struct MarkerSteps {
+    static constexpr int kBusy = 100;
+    static constexpr int kNoMarkers = 102;
+    static constexpr int kNoMarkersRefusal = 104;
+    static constexpr int kNoFiles = 106;
+    static constexpr int kNoFilesRefusal = 108;
+    static constexpr int kClear = 110;
+    static constexpr int kColumns = 112;
+    static constexpr int kPointer = 114;
+    static constexpr int kShare = 116;
+    static constexpr int kRow = 118;
+    static constexpr int kShowFile = 120;
+    static constexpr int kRead = 122;
+    static constexpr int kFeed = 124;
+    static constexpr int kGive = 126;
+    static constexpr int kPointerBack = 128;
+    static constexpr int kProgressBack = 130;
+};
+
+}  // namespace
+
+void RunBetweenMarkers(ExtractionContext& context, const QString& location) {
+    using Steps = MarkerSteps;
     ExtractionHost& host = context.host;
     Platform& platform = context.platform;
+    BusyIndicator& pointer = context.busyPointer();
     RunSink sink(context);
     SinkReporter reporter(*sink);
     ErrorTrap trap(reporter, location);
+    RunOpening opening(context, trap, *sink, sink.refused());
 
-    if (trap.test(100, [&] { return context.isBusy || sink.refused(); })) {
+    if (!opening.begin(Steps::kBusy)) {
         return;
     }
-    context.isBusy = true;
-    if (trap.test(102,
-                  [&] { return window.startMarker().isEmpty() || window.endMarker().isEmpty(); })) {
-        trap.step(104, [&] { sink->refusal(kFillOutMarkersMessage); });
-        context.isBusy = false;
+    const RunDescription& atStart = context.run.current();
+    if (opening.refuses(Steps::kNoMarkers, Steps::kNoMarkersRefusal,
+                        atStart.startMarker.isEmpty() || atStart.endMarker.isEmpty(),
+                        kFillOutMarkersMessage) ||
+        opening.refusesWithoutFiles(Steps::kNoFiles, Steps::kNoFilesRefusal)) {
+        opening.end();
         return;
     }
-    if (trap.test(106, [&] { return host.inputFileList().isEmpty(); })) {
-        trap.step(108, [&] { sink->refusal(kNoFilesMessage); });
-        context.isBusy = false;
-        return;
-    }
-    trap.step(110, [&] { sink->clear(); });
-    trap.step(112, [&] { SetUpResultColumns(host); });
+    opening.clearRows(Steps::kClear);
+    opening.setUpColumns(Steps::kColumns);
 
     // The markers are taken anew for every file, when its text begins.
     std::optional<StretchFinder> finder;
     FileWalk walk;
-    walk.shareStep = 116;
-    walk.pathStep = 118;
-    walk.readStep = 122;
+    walk.shareStep = Steps::kShare;
+    walk.pathStep = Steps::kRow;
+    walk.readStep = Steps::kRead;
     walk.decodeBytes = true;
-    walk.beforeFile = [&](qsizetype) { trap.step(114, [&] { window.setBusyPointer(true); }); };
+    walk.beforeFile = [&](qsizetype) {
+        trap.step(Steps::kPointer, [&] { pointer.setBusyPointer(true); });
+    };
     walk.afterPath = [&](const QString* path) {
         if (path != nullptr) {
-            trap.step(120, [&] { ShowProcessingFile(host, *path); });
+            trap.step(Steps::kShowFile, [&] { ShowProcessingFile(host, *path); });
         }
         platform.events.yield();
-        if (window.programEnding()) {
-            window.setBusyPointer(false);
+        if (context.ending()) {
+            pointer.setBusyPointer(false);
             return FileStep::EndRun;
         }
         finder.reset();
         return FileStep::Read;
     };
     walk.beforeMember = [&](const QString& path, const QString& member) {
-        trap.step(120, [&] { ShowProcessingMember(host, path, member); });
+        trap.step(Steps::kShowFile, [&] { ShowProcessingMember(host, path, member); });
         finder.reset();
     };
     walk.onBlock = [&](const TextBlock& block, const QString& path, const InputAtHand&) {
         bool fits = true;
-        trap.step(124, [&] {
+        trap.step(Steps::kFeed, [&] {
             if (!finder) {
-                finder.emplace(window.startMarker(), window.endMarker());
+                const RunDescription& now = context.run.current();
+                finder.emplace(now.startMarker, now.endMarker);
             }
             finder->feed(block.text, [&](QStringView stretch) {
                 if (!stretch.isEmpty()) {
-                    trap.step(126, [&] { sink->result(stretch, path); });
+                    trap.step(Steps::kGive, [&] { sink->result(stretch, path); });
                 }
             });
             // An open stretch is a result to come, and counts as one.
@@ -135,15 +161,15 @@ void RunBetweenMarkers(ExtractionContext& context, MarkerWindow& window, const Q
         return fits;
     };
     walk.afterFile = [&](qsizetype) {
-        trap.step(128, [&] { window.setBusyPointer(false); });
-        trap.step(130, [&] {
+        trap.step(Steps::kPointerBack, [&] { pointer.setBusyPointer(false); });
+        trap.step(Steps::kProgressBack, [&] {
             host.setProgressValue(0);
             host.setProgressText(kProgressRestCaption);
         });
         return true;
     };
     WalkInputFiles(context, trap, sink, walk);
-    context.isBusy = false;
+    opening.end();
 }
 
 }  // namespace tallowin

@@ -5,7 +5,7 @@
 #include <QStringView>
 #include <vector>
 
-#include "core/casefold.h"
+#include "core/textsearch.h"
 #include "extract/extractionrun.h"
 
 namespace tallowin {
@@ -66,20 +66,9 @@ private:
 // The same stretches as texts of their own.
 QStringList ExtractBetweenMarkers(QStringView text, QStringView startMarker, QStringView endMarker);
 
-// What the marker run needs of its window besides the main window: the two marker fields,
-// read anew for every file, and the window's own pointer.
-class MarkerWindow {
-public:
-    virtual ~MarkerWindow() = default;
-    virtual QString startMarker() const = 0;
-    virtual QString endMarker() const = 0;
-    virtual void setBusyPointer(bool busy) = 0;
-    // True once the program is ending; a run then stops at its next yield.
-    virtual bool programEnding() const { return false; }
-};
-
-// "Start Extracting" of the marker window: every stretch of every input file, each file's
-// whole text scanned at once, into the results table through AddResult.
-void RunBetweenMarkers(ExtractionContext& context, MarkerWindow& window, const QString& location);
+// "Start Extracting" of the marker window: every stretch of every input file between the
+// run's markers (taken anew for every file), each file's whole text scanned at once, into the
+// results table through AddResult. The context's pointer is the marker window's own.
+void RunBetweenMarkers(ExtractionContext& context, const QString& location);
 
 }  // namespace tallowin

@@ -4,8 +4,8 @@
 
 namespace tallowin {
 
-// An extraction run plays every role: it reads the input file list, fills the results table
-// under the two options, shows its progress and the busy pointer.
+// The roles a run's front-end plays for it: the input file list it reads, the results table it
+// fills, the progress it shows and the busy pointer.
 class ExtractionHost : public InputFiles,
                        public Results,
                        public ProgressDisplay,

@@ -2,9 +2,9 @@
 
 #include "core/errortrap.h"
 #include "core/failure.h"
+#include "core/lines.h"
 #include "core/paths.h"
 #include "core/textdecoding.h"
-#include "core/textfilereader.h"
 #include "extract/inputwalk.h"
 #include "extract/longlines.h"
 #include "extract/resultsink.h"
@@ -18,6 +18,23 @@ namespace {
 constexpr int kSourceFilenameTwips = 3000;
 constexpr int kExtractionResultsTwips = 4400;
 constexpr int kResultsTwips = 7000;
+
+// The statements of a line command, numbered as its error reports name them.
+struct LineCommandSteps {
+    static constexpr int kBusy = 100;
+    static constexpr int kClearFirst = 102;  // "Extract All Lines": before its checks
+    static constexpr int kTexts = 104;
+    static constexpr int kNoFiles = 106;
+    static constexpr int kNoFilesRefusal = 108;
+    static constexpr int kClear = 110;
+    static constexpr int kColumns = 112;
+    static constexpr int kShare = 114;
+    static constexpr int kRow = 116;
+    static constexpr int kShowFile = 118;
+    static constexpr int kRead = 120;
+    static constexpr int kTest = 122;
+    static constexpr int kGive = 124;
+};
 
 }  // namespace
 
@@ -44,16 +61,16 @@ void ShowProcessingMember(ProgressDisplay& progress, const QString& path, const 
     progress.setProgressText(u"Processing: "_s + GetFilenameFromPath(archive) + u'/' + member);
 }
 
-void AddResult(Results& results, QStringView candidate, const QString& path) {
-    const bool unique = results.removeDuplicates();
-    results.resultTable().appendResult(candidate, results.showSourceFilename() ? &path : nullptr,
-                                       unique);
+void AddResult(Results& results, const RunDescription& options, QStringView candidate,
+               const QString& path) {
+    results.resultTable().appendResult(candidate, options.showSourceFilename ? &path : nullptr,
+                                       options.removeDuplicates);
 }
 
-void SetUpResultColumns(Results& results) {
+void SetUpResultColumns(Results& results, bool showSourceFilename) {
     ListViewModel& table = results.resultTable();
     table.clearColumns();
-    if (results.showSourceFilename()) {
+    if (showSourceFilename) {
         table.appendColumn(kSourceFilenameCaption, kSourceFilenameTwips);
         table.appendColumn(kExtractionResultsCaption, kExtractionResultsTwips);
     } else {
@@ -68,8 +85,9 @@ namespace {
 // visits the lines it finds, and accepted lines that are valid UTF-8 go out as they are.
 class LineScan final {
 public:
-    LineScan(ErrorTrap& trap, ResultSink& sink, EventYield& events, LineTest* test)
-        : m_trap(trap), m_sink(sink), m_events(events), m_test(test) {}
+    LineScan(ErrorTrap& trap, ResultSink& sink, EventYield& events, LineTest* test,
+             const LiveRun& run)
+        : m_trap(trap), m_sink(sink), m_events(events), m_test(test), m_run(run) {}
 
     void scan(const TextBlock& block, const QString& path, const InputAtHand& input) {
         if (block.isBytes && !block.fileIsEmpty) {
@@ -126,12 +144,12 @@ private:
         give(line, {0, line.size(), line.size()}, false, path);
     }
     void giveWhole(QStringView line, const QString& path) {
-        m_trap.step(124, [&] { m_sink.result(line, path); });
+        m_trap.step(LineCommandSteps::kGive, [&] { m_sink.result(line, path); });
     }
 
     // The long line that ends at `end` is read again and given, if it fits among the results.
     void giveAgain(const InputAtHand& input, qint64 end, const QString& path) {
-        m_trap.step(124, [&] {
+        m_trap.step(LineCommandSteps::kGive, [&] {
             if (!m_sink.roomFor(end - m_longLineStart)) {
                 return;
             }
@@ -150,14 +168,15 @@ private:
     // Yields, then lets the test take its input anew; answers whether it changed.
     bool yield() {
         m_events.yield();
-        return m_test != nullptr && m_test->refresh();
+        return m_test != nullptr && m_test->refresh(m_run);
     }
 
     void scanText(QStringView text, bool fileIsEmpty, const QString& path) {
         ForEachTextLine(text, fileIsEmpty, [&](QStringView line) {
             yield();
-            if (m_test == nullptr || m_trap.test(122, [&] { return m_test->accepts(line); })) {
-                m_trap.step(124, [&] { m_sink.result(line, path); });
+            if (m_test == nullptr ||
+                m_trap.test(LineCommandSteps::kTest, [&] { return m_test->accepts(line); })) {
+                m_trap.step(LineCommandSteps::kGive, [&] { m_sink.result(line, path); });
             }
         });
     }
@@ -166,10 +185,11 @@ private:
     void give(QByteArrayView bytes, const ByteLine& span, bool valid, const QString& path) {
         const QByteArrayView line = bytes.sliced(span.start, span.end - span.start);
         if (valid || IsValidUtf8(line)) {
-            m_trap.step(124, [&] { m_sink.result(line, path); });
+            m_trap.step(LineCommandSteps::kGive, [&] { m_sink.result(line, path); });
         } else {
             const QString decoded = DecodeSystemCodePage(line);
-            m_trap.step(124, [&] { m_sink.result(QStringView(decoded), path); });
+            m_trap.step(LineCommandSteps::kGive,
+                        [&] { m_sink.result(QStringView(decoded), path); });
         }
     }
 
@@ -240,6 +260,7 @@ private:
     ResultSink& m_sink;
     EventYield& m_events;
     LineTest* m_test;
+    const LiveRun& m_run;
     QString m_decoded;
     // A line given in pieces: joined when every line is a result, else searched.
     LineJoiner m_joiner;
@@ -249,54 +270,109 @@ private:
 
 }  // namespace
 
+bool RunOpening::begin(int line) {
+    if (m_trap.test(line,
+                    [&] { return (m_context.busy != nullptr && *m_context.busy) || m_refused; })) {
+        return false;
+    }
+    if (m_context.busy != nullptr) {
+        *m_context.busy = true;
+    }
+    m_began = true;
+    return true;
+}
+
+bool RunOpening::refuses(int testLine, int refusalLine, bool lacking, const QString& message) {
+    // Told within the test itself where the command has no statement of its own for it.
+    if (refusalLine == 0) {
+        return !m_trap.test(testLine, [&] {
+            if (lacking) {
+                m_sink.refusal(message);
+                return false;
+            }
+            return true;
+        });
+    }
+    if (!m_trap.test(testLine, [&] { return lacking; })) {
+        return false;
+    }
+    m_trap.step(refusalLine, [&] { m_sink.refusal(message); });
+    return true;
+}
+
+bool RunOpening::refusesWithoutFiles(int testLine, int refusalLine) {
+    const bool refused =
+        refuses(testLine, refusalLine, m_context.host.inputFileList().isEmpty(), kNoFilesMessage);
+    m_context.pastFileCheck = !refused;
+    return refused;
+}
+
+void RunOpening::clearRows(int line) {
+    m_trap.step(line, [&] { m_sink.clear(); });
+}
+
+void RunOpening::setUpColumns(int line) {
+    m_trap.step(line, [&] {
+        SetUpResultColumns(m_context.host, m_context.run.current().showSourceFilename);
+    });
+}
+
+void RunOpening::end() {
+    if (m_began && m_context.busy != nullptr) {
+        *m_context.busy = false;
+    }
+}
+
 void ExtractionRun(ExtractionContext& context, const LineCommand& command) {
+    using Steps = LineCommandSteps;
     ExtractionHost& host = context.host;
     Platform& platform = context.platform;
     RunSink sink(context);
     SinkReporter reporter(*sink);
     ErrorTrap trap(reporter, command.location);
+    RunOpening opening(context, trap, *sink, sink.refused());
 
-    if (trap.test(100, [&] { return context.isBusy || sink.refused(); })) {
+    if (!opening.begin(Steps::kBusy)) {
         return;
     }
-    context.isBusy = true;
     if (command.clearRowsBeforeChecks) {
-        trap.step(102, [&] { sink->clear(); });
+        opening.clearRows(Steps::kClearFirst);
     }
-    if (command.mayRun && !trap.test(104, [&] { return command.mayRun(*sink); })) {
-        context.isBusy = false;
+    if (command.lacksTexts &&
+        opening.refuses(Steps::kTexts, 0, command.lacksTexts(context.run.current()),
+                        command.lacksTextsMessage)) {
+        opening.end();
         return;
     }
-    if (trap.test(106, [&] { return host.inputFileList().isEmpty(); })) {
-        trap.step(108, [&] { sink->refusal(kNoFilesMessage); });
-        context.isBusy = false;
+    if (opening.refusesWithoutFiles(Steps::kNoFiles, Steps::kNoFilesRefusal)) {
+        opening.end();
         return;
     }
     if (!command.clearRowsBeforeChecks) {
-        trap.step(110, [&] { sink->clear(); });
+        opening.clearRows(Steps::kClear);
     }
-    trap.step(112, [&] { SetUpResultColumns(host); });
+    opening.setUpColumns(Steps::kColumns);
 
     if (command.test != nullptr) {
-        // The test takes its input once before the first file, then after every yield.
-        command.test->refresh();
+        // The test takes its text once before the first file, then after every yield.
+        command.test->refresh(context.run);
     }
-    LineScan scan(trap, *sink, platform.events, command.test);
+    LineScan scan(trap, *sink, platform.events, command.test, context.run);
     FileWalk walk;
-    walk.shareStep = 114;
-    walk.pathStep = 116;
-    walk.readStep = 120;
+    walk.shareStep = Steps::kShare;
+    walk.pathStep = Steps::kRow;
+    walk.readStep = Steps::kRead;
     walk.afterPath = [&](const QString* path) {
         if (path == nullptr) {
             return FileStep::Skip;
         }
-        trap.step(118, [&] { ShowProcessingFile(host, *path); });
+        trap.step(Steps::kShowFile, [&] { ShowProcessingFile(host, *path); });
         platform.events.yield();
         host.setBusyPointer(true);
         return FileStep::Read;
     };
     walk.beforeMember = [&](const QString& path, const QString& member) {
-        trap.step(118, [&] { ShowProcessingMember(host, path, member); });
+        trap.step(Steps::kShowFile, [&] { ShowProcessingMember(host, path, member); });
         scan.reset();
     };
     walk.onBlock = [&](const TextBlock& block, const QString& path, const InputAtHand& input) {
@@ -307,7 +383,7 @@ void ExtractionRun(ExtractionContext& context, const LineCommand& command) {
     host.setBusyPointer(false);
     host.setProgressValue(0);
     host.setProgressText(kProgressRestCaption);
-    context.isBusy = false;
+    opening.end();
 }
 
 void ExtractAllLines(ExtractionContext& context, const QString& location) {

@@ -5,8 +5,10 @@
 #include <functional>
 
 #include "core/blockreader.h"
-#include "core/casefold.h"
+#include "core/errortrap.h"
+#include "core/textsearch.h"
 #include "extract/extractionhost.h"
+#include "extract/rundescription.h"
 #include "platform/platform.h"
 
 namespace tallowin {
@@ -19,21 +21,60 @@ inline const QString kSourceFilenameCaption = QStringLiteral("Source Filename");
 inline const QString kExtractionResultsCaption = QStringLiteral("Extraction Results");
 inline const QString kNoFilesMessage = QStringLiteral("No files added.");
 
-// Everything one run of a command works with.
+// A run's description as it stands now. A window puts in a new one whenever the user changes a
+// text, a marker, an item or an option while the run goes on; the run takes it at its next
+// yield (the only time a change can happen), so an edit counts from the next line, as a box
+// read at that moment would.
+class LiveRun final {
+public:
+    explicit LiveRun(RunDescription run = {}) : m_run(std::move(run)) {}
+    const RunDescription& current() const { return m_run; }
+    void update(RunDescription run) {
+        m_run = std::move(run);
+        ++m_revision;
+    }
+    // Changes with every update.
+    quint64 revision() const { return m_revision; }
+
+private:
+    RunDescription m_run;
+    quint64 m_revision = 0;
+};
+
+// Everything one run of a command works with besides its description.
 struct ExtractionContext {
+    // The file list, the results table and the progress display of the window that holds them
+    // (or of the command line).
     ExtractionHost& host;
     Platform& platform;
-    bool& isBusy;  // the window's busy flag, shared by its extraction commands
+    const LiveRun& run;
     // Where results, problems and refusals go; null for the host's results table.
     ResultSink* sink = nullptr;
     // The size of the blocks files are read in; 0 for the usual size (tests use small blocks
     // to put block edges everywhere).
     qsizetype blockBytes = 0;
+    // A window's flag shared by the commands it starts: a run begun while it is set does
+    // nothing. Null where runs cannot overlap.
+    bool* busy = nullptr;
+    // The pointer the run shows as busy; null for the host's.
+    BusyIndicator* pointer = nullptr;
+    // Set once the program is ending; a run then stops at its next yield.
+    const bool* programEnding = nullptr;
+    // Set by the run once it is past the busy test and the file-list check.
+    bool pastFileCheck = false;
+
+    BusyIndicator& busyPointer() const { return pointer != nullptr ? *pointer : host; }
+    bool ending() const { return programEnding != nullptr && *programEnding; }
 };
 
-// Appends one accepted text to the results table under the two options. Duplicates are
+// Runs the command of the context's description. `location` names the handler that started
+// it in error reports ("Form1.PushButton13_Click").
+void Extract(ExtractionContext& context, const QString& location);
+
+// Appends one accepted text to the results table under the run's two options. Duplicates are
 // judged on the extracted text, whichever layout the table shows.
-void AddResult(Results& results, QStringView candidate, const QString& path);
+void AddResult(Results& results, const RunDescription& options, QStringView candidate,
+               const QString& path);
 
 // The path of row `index` (0-based) of the input file list, failing when that row is gone.
 QString InputFileAt(InputFiles& files, qsizetype index);
@@ -49,15 +90,18 @@ void ShowProcessingFile(ProgressDisplay& progress, const QString& path);
 void ShowProcessingMember(ProgressDisplay& progress, const QString& path, const QString& member);
 
 // Empties the results table's columns and creates them from "Show source filename".
-void SetUpResultColumns(Results& results);
+void SetUpResultColumns(Results& results, bool showSourceFilename);
 
 // The test of a line command.
 class LineTest {
 public:
     virtual ~LineTest() = default;
-    // Called after every yield: the test takes its input as it stands now. Answers whether
-    // the input changed.
-    virtual bool refresh() { return false; }
+    // Called before the first file and after every yield: the test takes its text from the
+    // description as it stands now. Answers whether the text changed.
+    virtual bool refresh(const LiveRun& run) {
+        (void)run;
+        return false;
+    }
     virtual bool accepts(QStringView line) = 0;
     // The text a line must contain (or must not) to be accepted, when the test is that; a line
     // too long to be kept is searched for it piece by piece.
@@ -83,9 +127,10 @@ struct LineCommand {
     // "Extract All Lines" empties the table before its file-list check; the text commands
     // check everything first and leave a refused run's table untouched.
     bool clearRowsBeforeChecks = false;
-    // Refusals of the command's own, told to the sink before the file-list check; false stops
-    // the run.
-    std::function<bool(ResultSink& sink)> mayRun;
+    // The refusal of the command's own, told before the file-list check when the description
+    // lacks what the command needs; none when it needs nothing.
+    std::function<bool(const RunDescription& run)> lacksTexts;
+    QString lacksTextsMessage;
     // Decides for each line; no test accepts every line.
     LineTest* test = nullptr;
 };
@@ -97,5 +142,31 @@ void ExtractionRun(ExtractionContext& context, const LineCommand& command);
 
 // "Extract All Lines".
 void ExtractAllLines(ExtractionContext& context, const QString& location);
+
+// The opening steps every command takes, each at its statement number of the command's own
+// table (a number of 0 leaves a step out): the busy test, the refusals of a run that lacks what
+// it needs, clearing the table and setting up its columns.
+class RunOpening final {
+public:
+    RunOpening(ExtractionContext& context, ErrorTrap& trap, ResultSink& sink, bool refused)
+        : m_context(context), m_trap(trap), m_sink(sink), m_refused(refused) {}
+    // The run goes on unless the window is busy with another or the results are in use; from
+    // here the busy flag is set until the run ends.
+    bool begin(int line);
+    // Refuses the run with `message` (told at `refusalLine`) when `lacking` holds.
+    bool refuses(int testLine, int refusalLine, bool lacking, const QString& message);
+    bool refusesWithoutFiles(int testLine, int refusalLine);
+    void clearRows(int line);
+    void setUpColumns(int line);
+    // The busy flag goes down.
+    void end();
+
+private:
+    ExtractionContext& m_context;
+    ErrorTrap& m_trap;
+    ResultSink& m_sink;
+    bool m_refused;
+    bool m_began = false;
+};
 
 }  // namespace tallowin

@@ -64,7 +64,8 @@ struct FileWalk {
 // the run is refused.
 class RunSink {
 public:
-    explicit RunSink(ExtractionContext& context) : m_table(context.host, context.platform) {
+    explicit RunSink(ExtractionContext& context)
+        : m_table(context.host, context.platform, context.run) {
         m_sink = context.sink != nullptr ? context.sink : &m_table;
         if (context.sink == nullptr) {
             const ListViewModel& table = context.host.resultTable();

@@ -8,7 +8,7 @@
 
 #include "core/errortrap.h"
 #include "core/failure.h"
-#include "core/textfilereader.h"
+#include "core/lines.h"
 #include "extract/inputwalk.h"
 #include "extract/linecommands.h"
 #include "extract/longlines.h"
@@ -118,11 +118,30 @@ double LeadingNumericValue(QStringView text) {
 
 namespace {
 
+// The statements of "Extract Lines By Number:", numbered as its error reports name them.
+struct NumberSteps {
+    static constexpr int kBusy = 100;
+    static constexpr int kNoList = 102;
+    static constexpr int kNoListRefusal = 104;
+    static constexpr int kNoFiles = 106;
+    static constexpr int kNoFilesRefusal = 108;
+    static constexpr int kClear = 110;
+    static constexpr int kColumns = 112;
+    static constexpr int kPointer = 114;
+    static constexpr int kSplit = 116;
+    static constexpr int kConvert = 118;
+    static constexpr int kShare = 120;
+    static constexpr int kRow = 122;
+    static constexpr int kShowFile = 124;
+    static constexpr int kRead = 126;
+    static constexpr int kGive = 128;
+};
+
 // The number of each piece of the list, in order; a piece that is no number counts as 0 and
 // is reported at its step.
 std::vector<double> ConvertedNumbers(ErrorTrap& trap, const QString& numberList) {
     std::vector<LineNumberEntry> entries;
-    trap.step(116, [&] {
+    trap.step(NumberSteps::kSplit, [&] {
         for (QString& piece : SplitLineNumberList(numberList)) {
             entries.push_back({std::move(piece), std::nullopt});
         }
@@ -130,7 +149,7 @@ std::vector<double> ConvertedNumbers(ErrorTrap& trap, const QString& numberList)
     std::vector<double> numbers;
     for (qsizetype k = 0; k < qsizetype(entries.size()); ++k) {
         LineNumberEntry& entry = entries[size_t(k)];
-        trap.step(118, [&] { entry.number = ConvertLineNumber(entry.piece, k); });
+        trap.step(NumberSteps::kConvert, [&] { entry.number = ConvertLineNumber(entry.piece, k); });
         numbers.push_back(entry.value());
     }
     return numbers;
@@ -186,52 +205,49 @@ private:
 
 }  // namespace
 
-void ExtractLinesByNumber(ExtractionContext& context, const QString& location,
-                          const QString& numberList) {
+void ExtractLinesByNumber(ExtractionContext& context, const QString& location) {
+    using Steps = NumberSteps;
     ExtractionHost& host = context.host;
     Platform& platform = context.platform;
     RunSink sink(context);
     SinkReporter reporter(*sink);
     ResultTableGate table(host, reporter);
     ErrorTrap trap(table, location);
+    RunOpening opening(context, trap, *sink, sink.refused());
+    const QString numberList = context.run.current().numbers;
 
-    if (trap.test(100, [&] { return context.isBusy || sink.refused(); })) {
+    if (!opening.begin(Steps::kBusy)) {
         return;
     }
-    context.isBusy = true;
-    if (trap.test(102, [&] { return numberList.isEmpty(); })) {
-        trap.step(104, [&] { sink->refusal(kFillOutTextMessage); });
-        context.isBusy = false;
+    if (opening.refuses(Steps::kNoList, Steps::kNoListRefusal, numberList.isEmpty(),
+                        kFillOutTextMessage) ||
+        opening.refusesWithoutFiles(Steps::kNoFiles, Steps::kNoFilesRefusal)) {
+        opening.end();
         return;
     }
-    if (trap.test(106, [&] { return host.inputFileList().isEmpty(); })) {
-        trap.step(108, [&] { sink->refusal(kNoFilesMessage); });
-        context.isBusy = false;
-        return;
-    }
-    trap.step(110, [&] { sink->clear(); });
-    trap.step(112, [&] { SetUpResultColumns(host); });
-    trap.step(114, [&] { host.setBusyPointer(true); });
+    opening.clearRows(Steps::kClear);
+    opening.setUpColumns(Steps::kColumns);
+    trap.step(Steps::kPointer, [&] { host.setBusyPointer(true); });
 
     const std::vector<double> numbers = ConvertedNumbers(trap, numberList);
     WantedLines wanted(numbers);
 
     FileWalk walk;
-    walk.shareStep = 120;
-    walk.pathStep = 122;
-    walk.readStep = 126;
+    walk.shareStep = Steps::kShare;
+    walk.pathStep = Steps::kRow;
+    walk.readStep = Steps::kRead;
     walk.decodeBytes = true;
     walk.afterPath = [&](const QString* path) {
         if (path == nullptr) {
             return FileStep::Skip;
         }
-        trap.step(124, [&] { ShowProcessingFile(host, *path); });
+        trap.step(Steps::kShowFile, [&] { ShowProcessingFile(host, *path); });
         table.yield(platform.events);
         wanted.restart();
         return FileStep::Read;
     };
     walk.beforeMember = [&](const QString& path, const QString& member) {
-        trap.step(124, [&] { ShowProcessingMember(host, path, member); });
+        trap.step(Steps::kShowFile, [&] { ShowProcessingMember(host, path, member); });
         wanted.restart();
     };
     // A line too long to read whole is joined only when it is wanted; otherwise it is counted.
@@ -260,7 +276,7 @@ void ExtractLinesByNumber(ExtractionContext& context, const QString& location,
         for (const double number : numbers) {
             table.yield(platform.events);
             table.setEnabled(false);
-            trap.step(128, [&] {
+            trap.step(Steps::kGive, [&] {
                 if (const QString* line = wanted.line(number)) {
                     sink->result(QStringView(*line), path);
                 }
@@ -274,7 +290,7 @@ void ExtractLinesByNumber(ExtractionContext& context, const QString& location,
     host.setBusyPointer(false);
     host.setProgressValue(0);
     host.setProgressText(kProgressRestCaption);
-    context.isBusy = false;
+    opening.end();
 }
 
 }  // namespace tallowin

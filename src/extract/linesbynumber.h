@@ -34,10 +34,9 @@ qint32 ConvertLineNumber(QStringView piece, qsizetype position);
 // character that cannot continue the number. A text without leading digits is 0.
 double LeadingNumericValue(QStringView text);
 
-// "Extract Lines By Number:" with the list as typed: every listed line of every file, the
-// numbers of one file in typed order. Each piece that does not convert is reported once,
-// before any file is read, and the run goes on with what it has.
-void ExtractLinesByNumber(ExtractionContext& context, const QString& location,
-                          const QString& numberList);
+// "Extract Lines By Number:" with the run's list as typed when it begins: every listed line of
+// every file, the numbers of one file in typed order. Each piece that does not convert is
+// reported once, before any file is read, and the run goes on with what it has.
+void ExtractLinesByNumber(ExtractionContext& context, const QString& location);
 
 }  // namespace tallowin

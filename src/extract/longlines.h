@@ -6,7 +6,7 @@
 #include <QStringView>
 
 #include "core/blockreader.h"
-#include "core/casefold.h"
+#include "core/textsearch.h"
 #include "extract/resultsink.h"
 
 namespace tallowin {

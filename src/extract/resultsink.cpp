@@ -44,7 +44,7 @@ bool TableSink::fits(qsizetype more) {
 
 void TableSink::result(QStringView text, const QString& path) {
     if (!m_filled && fits()) {
-        AddResult(m_host, text, path);
+        AddResult(m_host, m_run.current(), text, path);
     }
 }
 
@@ -52,10 +52,10 @@ void TableSink::result(QByteArrayView validUtf8, const QString& path) {
     if (m_filled || !fits()) {
         return;
     }
-    // The options are read as AddResult reads them; the table keeps the bytes as they are.
-    const bool unique = m_host.removeDuplicates();
-    m_host.resultTable().appendResultUtf8(validUtf8, m_host.showSourceFilename() ? &path : nullptr,
-                                          unique);
+    // The options are taken as AddResult takes them; the table keeps the bytes as they are.
+    const RunDescription& options = m_run.current();
+    m_host.resultTable().appendResultUtf8(validUtf8, options.showSourceFilename ? &path : nullptr,
+                                          options.removeDuplicates);
 }
 
 void TableSink::problem(const QString& description, const QString& location, int line) {

@@ -8,6 +8,7 @@
 #include "core/errortrap.h"
 #include "core/memorybudget.h"
 #include "extract/extractionhost.h"
+#include "extract/extractionrun.h"
 #include "platform/platform.h"
 
 namespace tallowin {
@@ -69,7 +70,9 @@ QString OutOfMemoryMessage(qsizetype kept, const QString& advice);
 // the memory budget allows, it takes no more results and the run stops.
 class TableSink final : public ResultSink {
 public:
-    TableSink(ExtractionHost& host, Platform& platform) : m_host(host), m_platform(platform) {}
+    // Results go in under the options of `run` as it stands at each result.
+    TableSink(ExtractionHost& host, Platform& platform, const LiveRun& run)
+        : m_host(host), m_platform(platform), m_run(run) {}
 
     void clear() override;
     void result(QStringView text, const QString& path) override;
@@ -88,6 +91,7 @@ private:
 
     ExtractionHost& m_host;
     Platform& m_platform;
+    const LiveRun& m_run;
     // Taken at the run's first result, from what the table holds then.
     std::optional<MemoryBudget> m_budget;
     bool m_filled = false;

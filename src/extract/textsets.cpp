@@ -2,11 +2,12 @@
 
 #include <type_traits>
 
+#include "core/blockreader.h"
 #include "core/errortrap.h"
 #include "core/failure.h"
+#include "core/fileopen.h"
 #include "core/paths.h"
 #include "core/textdecoding.h"
-#include "core/textfilereader.h"
 #include "extract/inputwalk.h"
 #include "extract/longlines.h"
 #include "extract/resulttablegate.h"
@@ -35,18 +36,39 @@ void SetFirstColumnCaption(Results& results, const QString& caption) {
     table.setColumnCaption(kFirstColumn, caption);
 }
 
+// The statements of "Start Extracting" of the text-set window, numbered as its error reports
+// name them.
+struct TextSetSteps {
+    static constexpr int kBusy = 100;
+    static constexpr int kNoFiles = 102;
+    static constexpr int kNoFilesRefusal = 104;
+    static constexpr int kPointer = 106;
+    static constexpr int kLastItem = 108;
+    static constexpr int kNoItems = 110;
+    static constexpr int kNoItemsPointerBack = 112;
+    static constexpr int kNoItemsRefusal = 114;
+    static constexpr int kClear = 116;
+    static constexpr int kColumns = 118;
+    static constexpr int kRow = 120;
+    static constexpr int kCaption = 122;
+    static constexpr int kFilePointer = 124;
+    static constexpr int kRead = 126;
+    static constexpr int kMatch = 128;
+    static constexpr int kGive = 130;
+    static constexpr int kPointerBack = 132;
+    static constexpr int kCaptionBack = 134;
+};
+
 // One run of "Start Extracting" of the text-set window.
 class TextSetRun final {
 public:
-    TextSetRun(ExtractionContext& context, TextSetWindow& window, const QString& location)
+    TextSetRun(ExtractionContext& context, const QString& location)
         : m_context(context),
           m_host(context.host),
           m_platform(context.platform),
-          m_isBusy(context.isBusy),
+          m_pointer(context.busyPointer()),
           m_sink(context),
           m_sinkReporter(*m_sink),
-          m_window(window),
-          m_list(window.textSet()),
           m_gate(context.host, m_sinkReporter),
           m_trap(m_gate, location) {}
 
@@ -63,11 +85,9 @@ private:
     ExtractionContext& m_context;
     ExtractionHost& m_host;
     Platform& m_platform;
-    bool& m_isBusy;
+    BusyIndicator& m_pointer;
     RunSink m_sink;
     SinkReporter m_sinkReporter;
-    TextSetWindow& m_window;
-    TextSetList& m_list;
     ResultTableGate m_gate;
     ErrorTrap m_trap;
 
@@ -79,53 +99,54 @@ private:
 };
 
 void TextSetRun::run() {
-    if (m_trap.test(100, [&] { return m_isBusy || m_sink.refused(); })) {
+    using Steps = TextSetSteps;
+    RunOpening opening(m_context, m_trap, *m_sink, m_sink.refused());
+    if (!opening.begin(Steps::kBusy)) {
         return;
     }
-    m_isBusy = true;
-    if (m_trap.test(102, [&] { return m_host.inputFileList().isEmpty(); })) {
-        m_trap.step(104, [&] { m_sink->refusal(kNoFilesMessage); });
-        m_isBusy = false;
+    if (opening.refusesWithoutFiles(Steps::kNoFiles, Steps::kNoFilesRefusal)) {
+        opening.end();
         return;
     }
-    m_trap.step(106, [&] { m_window.setBusyPointer(true); });
-    m_trap.step(108, [&] { m_lastItem = m_list.itemCount() - 1; });
+    m_trap.step(Steps::kPointer, [&] { m_pointer.setBusyPointer(true); });
+    m_trap.step(Steps::kLastItem, [&] { m_lastItem = m_context.run.current().items.size() - 1; });
     QString headerAfterRun;
-    if (m_trap.test(110, [&] { return m_lastItem < 0; })) {
-        m_trap.step(112, [&] { m_window.setBusyPointer(false); });
-        m_trap.step(114, [&] { m_sink->refusal(kFillOutItemsMessage); });
+    if (m_trap.test(Steps::kNoItems, [&] { return m_lastItem < 0; })) {
+        m_trap.step(Steps::kNoItemsPointerBack, [&] { m_pointer.setBusyPointer(false); });
+        m_trap.step(Steps::kNoItemsRefusal, [&] { m_sink->refusal(kFillOutItemsMessage); });
     } else {
-        m_trap.step(116, [&] { m_sink->clear(); });
-        m_trap.step(118, [&] {
-            SetUpResultColumns(m_host);
+        opening.clearRows(Steps::kClear);
+        m_trap.step(Steps::kColumns, [&] {
+            SetUpResultColumns(m_host, m_context.run.current().showSourceFilename);
             headerAfterRun = m_host.resultTable().column(kFirstColumn).caption;
         });
         scanFiles();
     }
     m_gate.setEnabled(true);
     m_gate.apply();
-    m_trap.step(132, [&] { m_window.setBusyPointer(false); });
+    m_trap.step(Steps::kPointerBack, [&] { m_pointer.setBusyPointer(false); });
     if (!headerAfterRun.isEmpty()) {
-        m_trap.step(134, [&] { SetFirstColumnCaption(m_host, headerAfterRun); });
+        m_trap.step(Steps::kCaptionBack, [&] { SetFirstColumnCaption(m_host, headerAfterRun); });
     }
-    m_trap.step(136, [&] { m_window.closeWindow(); });
-    m_isBusy = false;
+    opening.end();
 }
 
 void TextSetRun::scanFiles() {
     FileWalk walk;
-    walk.pathStep = 120;
-    walk.readStep = 126;
+    walk.pathStep = TextSetSteps::kRow;
+    walk.readStep = TextSetSteps::kRead;
     walk.afterPath = [&](const QString* path) {
         if (path == nullptr) {
             return FileStep::Skip;
         }
-        m_trap.step(122, [&] { SetFirstColumnCaption(m_host, kResultsLookingAtCaption + *path); });
-        m_trap.step(124, [&] { m_window.setBusyPointer(true); });
+        m_trap.step(TextSetSteps::kCaption,
+                    [&] { SetFirstColumnCaption(m_host, kResultsLookingAtCaption + *path); });
+        m_trap.step(TextSetSteps::kFilePointer, [&] { m_pointer.setBusyPointer(true); });
         return FileStep::Read;
     };
     walk.beforeMember = [&](const QString& path, const QString&) {
-        m_trap.step(122, [&] { SetFirstColumnCaption(m_host, kResultsLookingAtCaption + path); });
+        m_trap.step(TextSetSteps::kCaption,
+                    [&] { SetFirstColumnCaption(m_host, kResultsLookingAtCaption + path); });
     };
     bool ending = false;
     walk.onBlock = [&](const TextBlock& block, const QString& path, const InputAtHand&) {
@@ -144,12 +165,12 @@ bool TextSetRun::scanLines(const TextBlock& block, const QString& path) {
     const auto scanLine = [&](auto line) {
         m_gate.apply();
         m_platform.events.yield();
-        if (m_window.programEnding()) {
+        if (m_context.ending()) {
             return false;
         }
         m_gate.setEnabled(false);
         const std::vector<qsizetype>* found = nullptr;
-        m_trap.step(128, [&] { found = &matchingItems(line); });
+        m_trap.step(TextSetSteps::kMatch, [&] { found = &matchingItems(line); });
         if (found != nullptr && !found->empty()) {
             giveLine(line, found->size(), path);
         }
@@ -162,7 +183,7 @@ bool TextSetRun::scanLines(const TextBlock& block, const QString& path) {
 // The line goes to the sink once for every item found in it.
 void TextSetRun::giveLine(QStringView line, size_t times, const QString& path) {
     for (size_t n = 0; n < times; ++n) {
-        m_trap.step(130, [&] { m_sink->result(line, path); });
+        m_trap.step(TextSetSteps::kGive, [&] { m_sink->result(line, path); });
     }
 }
 
@@ -172,23 +193,19 @@ void TextSetRun::giveLine(QByteArrayView line, size_t times, const QString& path
         return;
     }
     for (size_t n = 0; n < times; ++n) {
-        m_trap.step(130, [&] { m_sink->result(line, path); });
+        m_trap.step(TextSetSteps::kGive, [&] { m_sink->result(line, path); });
     }
 }
 
-// Items are compared as the list stands now; the automaton is rebuilt only when the list
-// changed. Positions past the current end of the list, after removals, match nothing.
+// Items are compared as the run's list stands now; the automaton is rebuilt only when the run's
+// description changed. Positions past the current end of the list, after removals, match
+// nothing.
 template <typename Line>
 const std::vector<qsizetype>& TextSetRun::matchingItems(Line line) {
-    if (!m_matcherBuilt || m_list.revision() != m_matcherRevision) {
-        const qsizetype count = qMin(m_lastItem + 1, m_list.itemCount());
-        QStringList items;
-        items.reserve(count);
-        for (qsizetype k = 0; k < count; ++k) {
-            items.append(m_list.itemAt(k));
-        }
-        m_matcher = TextSetMatcher(items);
-        m_matcherRevision = m_list.revision();
+    if (!m_matcherBuilt || m_context.run.revision() != m_matcherRevision) {
+        const QStringList& items = m_context.run.current().items;
+        m_matcher = TextSetMatcher(items.first(qMin(m_lastItem + 1, items.size())));
+        m_matcherRevision = m_context.run.revision();
         m_matcherBuilt = true;
     }
     if constexpr (std::is_same_v<Line, QByteArrayView>) {
@@ -239,13 +256,12 @@ QStringList StoredTextSetItems(const SettingsStore& settings) {
 }
 
 QStringList ReadTextSetItemFile(const QString& path) {
-    const TextLines lines = ReadTextFileLines(path);
     QStringList items;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (HoldsMoreThanBlanks(lines.at(i))) {
-            items.append(lines.lineAt(i));
+    ForEachLineOfFile(path, [&](QStringView line) {
+        if (HoldsMoreThanBlanks(line)) {
+            items.append(line.toString());
         }
-    }
+    });
     return items;
 }
 
@@ -259,8 +275,8 @@ void LoadTextSetItemsFromFile(Platform& platform, TextSetList& list, const QStri
     }
 }
 
-void RunTextSets(ExtractionContext& context, TextSetWindow& window, const QString& location) {
-    TextSetRun(context, window, location).run();
+void RunTextSets(ExtractionContext& context, const QString& location) {
+    TextSetRun(context, location).run();
 }
 
 }  // namespace tallowin

@@ -62,20 +62,10 @@ QStringList ReadTextSetItemFile(const QString& path);
 // "File not found" and the list stays as it was.
 void LoadTextSetItemsFromFile(Platform& platform, TextSetList& list, const QString& path);
 
-// What the text-set run needs of its window besides the main window.
-class TextSetWindow {
-public:
-    virtual ~TextSetWindow() = default;
-    virtual TextSetList& textSet() = 0;
-    virtual void setBusyPointer(bool busy) = 0;
-    // Asks the window to close (it hides while the program goes on).
-    virtual void closeWindow() = 0;
-    // True once the program is ending; a run then stops at its next yield.
-    virtual bool programEnding() const { return false; }
-};
-
 // "Start Extracting" of the text-set window: every line of every input file, once for each
-// item it contains (ignoring case), in item order, into the results table through AddResult.
-void RunTextSets(ExtractionContext& context, TextSetWindow& window, const QString& location);
+// item of the run it contains (ignoring case), in item order, into the results table through
+// AddResult. Items added after the run began are not looked for; the items are taken anew
+// when the run's description changes. The context's pointer is the text-set window's own.
+void RunTextSets(ExtractionContext& context, const QString& location);
 
 }  // namespace tallowin

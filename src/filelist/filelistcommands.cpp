@@ -4,6 +4,7 @@
 #include "core/inputreader.h"
 #include "core/paths.h"
 #include "core/rowfilters.h"
+#include "filelist/fileattributes.h"
 #include "filelist/filelistloader.h"
 #include "filelist/folderscan.h"
 #include "platform/dialogs.h"

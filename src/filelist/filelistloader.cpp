@@ -1,9 +1,9 @@
 #include "filelist/filelistloader.h"
 
 #include "core/failure.h"
+#include "core/fileopen.h"
 #include "core/paths.h"
 #include "core/textdecoding.h"
-#include "core/textfilereader.h"
 
 using namespace Qt::StringLiterals;
 

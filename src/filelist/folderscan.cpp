@@ -6,11 +6,12 @@
 #include <climits>
 #include <cstring>
 
-#include "core/casefold.h"
 #include "core/failure.h"
-#include "core/inputreader.h"
 #include "core/paths.h"
-#include "platform/filesystem.h"
+#include "filelist/fileattributes.h"
+#include "filelist/scannedname.h"
+#include "filelist/wildcard.h"
+#include "os/filesystem.h"
 
 using namespace Qt::StringLiterals;
 
@@ -20,35 +21,6 @@ namespace {
 
 QChar NativeSeparator() {
     return Separator(NativePathStyle());
-}
-
-// The name a bare name or a path ends with, ignoring trailing separators.
-QStringView LastName(QStringView path) {
-    while (path.size() > 1 && path.endsWith(NativeSeparator())) {
-        path.chop(1);
-    }
-    const qsizetype last = path.lastIndexOf(NativeSeparator());
-    return last < 0 ? path : path.sliced(last + 1);
-}
-
-// The owner's write permission bit.
-constexpr unsigned kOwnerMayWrite = 0200;
-
-int AttributesFrom(QStringView path, const FileStatus& target, bool isLink) {
-    int attributes = 0;
-    if (target.kind == FileKind::Directory) {
-        attributes |= FileAttribute::Directory;
-    }
-    if ((target.mode & kOwnerMayWrite) == 0) {
-        attributes |= FileAttribute::ReadOnly;
-    }
-    if (LastName(path).startsWith(u'.')) {
-        attributes |= FileAttribute::Hidden;
-    }
-    if (isLink) {
-        attributes |= FileAttribute::ReparsePoint;
-    }
-    return attributes;
 }
 
 // A hidden system folder (a recycle bin, for instance) is neither listed nor entered,
@@ -217,72 +189,7 @@ QString FolderKey(const QString& folder) {
     return NormalizePath(folder + NativeSeparator(), PathStyle::Posix);
 }
 
-bool GlobMatches(QStringView name, QStringView foldedPattern) {
-    qsizetype n = 0;
-    qsizetype p = 0;
-    qsizetype starPattern = -1;
-    qsizetype starName = 0;
-    while (n < name.size()) {
-        if (p < foldedPattern.size() && foldedPattern[p] == u'*') {
-            starPattern = p++;
-            starName = n;
-            continue;
-        }
-        if (p < foldedPattern.size() &&
-            (foldedPattern[p] == u'?' || foldedPattern[p] == QChar(FoldedUnitAt(name, n)))) {
-            ++p;
-            ++n;
-            continue;
-        }
-        if (starPattern < 0) {
-            return false;
-        }
-        p = starPattern + 1;
-        n = ++starName;
-    }
-    while (p < foldedPattern.size() && foldedPattern[p] == u'*') {
-        ++p;
-    }
-    return p == foldedPattern.size();
-}
-
 }  // namespace
-
-std::optional<int> FileAttributes(const QString& path) {
-    if (path.isEmpty()) {
-        return std::nullopt;
-    }
-    // A trailing separator would make lstat look through a link.
-    QString plain = path;
-    while (plain.size() > 1 && plain.endsWith(NativeSeparator())) {
-        plain.chop(1);
-    }
-    const std::optional<QByteArray> native = NativePathBytes(plain);
-    FileSystem& files = TheFileSystem();
-    FileStatus own;
-    if (!native || files.linkStatus(native->constData(), own) != 0) {
-        return std::nullopt;
-    }
-    const bool isLink = own.kind == FileKind::Link;
-    FileStatus target = own;
-    if (isLink && files.pathStatus(native->constData(), target) != 0) {
-        target = own;  // a dangling link is still a link
-    }
-    return AttributesFrom(path, target, isLink);
-}
-
-bool IsDirectory(const QString& path) {
-    const std::optional<int> attributes = FileAttributes(path);
-    return attributes && (*attributes & FileAttribute::Directory) != 0;
-}
-
-bool MatchesWildcard(QStringView name, QStringView pattern) {
-    const QString folded = FoldCase(pattern);
-    if (GlobMatches(name, folded)) {
-        return true;
-    }
-    return folded.endsWith(u".*"_s) && GlobMatches(name, QStringView(folded).chopped(2));
-}
 
 QStringList ListFilesInFolder(const QString& folder, const QString& pattern) {
     FolderListing listing;
@@ -427,26 +334,6 @@ QStringList FolderScanner::ListFilesInFolder(const QString& folder, const QStrin
         return tallowin::ListFilesInFolder(folder, pattern);
     }
     return MatchingNames(*files, pattern);
-}
-
-ScannedName TakeScannedName(QStringView name, QStringView pattern) {
-    if (MatchesWildcard(name, pattern)) {
-        return {true, {}};
-    }
-    const InputForm form = InputFormOfName(name);
-    if (form == InputForm::Compressed &&
-        MatchesWildcard(NameWithoutCompressionSuffix(name), pattern)) {
-        return {true, {}};
-    }
-    if (form != InputForm::Archive) {
-        return {false, {}};
-    }
-    // "*.EXT" reads the archive's members named so.
-    QStringView extension = pattern;
-    if (extension.startsWith(u"*.")) {
-        extension = extension.sliced(2);
-    }
-    return {true, extension.toString()};
 }
 
 void AddFilesInFolderTree(ListViewModel& list, const QString& folder, const QString& pattern,

@@ -16,34 +16,10 @@
 
 namespace tallowin {
 
-// The file attribute bits the scan rules are written in. Read-only, hidden, folder and
-// reparse point are computed from stat/lstat; system and archive do not exist here.
-namespace FileAttribute {
-inline constexpr int ReadOnly = 1;
-inline constexpr int Hidden = 2;
-inline constexpr int System = 4;
-inline constexpr int Directory = 16;
-inline constexpr int Archive = 32;
-inline constexpr int ReparsePoint = 1024;
-}  // namespace FileAttribute
-
 // Said of a folder to scan that is not there.
 inline const QString kFolderNotFoundText = QStringLiteral("Folder not found");
 
 inline const QString kFolderScanLocation = QStringLiteral("AddFolder.GetSubDirectories2016");
-
-// The attribute value of a path: folder when it is (or links to) a folder, hidden when its
-// name starts with ".", read-only when its owner cannot write it, reparse point when it is
-// a symbolic link. Nothing when the path cannot be looked at.
-std::optional<int> FileAttributes(const QString& path);
-
-// True when the path's attributes carry the folder bit; false when they cannot be read.
-bool IsDirectory(const QString& path);
-
-// Wildcard test of a bare name ignoring case: "*" is any run of characters, "?" any one.
-// A pattern ending in ".*" also matches the name without any extension, so "*.*" matches
-// every name.
-bool MatchesWildcard(QStringView name, QStringView pattern);
 
 // The bare names of the regular files (hidden ones included) in a folder that match the
 // pattern, sorted by name ignoring case. A missing or unreadable folder gives no names.
@@ -114,16 +90,6 @@ private:
     QHash<QString, FolderOrigin> m_origins;
     bool m_keepFolders = false;
 };
-
-// Whether a folder scan for names matching `pattern` ("*.EXT") takes a file of this name: one
-// that matches; a compressed one whose name matches without its compression suffix
-// ("a.csv.gz"); every archive, of which only the members whose names end in ".EXT" (with or
-// without a compression suffix) are read (`memberExtension`; null when every member is).
-struct ScannedName {
-    bool taken = false;
-    QString memberExtension;
-};
-ScannedName TakeScannedName(QStringView name, QStringView pattern);
 
 // Appends to the list every file of the folder and of all folders below it that the scan
 // takes (TakeScannedName), in the scan's order, skipping names that start with "~". Each row

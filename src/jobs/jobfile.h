@@ -7,55 +7,22 @@
 #include <vector>
 
 #include "core/failure.h"
+#include "extract/rundescription.h"
+#include "jobs/jobpaths.h"
 
 namespace tallowin {
 
-// The six extraction commands, by the names a job file and the command line give them.
-enum class JobCommand { All, Containing, NotContaining, Numbers, Between, TextSet };
-
-QString JobCommandName(JobCommand command);  // "not-containing"
-std::optional<JobCommand> JobCommandFromName(const QString& name);
-const std::vector<JobCommand>& AllJobCommands();
-
-// One entry of a job's inputs, read in the order kept. A file is one row of the file list; a
-// folder is scanned anew at every run for files with its extension, and a list file (one path
-// per line, or NUL-separated) is read anew at every run, so each run finds what is there then.
-struct JobInput {
-    enum class Kind { File, Folder, List, List0 };
-    Kind kind = Kind::File;
-    QString path;  // absolute while held; relative to the job's folder where it lies inside it
-    // A folder's extension ("csv", "*"); for an archive found by a folder scan, the extension
-    // of the members read (null: every member).
-    QString extension;
-
-    bool operator==(const JobInput&) const = default;
-};
-
 enum class JobOutputFormat { None, Text, Xlsx };
 
-// Everything one extraction is set to do: its inputs, its command with the texts that command
-// takes, the two options and, if wanted, where its results are saved.
-struct Job {
-    std::vector<JobInput> inputs;
-    JobCommand command = JobCommand::All;
-    QString text;  // containing and not-containing
-    QString numbers;
-    QString startMarker;  // between
-    QString endMarker;
-    QStringList items;  // textset
-    bool removeDuplicates = false;
-    bool showSourceFilename = false;
+// A run kept in a job file: everything it is to do, and, if wanted, where its results are
+// saved. Input paths are absolute while held; a job file keeps those inside its folder
+// relative to it.
+struct Job : RunDescription {
     JobOutputFormat output = JobOutputFormat::None;
     QString outputPath;  // absolute while held, as the input paths
 
     bool operator==(const Job&) const = default;
 };
-
-// The texts of a job's command in the order the command line gives them: TEXT, LIST, or X
-// and Y; none for all and textset (whose items are a list of their own).
-QStringList CommandArguments(const Job& job);
-// Sets the texts of `job`'s command from its command-line arguments, in that order.
-void SetCommandArguments(Job& job, const QStringList& arguments);
 
 inline const QString kJobFileSuffix = QStringLiteral("tallowin");
 inline const QString kJobFilesFilter = QStringLiteral("Tallowin Jobs (*.tallowin)");
@@ -86,15 +53,5 @@ Job ReadJobFile(const QString& path);
 // Writes the job file at `path` through a safe replace: the old file stays whole until the new
 // one is complete. Fails with a Failure naming the path.
 void WriteJobFile(const Job& job, const QString& path);
-
-// The absolute form of `path`, taken from `baseFolder` when relative, with "." parts and
-// doubled separators removed. A ".." part is kept: only the system knows what it leads back
-// to, since the part before it may be a symbolic link ("lnk/../a.csv" is the a.csv beside the
-// link's target, not the one beside the link). A final separator is kept too.
-QString AbsolutePath(const QString& path, const QString& baseFolder);
-// The folder relative paths of the job file at `jobPath` are taken from.
-QString JobFolder(const QString& jobPath);
-// The process's working folder, with its exact bytes (PathFromNativeBytes).
-QString WorkingFolder();
 
 }  // namespace tallowin

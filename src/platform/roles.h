@@ -39,16 +39,11 @@ public:
     virtual ListViewModel& inputFileList() = 0;
 };
 
-// The results table and the two options that decide how results go into it (read anew at
-// every use).
+// The results table.
 class Results {
 public:
     virtual ~Results() = default;
     virtual ListViewModel& resultTable() = 0;
-    // "Remove duplicate results" (Check1).
-    virtual bool removeDuplicates() const = 0;
-    // "Show source filename next to extracted text" (Check14).
-    virtual bool showSourceFilename() const = 0;
     // The table takes no clicks while a run fills it.
     virtual void setResultTableEnabled(bool enabled) = 0;
 };

@@ -1,7 +1,7 @@
 #include "results/outputtargets.h"
 
 #include "core/paths.h"
-#include "platform/filesystem.h"
+#include "os/filesystem.h"
 
 using namespace Qt::StringLiterals;
 

@@ -14,7 +14,7 @@
 #include <cerrno>
 #include <climits>
 
-#include "platform/filesystem.h"
+#include "os/filesystem.h"
 #endif
 
 using namespace Qt::StringLiterals;

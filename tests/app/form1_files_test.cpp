@@ -12,7 +12,7 @@
 
 #include "app/form1.h"
 #include "filelist/samplefiles.h"
-#include "platform/qt/qtplatform.h"
+#include "platform_qt/qtplatform.h"
 #include "support/fakes.h"
 #include "support/resulttable.h"
 #include "support/testfiles.h"

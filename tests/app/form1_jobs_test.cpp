@@ -115,7 +115,7 @@ TEST_F(Form1JobsTest, InputsThatAreNotThereAreSaidAndTheOthersTaken) {
     form->SaveJob_Click();
     const Job again = ReadJobFile(folder.filePath(u"again.tallowin"_s));
     ASSERT_EQ(again.inputs.size(), 2u);
-    EXPECT_EQ(again.inputs[1], (JobInput{JobInput::Kind::File, archive, u"txt"_s}));
+    EXPECT_EQ(again.inputs[1], (RunInput{RunInput::Kind::File, archive, u"txt"_s}));
 }
 
 TEST_F(Form1JobsTest, SavingCanBeCancelledAndAskesBeforeReplacing) {
@@ -147,7 +147,7 @@ TEST_F(Form1JobsTest, SavingCanBeCancelledAndAskesBeforeReplacing) {
     fake.dialogs.answers.enqueue(MessageAnswer::Yes);
     form->SaveJob_Click();
     const Job saved = ReadJobFile(job);
-    EXPECT_EQ(saved.command, JobCommand::Numbers);
+    EXPECT_EQ(saved.command, Command::Numbers);
     EXPECT_EQ(saved.numbers, u"1,2"_s);
     EXPECT_EQ(saved.text, QString());
     EXPECT_TRUE(saved.showSourceFilename);

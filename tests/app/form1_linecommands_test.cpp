@@ -152,6 +152,19 @@ TEST_F(LineCommandsWindow, EditingText1DuringARunCountsFromTheNextLine) {
     EXPECT_EQ(results(), (QStringList{u"a1"_s, u"b1"_s, u"b2"_s}));
 }
 
+// "Remove duplicate results" checked while a run lets events through holds from the next
+// result: a duplicate of a result kept before stays, later ones go.
+TEST_F(LineCommandsWindow, CheckingRemoveDuplicatesDuringARunCountsFromTheNextResult) {
+    addFiles({"a\na\nx\nx\n"});
+    fake.events.onYield = [&](int) {
+        if (results().size() == 2) {
+            form->Check1->setChecked(true);
+        }
+    };
+    form->PushButton13->click();
+    EXPECT_EQ(results(), (QStringList{u"a"_s, u"a"_s, u"x"_s}));
+}
+
 const QByteArray kFive = "one\r\ntwo\r\nthree\r\nfour\r\nfive\r\n";
 const QByteArray kTen = "L1\r\nL2\r\nL3\r\nL4\r\nL5\r\nL6\r\nL7\r\nL8\r\nL9\r\nL10\r\n";
 

@@ -12,6 +12,7 @@
 #include "app/appstate.h"
 #include "app/form1.h"
 #include "app/form2.h"
+#include "extract/betweenmarkers.h"
 #include "extract/helptexts.h"
 #include "support/fakes.h"
 #include "support/resulttable.h"
@@ -153,6 +154,24 @@ TEST_F(Form2Test, DuringARunTheWindowIsBusyButHelpStillAnswers) {
     EXPECT_EQ(fake.dialogs.messageTexts(), QStringList{BetweenMarkersHelpText()});
     EXPECT_EQ(resultTexts(), (QStringList{u"x1 "_s, u"x2 "_s}));
     EXPECT_EQ(window->PushButton4->cursor().shape(), Qt::PointingHandCursor);
+}
+
+// A marker edited while a run lets events through counts from the run's next file.
+TEST_F(Form2Test, AMarkerEditedDuringARunCountsFromTheNextFile) {
+    Form2* window = open();
+    addFile(u"1.txt"_s, "a1;b1;");
+    addFile(u"2.txt"_s, "a2;b2;");
+    window->Text3->setText(u"a"_s);
+    window->Text4->setText(u";"_s);
+    // The second yield comes after the first file was read.
+    fake.events.onYield = [&](int count) {
+        if (count == 2) {
+            window->Text3->setText(u"B"_s);
+        }
+    };
+    QTest::mouseClick(window->PushButton4, Qt::LeftButton);
+    EXPECT_EQ(resultTexts(), (QStringList{u"a1"_s, u"b2"_s}));
+    EXPECT_TRUE(fake.errors.reports.empty());
 }
 
 TEST_F(Form2Test, ButtonsShowTheHandPointer) {

@@ -214,6 +214,41 @@ TEST_F(Form3Test, ARunFillsTheResultsPutsTheHeadersBackAndClosesTheWindow) {
     EXPECT_EQ(form.progressText(), u"Progress Bar"_s);
 }
 
+// An item removed while a run lets events through is not looked for from the next line on.
+TEST_F(Form3Test, AnItemRemovedDuringARunCountsFromTheNextLine) {
+    fake.settings.values.insert(u"Combo1"_s, u"a!!!ZORBEL!!!b"_s);
+    Form3* window = open();
+    addFile(u"in.txt"_s, "a1\nb1\na2\nb2\n");
+    fake.events.onYield = [&](int count) {
+        if (count == 2) {  // before the second line
+            window->Combo1->setCurrentIndex(0);
+            QTest::mouseClick(window->PushButton1, Qt::LeftButton);
+        }
+    };
+    QTest::mouseClick(window->PushButton4, Qt::LeftButton);
+    EXPECT_EQ(Items(window->Combo1), QStringList{u"b"_s});
+    EXPECT_EQ(resultTexts(), (QStringList{u"a1"_s, u"b1"_s, u"b2"_s}));
+    EXPECT_TRUE(fake.errors.reports.empty());
+}
+
+// A run that is refused because another is going on leaves the window open.
+TEST_F(Form3Test, AClickDuringARunKeepsTheWindowOpen) {
+    fake.settings.values.insert(u"Combo1"_s, u"x"_s);
+    Form3* window = open();
+    addFile(u"in.txt"_s, "x1\nx2\n");
+    bool visibleAfterRefusedClick = false;
+    fake.events.onYield = [&](int count) {
+        if (count == 1) {
+            QTest::mouseClick(window->PushButton4, Qt::LeftButton);  // refused silently
+            visibleAfterRefusedClick = window->isVisible();
+        }
+    };
+    QTest::mouseClick(window->PushButton4, Qt::LeftButton);
+    EXPECT_TRUE(visibleAfterRefusedClick);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(resultTexts(), (QStringList{u"x1"_s, u"x2"_s}));
+}
+
 TEST_F(Form3Test, BothHelpButtonsShowTheTextSetHelp) {
     Form3* window = open();
     QTest::mouseClick(form.PushButton17, Qt::LeftButton);

@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {u"containing"_s, u"apple"_s, u"a.csv"_s, u"b.csv"_s},
                   Action::Run,
                   [](const CliOptions& o) {
-                      EXPECT_EQ(o.command, CliCommand::Containing);
+                      EXPECT_EQ(o.command, Command::Containing);
                       EXPECT_EQ(o.commandName, u"containing"_s);
                       EXPECT_EQ(o.commandArguments, QStringList{u"apple"_s});
                       EXPECT_EQ(o.files, (QStringList{u"a.csv"_s, u"b.csv"_s}));
@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                    u"-0q"_s, u"--source"_s, u"page.html"_s, u"--ext"_s, u"txt"_s},
                   Action::Run,
                   [](const CliOptions& o) {
-                      EXPECT_EQ(o.command, CliCommand::Between);
+                      EXPECT_EQ(o.command, Command::Between);
                       EXPECT_EQ(o.commandArguments, (QStringList{u"<b>"_s, u"</b>"_s}));
                       EXPECT_EQ(o.files, QStringList{u"page.html"_s});
                       EXPECT_TRUE(o.dedupe);
@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                   Action::Run,
                   [](const CliOptions& o) {
                       EXPECT_EQ(o.writeJob, u"j.tallowin"_s);
-                      EXPECT_EQ(o.command, CliCommand::TextSet);
+                      EXPECT_EQ(o.command, Command::TextSet);
                       EXPECT_EQ(o.saveXlsx, u"r.xlsx"_s);
                       EXPECT_EQ(o.files, QStringList{u"x.csv"_s});
                   }},
@@ -249,11 +249,11 @@ TEST(InputsInGatherOrder, FilesThenListsThenFoldersWithTheLastExtension) {
         ParseCommandLine({u"all"_s, u"--folder"_s, u"logs"_s, u"--list0"_s, u"n0"_s, u"a.csv"_s,
                           u"--list"_s, u"l.txt"_s, u"--ext"_s, u"txt"_s, u"b.csv"_s});
     ASSERT_EQ(int(parsed.action), int(Action::Run)) << parsed.error.toStdString();
-    const std::vector<JobInput> expected = {{JobInput::Kind::File, u"a.csv"_s, {}},
-                                            {JobInput::Kind::File, u"b.csv"_s, {}},
-                                            {JobInput::Kind::List0, u"n0"_s, {}},
-                                            {JobInput::Kind::List, u"l.txt"_s, {}},
-                                            {JobInput::Kind::Folder, u"logs"_s, u"txt"_s}};
+    const std::vector<RunInput> expected = {{RunInput::Kind::File, u"a.csv"_s, {}},
+                                            {RunInput::Kind::File, u"b.csv"_s, {}},
+                                            {RunInput::Kind::List0, u"n0"_s, {}},
+                                            {RunInput::Kind::List, u"l.txt"_s, {}},
+                                            {RunInput::Kind::Folder, u"logs"_s, u"txt"_s}};
     EXPECT_TRUE(InputsInGatherOrder(parsed.options) == expected);
 }
 

@@ -11,6 +11,7 @@
 #include "app/form1.h"
 #include "cli/cliprocess.h"
 #include "core/paths.h"
+#include "extract/commandtable.h"
 #include "jobs/jobfile.h"
 #include "support/fakes.h"
 #include "support/resulttable.h"
@@ -53,9 +54,18 @@ protected:
     QString inside, utf16, outside, jobFolder;
 };
 
+// Every command, in the order of the window's list.
+std::vector<Command> EveryCommand() {
+    std::vector<Command> commands;
+    for (const CommandEntry& entry : CommandTable()) {
+        commands.push_back(entry.command);
+    }
+    return commands;
+}
+
 // Sets the window up with every text and option, runs `command` there the way a user does,
 // and gives the results as "Save Results As Text File" writes them.
-QByteArray RunInWindow(Form1& form, FakePlatform& fake, JobCommand command, const QString& out) {
+QByteArray RunInWindow(Form1& form, FakePlatform& fake, Command command, const QString& out) {
     form.Text1->setText(u"TIMEOUT"_s);
     form.Text2->setText(u"ok"_s);
     form.Text5->setText(u"3, 1"_s);
@@ -65,23 +75,23 @@ QByteArray RunInWindow(Form1& form, FakePlatform& fake, JobCommand command, cons
     form.Check1->setChecked(true);
     form.Check14->setChecked(true);
     switch (command) {
-        case JobCommand::All:
+        case Command::All:
             form.PushButton13_Click();
             break;
-        case JobCommand::Containing:
+        case Command::Containing:
             form.PushButton2_Click();
             break;
-        case JobCommand::NotContaining:
+        case Command::NotContaining:
             form.PushButton8_Click();
             break;
-        case JobCommand::Numbers:
+        case Command::Numbers:
             form.PushButton7_Click();
             break;
-        case JobCommand::Between:
+        case Command::Between:
             form.PushButton4_Click();
             form.form2()->PushButton4_Click();
             break;
-        case JobCommand::TextSet:
+        case Command::TextSet:
             form.PushButton15_Click();
             form.form3()->PushButton4_Click();
             break;
@@ -93,10 +103,10 @@ QByteArray RunInWindow(Form1& form, FakePlatform& fake, JobCommand command, cons
     return ReadAll(out);
 }
 
-class WindowJobRunByCli : public JobsTest, public ::testing::WithParamInterface<JobCommand> {};
+class WindowJobRunByCli : public JobsTest, public ::testing::WithParamInterface<Command> {};
 
 TEST_P(WindowJobRunByCli, GivesTheResultsTheWindowShows) {
-    const JobCommand command = GetParam();
+    const Command command = GetParam();
     auto form = window();
     for (const QString& path : {inside, outside, utf16}) {
         form->inputFileList().appendRow(path);
@@ -109,9 +119,9 @@ TEST_P(WindowJobRunByCli, GivesTheResultsTheWindowShows) {
     form->SaveJob_Click();
     const ShownDialog& choice = fake.dialogs.shown[fake.dialogs.shown.size() - 2];
     ASSERT_EQ(choice.kind, ShownDialog::Kind::ChooseItem);
+    const std::vector<Command> commands = EveryCommand();
     EXPECT_EQ(choice.current,
-              int(std::find(AllJobCommands().begin(), AllJobCommands().end(), command) -
-                  AllJobCommands().begin()));
+              int(std::find(commands.begin(), commands.end(), command) - commands.begin()));
     // The filter's extension is added to a name typed without one.
     const QByteArray text = ReadAll(job + u".tallowin"_s);
     EXPECT_TRUE(text.contains("{\"file\": \"data/a.csv\"}")) << text.constData();
@@ -127,9 +137,9 @@ TEST_P(WindowJobRunByCli, GivesTheResultsTheWindowShows) {
     EXPECT_EQ(ReadAll(folder.filePath(u"cli.txt"_s)), shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryCommand, WindowJobRunByCli, ::testing::ValuesIn(AllJobCommands()),
+INSTANTIATE_TEST_SUITE_P(EveryCommand, WindowJobRunByCli, ::testing::ValuesIn(EveryCommand()),
                          [](const auto& info) {
-                             QString name = JobCommandName(info.param);
+                             QString name = EntryOf(info.param).name;
                              return name.remove(u'-').toStdString();
                          });
 
@@ -171,7 +181,9 @@ TEST_P(CommandLineJobOpenedInWindow, RestoresEveryField) {
     EXPECT_TRUE(form->showSourceFilename());
     EXPECT_EQ(fake.settings.values.value(u"Check1"_s), u"1"_s);
     EXPECT_EQ(fake.settings.values.value(u"Check14"_s), u"1"_s);
-    EXPECT_EQ(form->lastCommand(), JobCommandFromName(GetParam().command.front()));
+    const CommandEntry* named = EntryNamed(GetParam().command.front());
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(form->lastCommand(), named->command);
     GetParam().check(*form, fake);
 
     // Saved again from the window to its own file, the job keeps the output the window does

@@ -18,7 +18,7 @@
 #include "cli/clioptions.h"
 #include "cli/cliprocess.h"
 #include "cli/clirun.h"
-#include "platform/filesystem.h"
+#include "os/filesystem.h"
 #include "support/fakefilesystem.h"
 
 using namespace Qt::StringLiterals;

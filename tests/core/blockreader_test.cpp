@@ -5,11 +5,12 @@
 
 #include "core/blockreader.h"
 #include "core/failure.h"
+#include "core/fileopen.h"
 #include "core/textdecoding.h"
-#include "core/textfilereader.h"
 #include "support/qtprinters.h"
 #include "support/randomtext.h"
 #include "support/testfiles.h"
+#include "support/textfilereader.h"
 
 using namespace Qt::StringLiterals;
 using tallowin::testing::MarkOf;

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/casefold.h"
+#include "core/lines.h"
 #include "core/textdecoding.h"
-#include "core/textfilereader.h"
+#include "core/textsearch.h"
 #include "support/qtprinters.h"
 #include "support/randombytes.h"
 

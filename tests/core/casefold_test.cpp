@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/casefold.h"
+#include "core/textsearch.h"
 #include "support/qtprinters.h"
 
 #include <random>

@@ -16,6 +16,7 @@
 #include "core/listviewmodel.h"
 #include "core/rowfilters.h"
 #include "core/textdecoding.h"
+#include "core/textsearch.h"
 #include "support/qtprinters.h"
 #include "support/randomtext.h"
 

@@ -7,10 +7,10 @@
 #include "core/blockreader.h"
 #include "core/failure.h"
 #include "core/textdecoding.h"
-#include "core/textfilereader.h"
 #include "support/fakefilesystem.h"
 #include "support/qtprinters.h"
 #include "support/testfiles.h"
+#include "support/textfilereader.h"
 
 using namespace Qt::StringLiterals;
 using tallowin::testing::FakeFileSystem;

@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "core/casefold.h"
+#include "core/twowaysearch.h"
 
 namespace tallowin {
 namespace {

@@ -2,7 +2,6 @@
 
 #include <functional>
 
-#include "commandwindowfakes.h"
 #include "extract/betweenmarkers.h"
 #include "extract/extractionrun.h"
 #include "extract/linecommands.h"
@@ -20,8 +19,6 @@ using testing::ArchiveBytes;
 using testing::CompressedBytes;
 using testing::ExtractionSetup;
 using testing::ExtractionTest;
-using testing::FakeMarkerWindow;
-using testing::FakeTextSetWindow;
 using testing::ZipBytes;
 using Kind = testing::ArchiveMember::Kind;
 
@@ -30,7 +27,7 @@ using Kind = testing::ArchiveMember::Kind;
 class ArchiveInputs : public ExtractionTest {
 protected:
     ArchiveInputs() {
-        host.showSource = true;
+        described.showSourceFilename = true;
         plain = addFile(u"plain.csv"_s, "apple,1\nSTART x\n");
         gz = addFile(
             u"u16.csv.gz"_s,
@@ -70,8 +67,9 @@ protected:
 };
 
 TEST_F(ArchiveInputs, ContainingNamesEachMemberAndCaptionsIt) {
+    described.text = u"APPLE"_s;
     auto ctx = context();
-    ExtractLinesContaining(ctx, u"Form1.PushButton2_Click"_s, [] { return u"APPLE"_s; });
+    ExtractLinesContaining(ctx, u"Form1.PushButton2_Click"_s);
     EXPECT_EQ(host.rows(),
               (QStringList{plain + u"|apple,1"_s, gz + u"|apple \u00E9"_s,
                            zip + u"/march/a.csv|apple,2"_s, zip + u"/damaged.csv|apple,damaged"_s,
@@ -96,8 +94,9 @@ TEST_F(ArchiveInputs, AllLinesGiveAnEmptyMemberItsOneEmptyLine) {
 // first line is found before its end, where the damage shows, is read: it is kept, and no
 // problem is told of a part the run did not need.
 TEST_F(ArchiveInputs, NumbersCountInEachMember) {
+    described.numbers = u"1"_s;
     auto ctx = context();
-    ExtractLinesByNumber(ctx, u"Form1.PushButton7_Click"_s, u"1"_s);
+    ExtractLinesByNumber(ctx, u"Form1.PushButton7_Click"_s);
     EXPECT_EQ(host.rows(),
               (QStringList{plain + u"|apple,1"_s, gz + u"|apple \u00E9"_s,
                            zip + u"/march/a.csv|apple,2"_s, zip + u"/empty.csv|"_s,
@@ -110,20 +109,18 @@ TEST_F(ArchiveInputs, NumbersCountInEachMember) {
 
 // A start marker left open in one member does not run on into the next.
 TEST_F(ArchiveInputs, BetweenMarkersStartsAnewInEachMember) {
-    FakeMarkerWindow window;
-    window.start = u"START"_s;
-    window.end = u"END"_s;
+    described.startMarker = u"START"_s;
+    described.endMarker = u"END"_s;
     auto ctx = context();
-    RunBetweenMarkers(ctx, window, u"Form2.Command1_Click"_s);
+    RunBetweenMarkers(ctx, u"Form2.Command1_Click"_s);
     EXPECT_EQ(host.rows(), (QStringList{zip + u"/march/a.csv|START a\nmiddle\n"_s}));
     expectZipProblems();
 }
 
 TEST_F(ArchiveInputs, TextSetsNameMembersInTheirCaption) {
-    FakeTextSetWindow window;
-    window.items.appendItem(u"apple"_s);
+    described.items = QStringList{u"apple"_s};
     auto ctx = context();
-    RunTextSets(ctx, window, u"Form3.Command1_Click"_s);
+    RunTextSets(ctx, u"Form3.Command1_Click"_s);
     EXPECT_EQ(host.rows().size(), 6);
     EXPECT_TRUE(host.rows().contains(tgz + u"/in/t.csv|caf\u00E9 apple"_s));
     expectZipProblems();

@@ -53,7 +53,7 @@ const MarkerCase kMarkerCases[] = {
     {"FoldsBeyondAscii", u"x\u00E9t\u00E9Z"_s, u"\u00C9"_s, u"Z"_s, {u"\u00E9t\u00E9"_s}},
 };
 
-class MarkerExamples : public ExtractionTest, public ::testing::WithParamInterface<MarkerCase> {};
+class MarkerExamples : public CommandWindowRun, public ::testing::WithParamInterface<MarkerCase> {};
 
 TEST_P(MarkerExamples, ExtractBetweenMarkersGivesTheStretches) {
     const MarkerCase& c = GetParam();
@@ -62,14 +62,13 @@ TEST_P(MarkerExamples, ExtractBetweenMarkersGivesTheStretches) {
 
 TEST_P(MarkerExamples, TheRunAddsEveryStretchOfAFile) {
     const MarkerCase& c = GetParam();
-    FakeMarkerWindow window;
-    window.start = c.start;
-    window.end = c.end;
+    described.startMarker = c.start;
+    described.endMarker = c.end;
     addFile(u"in.txt"_s, c.text.toUtf8());
     host.results.appendRow(u"earlier result"_s);
-    ExtractionContext ctx = context();
+    ExtractionContext ctx = windowContext();
 
-    RunBetweenMarkers(ctx, window, kLocation);
+    RunBetweenMarkers(ctx, kLocation);
 
     EXPECT_EQ(RowTexts(host.results, RowForm::ResultText), c.expected);
     EXPECT_EQ(host.captions(), QStringList{u"Results"_s});
@@ -93,14 +92,12 @@ TEST(FindStretchesBetweenMarkers, AnEmptyEndMarkerCutsNothingAndFindsNothing) {
     EXPECT_TRUE(FindStretchesBetweenMarkers(u"x1 y", u"x", u"").empty());
 }
 
-class MarkerRun : public ExtractionTest {
+class MarkerRun : public CommandWindowRun {
 protected:
     void run() {
-        ExtractionContext ctx = context();
-        RunBetweenMarkers(ctx, window, kLocation);
+        ExtractionContext ctx = windowContext();
+        RunBetweenMarkers(ctx, kLocation);
     }
-
-    FakeMarkerWindow window;
 };
 
 struct RefusalCase {
@@ -119,8 +116,8 @@ class MarkerRefusals : public MarkerRun, public ::testing::WithParamInterface<Re
 
 TEST_P(MarkerRefusals, OneMessageAndTheTableUntouched) {
     const RefusalCase& c = GetParam();
-    window.start = c.start;
-    window.end = c.end;
+    described.startMarker = c.start;
+    described.endMarker = c.end;
     if (c.withFile) {
         addFile(u"a.txt"_s, "x1 y");
     }
@@ -154,8 +151,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, MarkerRefusals, ::testing::ValuesIn(kRefusals),
 
 TEST_F(MarkerRun, AClickDuringARunDoesNothing) {
     busy = true;
-    window.start = u"x"_s;
-    window.end = u"y"_s;
+    described.startMarker = u"x"_s;
+    described.endMarker = u"y"_s;
     addFile(u"a.txt"_s, "x1 y");
     run();
     EXPECT_TRUE(busy);
@@ -165,11 +162,11 @@ TEST_F(MarkerRun, AClickDuringARunDoesNothing) {
 }
 
 TEST_F(MarkerRun, TwoFilesWithSourceFilenameCarryTheirPaths) {
-    window.start = u"["_s;
-    window.end = u"]"_s;
+    described.startMarker = u"["_s;
+    described.endMarker = u"]"_s;
     const QString a = addFile(u"a.txt"_s, "[1] [2]");
     const QString b = addFile(u"b.txt"_s, "[3]");
-    host.showSource = true;
+    described.showSourceFilename = true;
     run();
     EXPECT_EQ(host.captions(), (QStringList{u"Source Filename"_s, u"Extraction Results"_s}));
     ASSERT_EQ(host.results.size(), 3);
@@ -182,11 +179,11 @@ TEST_F(MarkerRun, TwoFilesWithSourceFilenameCarryTheirPaths) {
 }
 
 TEST_F(MarkerRun, DuplicatesAreDroppedAcrossFilesWhenAsked) {
-    window.start = u"["_s;
-    window.end = u"]"_s;
+    described.startMarker = u"["_s;
+    described.endMarker = u"]"_s;
     addFile(u"a.txt"_s, "[1] [2] [1]");
     addFile(u"b.txt"_s, "[2] [3]");
-    host.dedupe = true;
+    described.removeDuplicates = true;
     run();
     EXPECT_EQ(RowTexts(host.results, RowForm::ResultText),
               (QStringList{u"[1"_s, u"[2"_s, u"[3"_s}));
@@ -199,8 +196,8 @@ TEST_F(MarkerRun, AStretchAcrossThe65536thCharacterIsFound) {
     text += "<<START>>body";
     text += QByteArray(70000, 'b');
     text += "<<END>>tail";
-    window.start = u"<<start>>"_s;
-    window.end = u"<<END>>"_s;
+    described.startMarker = u"<<start>>"_s;
+    described.endMarker = u"<<END>>"_s;
     addFile(u"long.txt"_s, text);
     run();
     ASSERT_EQ(host.results.size(), 1);
@@ -210,8 +207,8 @@ TEST_F(MarkerRun, AStretchAcrossThe65536thCharacterIsFound) {
 }
 
 TEST_F(MarkerRun, EachFileShowsItsProgressAndThenRests) {
-    window.start = u"x"_s;
-    window.end = u"y"_s;
+    described.startMarker = u"x"_s;
+    described.endMarker = u"y"_s;
     const QStringList names = {u"one.csv"_s, u"two.csv"_s, u"three.csv"_s, u"four.csv"_s};
     for (const QString& name : names) {
         addFile(name, "x1 y");
@@ -232,13 +229,14 @@ TEST_F(MarkerRun, EachFileShowsItsProgressAndThenRests) {
 }
 
 TEST_F(MarkerRun, MarkersChangedDuringARunApplyToTheNextFile) {
-    window.start = u"a"_s;
-    window.end = u";"_s;
+    described.startMarker = u"a"_s;
+    described.endMarker = u";"_s;
     addFile(u"1.txt"_s, "a1;b1;");
     addFile(u"2.txt"_s, "a2;b2;");
     fake.events.onYield = [&](int count) {
         if (count == 2) {
-            window.start = u"B"_s;
+            described.startMarker = u"B"_s;
+            redescribe();
         }
     };
     run();
@@ -246,8 +244,8 @@ TEST_F(MarkerRun, MarkersChangedDuringARunApplyToTheNextFile) {
 }
 
 TEST_F(MarkerRun, AnUnreadableFileIsReportedAndTheNextOneRead) {
-    window.start = u"x"_s;
-    window.end = u"y"_s;
+    described.startMarker = u"x"_s;
+    described.endMarker = u"y"_s;
     const QString missing = folder.filePath(u"missing.txt"_s);
     host.files.appendRow(missing);
     addFile(u"good.txt"_s, "x1 y");
@@ -262,11 +260,11 @@ TEST_F(MarkerRun, AnUnreadableFileIsReportedAndTheNextOneRead) {
 }
 
 TEST_F(MarkerRun, ARunStopsWhenTheProgramEnds) {
-    window.start = u"x"_s;
-    window.end = u"y"_s;
+    described.startMarker = u"x"_s;
+    described.endMarker = u"y"_s;
     addFile(u"1.txt"_s, "x1 y");
     addFile(u"2.txt"_s, "x2 y");
-    fake.events.onYield = [&](int) { window.ending = true; };
+    fake.events.onYield = [&](int) { ending = true; };
     run();
     EXPECT_EQ(fake.events.count, 1);
     EXPECT_EQ(host.results.size(), 0);

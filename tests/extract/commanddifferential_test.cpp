@@ -5,9 +5,8 @@
 
 #include <random>
 
-#include "core/casefold.h"
 #include "core/textdecoding.h"
-#include "core/textfilereader.h"
+#include "core/textsearch.h"
 #include "extract/betweenmarkers.h"
 #include "extract/linecommands.h"
 #include "extract/linesbynumber.h"
@@ -16,6 +15,7 @@
 #include "extract/textsets.h"
 #include "support/extractionfixture.h"
 #include "support/randomtext.h"
+#include "support/textfilereader.h"
 
 using namespace Qt::StringLiterals;
 
@@ -42,23 +42,6 @@ public:
 
     QStringList results;
     QStringList problems;
-};
-
-class MarkerFields final : public MarkerWindow {
-public:
-    QString startMarker() const override { return start; }
-    QString endMarker() const override { return end; }
-    void setBusyPointer(bool) override {}
-    QString start;
-    QString end;
-};
-
-class TextSetFields final : public TextSetWindow {
-public:
-    TextSetList& textSet() override { return items; }
-    void setBusyPointer(bool) override {}
-    void closeWindow() override {}
-    MemoryTextSetList items;
 };
 
 const TextEncoding kEncodings[] = {TextEncoding::SystemCodePage, TextEncoding::SystemCodePage,
@@ -138,10 +121,12 @@ TEST_F(CommandDifferential, AllContainingAndNotContaining) {
             }
         }
         runAndCompare([&] { ExtractAllLines(ctx, u"All"_s); }, all, u"all"_s);
-        runAndCompare([&] { ExtractLinesContaining(ctx, u"C"_s, [&] { return text; }); },
-                      containing, u"containing "_s + text);
-        runAndCompare([&] { ExtractLinesNotContaining(ctx, u"N"_s, [&] { return text; }); },
-                      notContaining, u"not containing "_s + text);
+        described.text = text;
+        redescribe();
+        runAndCompare([&] { ExtractLinesContaining(ctx, u"C"_s); }, containing,
+                      u"containing "_s + text);
+        runAndCompare([&] { ExtractLinesNotContaining(ctx, u"N"_s); }, notContaining,
+                      u"not containing "_s + text);
     }
 }
 
@@ -163,7 +148,9 @@ TEST_F(CommandDifferential, LinesByNumber) {
             }
         }
         const QString list = typed.join(u',');
-        runAndCompare([&] { ExtractLinesByNumber(ctx, u"L"_s, list); }, expected, list);
+        described.numbers = list;
+        redescribe();
+        runAndCompare([&] { ExtractLinesByNumber(ctx, u"L"_s); }, expected, list);
         sink.problems.clear();
     }
 }
@@ -172,33 +159,31 @@ TEST_F(CommandDifferential, BetweenMarkers) {
     const QStringList markers = {u"<b>"_s, u"</b>"_s, u"\r\n"_s, u"ap"_s, u"le"_s};
     for (int round = 0; round < 300; ++round) {
         const std::vector<QStringList> lines = makeFiles(markers);
-        MarkerFields window;
-        window.start = random() % 3 == 0 ? SearchTextFrom(random, lines[0].join(u'\n'))
-                                         : markers[qsizetype(random() % markers.size())];
-        window.end = markers[qsizetype(random() % markers.size())];
+        const QString start = random() % 3 == 0 ? SearchTextFrom(random, lines[0].join(u'\n'))
+                                                : markers[qsizetype(random() % markers.size())];
+        const QString end = markers[qsizetype(random() % markers.size())];
         QStringList expected;
         for (size_t f = 0; f < lines.size(); ++f) {
             const QString whole = ReadTextFileText(pathOf(f));
-            for (QStringView stretch :
-                 FindStretchesBetweenMarkers(whole, window.start, window.end)) {
+            for (QStringView stretch : FindStretchesBetweenMarkers(whole, start, end)) {
                 if (!stretch.isEmpty()) {
                     expected.append(pathOf(f) + u'|' + stretch.toString());
                 }
             }
         }
-        runAndCompare([&] { RunBetweenMarkers(ctx, window, u"M"_s); }, expected,
-                      window.start + u" .. "_s + window.end);
+        described.startMarker = start;
+        described.endMarker = end;
+        redescribe();
+        runAndCompare([&] { RunBetweenMarkers(ctx, u"M"_s); }, expected, start + u" .. "_s + end);
     }
 }
 
 TEST_F(CommandDifferential, TextSets) {
     for (int round = 0; round < 200; ++round) {
         const std::vector<QStringList> lines = makeFiles({});
-        TextSetFields window;
         QStringList items;
         for (int k = 1 + int(random() % 6); k > 0; --k) {
             items.append(SearchTextFrom(random, lines[0].join(u'\n')));
-            window.items.appendItem(items.back());
         }
         TextSetMatcher matcher(items);
         QStringList expected;
@@ -209,7 +194,9 @@ TEST_F(CommandDifferential, TextSets) {
                 }
             }
         }
-        runAndCompare([&] { RunTextSets(ctx, window, u"T"_s); }, expected, items.join(u", "_s));
+        described.items = items;
+        redescribe();
+        runAndCompare([&] { RunTextSets(ctx, u"T"_s); }, expected, items.join(u", "_s));
     }
 }
 

@@ -32,8 +32,8 @@ class ExtractAllLinesOptions : public ExtractAllLinesTest,
 TEST_P(ExtractAllLinesOptions, TwoFilesGiveTheseRows) {
     addFile(u"a.csv"_s, "x\r\ny\r\n");
     addFile(u"b.csv"_s, "x\r\nz\r\n");
-    host.dedupe = GetParam().dedupe;
-    host.showSource = GetParam().showSource;
+    described.removeDuplicates = GetParam().dedupe;
+    described.showSourceFilename = GetParam().showSource;
     run();
     QStringList expected;
     for (QString row : GetParam().rows) {
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ExtractAllLinesTest, DuplicatesAreExactAndCaseSensitiveAndEmptyTextsCount) {
     addFile(u"a.csv"_s, "Abc\nabc\n\n\nabc \n");
     addFile(u"empty.csv"_s, "");
-    host.dedupe = true;
+    described.removeDuplicates = true;
     run();
     EXPECT_EQ(host.rows(), (QStringList{u"Abc"_s, u"abc"_s, u""_s, u"abc "_s}));
 }

@@ -37,7 +37,7 @@ TEST_F(FileNames, AreReadExactlyAndShownWithTheFallback) {
     for (const NameCase& c : kNames) {
         SCOPED_TRACE(c.name);
         ExtractionSetup setup;
-        setup.host.showSource = true;
+        setup.described.showSourceFilename = true;
         setup.host.files.appendRow(setup.folder.writeNamed(c.bytes, "first\nsecond\n"));
         const QString shown = setup.folder.path() + u'/' + c.shown;
 
@@ -52,7 +52,9 @@ TEST_F(FileNames, AreReadExactlyAndShownWithTheFallback) {
         // of the file.
         setup.host.results.clearRows();
         setup.host.results.clearColumns();
-        ExtractLinesByNumber(ctx, u"Form1.PushButton14_Click"_s, u"2"_s);
+        setup.described.numbers = u"2"_s;
+        ExtractionContext byNumber = setup.context();
+        ExtractLinesByNumber(byNumber, u"Form1.PushButton14_Click"_s);
         EXPECT_EQ(setup.host.rows(), QStringList{shown + u"|second"_s});
     }
 }

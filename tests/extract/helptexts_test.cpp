@@ -2,7 +2,6 @@
 
 #include <QRegularExpression>
 
-#include "commandwindowfakes.h"
 #include "extract/betweenmarkers.h"
 #include "extract/helptexts.h"
 #include "extract/linesbynumber.h"
@@ -73,26 +72,27 @@ protected:
     // as they are at first start unless `dedupe` is set.
     QStringList run(const QStringList& sample, const QStringList& input, bool dedupe) {
         ExtractionSetup setup;
-        setup.host.dedupe = dedupe;
+        setup.described.removeDuplicates = dedupe;
         setup.addFile(u"sample.txt"_s, sample.join(u"\r\n"_s).toUtf8());
-        ExtractionContext context = setup.context();
         switch (GetParam().command) {
-            case Command::LinesByNumber:
+            case Command::LinesByNumber: {
                 EXPECT_TRUE(input[0].startsWith(u"and your input is: "_s));
-                ExtractLinesByNumber(context, u"Form1.PushButton7_Click"_s,
-                                     input[0].mid(QStringView(u"and your input is: ").size()));
+                setup.described.numbers = input[0].mid(QStringView(u"and your input is: ").size());
+                ExtractionContext context = setup.context();
+                ExtractLinesByNumber(context, u"Form1.PushButton7_Click"_s);
                 break;
+            }
             case Command::BetweenMarkers: {
-                FakeMarkerWindow window;
-                window.start = input[0];
-                window.end = input[1];
-                RunBetweenMarkers(context, window, u"Form2.PushButton2_Click"_s);
+                setup.described.startMarker = input[0];
+                setup.described.endMarker = input[1];
+                ExtractionContext context = setup.context();
+                RunBetweenMarkers(context, u"Form2.PushButton2_Click"_s);
                 break;
             }
             case Command::TextSet: {
-                FakeTextSetWindow window;
-                window.items = MemoryTextSetList(input);
-                RunTextSets(context, window, u"Form3.PushButton4_Click"_s);
+                setup.described.items = input;
+                ExtractionContext context = setup.context();
+                RunTextSets(context, u"Form3.PushButton4_Click"_s);
                 break;
             }
         }

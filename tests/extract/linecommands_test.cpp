@@ -12,25 +12,29 @@ namespace {
 
 class LineCommandSearchText : public testing::ExtractionTest {
 protected:
-    ExtractionContext ctx = context();
+    // A run of `command` with `described` as it stands.
+    void run(void (*command)(ExtractionContext&, const QString&), const QString& location) {
+        ExtractionContext ctx = context();
+        command(ctx, location);
+    }
 };
 
-// The search text can only change while a run lets events through, so it is taken at yields,
-// not for every line: over a file of a thousand lines with two hits it is read a few times.
-TEST_F(LineCommandSearchText, IsReadAtYieldsNotForEveryLine) {
+// The search text can only change while a run lets events through, so the test takes it anew
+// at yields only, and a file searched as bytes yields at its hits, not at every line: over a
+// file of a thousand lines with two hits it is taken a few times.
+TEST_F(LineCommandSearchText, IsTakenAtYieldsNotForEveryLine) {
     QByteArray bytes;
     for (int i = 0; i < 1000; ++i) {
         bytes += (i == 10 || i == 500) ? "has needle\n" : "plain line\n";
     }
     addFile(u"a.csv"_s, bytes);
-    int reads = 0;
-    ExtractLinesContaining(ctx, u"Form1.PushButton2_Click"_s, [&] {
-        ++reads;
-        return u"NEEDLE"_s;
-    });
+    described.text = u"NEEDLE"_s;
+    // Every yield hands the run the description again, as a window does at each edit; each
+    // is then taken once more.
+    fake.events.onYield = [&](int) { redescribe(); };
+    run(&ExtractLinesContaining, u"Form1.PushButton2_Click"_s);
     EXPECT_EQ(host.rows(), (QStringList{u"has needle"_s, u"has needle"_s}));
-    EXPECT_LE(reads, fake.events.count + 2);
-    EXPECT_LT(reads, 10);
+    EXPECT_LT(fake.events.count, 10);
 }
 
 struct EncodedCase {
@@ -54,13 +58,14 @@ class SearchTextEditedAtAYield : public LineCommandSearchText,
 // searched.
 TEST_P(SearchTextEditedAtAYield, CountsFromTheNextLine) {
     addFile(u"a.csv"_s, Encoded(u"a1\nb1\na2\nb2\n"_s, GetParam().utf16));
-    QString text = u"A"_s;
+    described.text = u"A"_s;
     fake.events.onYield = [&](int) {
-        if (host.results.size() == 1) {
-            text = u"B"_s;
+        if (host.results.size() == 1 && described.text != u"B"_s) {
+            described.text = u"B"_s;
+            redescribe();
         }
     };
-    ExtractLinesContaining(ctx, u"Form1.PushButton2_Click"_s, [&] { return text; });
+    run(&ExtractLinesContaining, u"Form1.PushButton2_Click"_s);
     EXPECT_EQ(host.rows(), (QStringList{u"a1"_s, u"b1"_s, u"b2"_s}));
 }
 
@@ -69,21 +74,21 @@ TEST_P(SearchTextEditedAtAYield, EmptiedMatchesEveryNonEmptyLineFromThenOn) {
     for (const bool containing : {true, false}) {
         host.files.clearRows();
         addFile(u"a.csv"_s, Encoded(u"zz\nxx\n\nyy\n"_s, GetParam().utf16));
-        QString text = u"q"_s;
+        described.text = u"q"_s;
         // The second yield comes once the file's text is there: before its first line, or
         // before its bytes are searched.
         fake.events.count = 0;
         fake.events.onYield = [&](int count) {
             if (count == 2) {
-                text.clear();
+                described.text.clear();
+                redescribe();
             }
         };
-        const auto source = [&] { return text; };
         if (containing) {
-            ExtractLinesContaining(ctx, u"Form1.PushButton2_Click"_s, source);
+            run(&ExtractLinesContaining, u"Form1.PushButton2_Click"_s);
             EXPECT_EQ(host.rows(), (QStringList{u"zz"_s, u"xx"_s, u"yy"_s}));
         } else {
-            ExtractLinesNotContaining(ctx, u"Form1.PushButton8_Click"_s, source);
+            run(&ExtractLinesNotContaining, u"Form1.PushButton8_Click"_s);
             EXPECT_EQ(host.rows(), QStringList{QString()});
         }
         EXPECT_TRUE(fake.dialogs.shown.empty());
@@ -104,14 +109,14 @@ class SharedContainingCases : public testing::ExtractionTest,
 TEST_P(SharedContainingCases, GiveTheirRows) {
     const ContainingCase& c = GetParam();
     const QStringList paths = addFiles(c.files);
-    host.dedupe = c.removeDuplicates;
-    host.showSource = c.showSource;
+    described.removeDuplicates = c.removeDuplicates;
+    described.showSourceFilename = c.showSource;
+    described.text = c.searchText;
     ExtractionContext ctx = context();
-    const auto text = [&] { return c.searchText; };
     if (c.command == ContainingCommand::Containing) {
-        ExtractLinesContaining(ctx, u"Form1.PushButton2_Click"_s, text);
+        ExtractLinesContaining(ctx, u"Form1.PushButton2_Click"_s);
     } else {
-        ExtractLinesNotContaining(ctx, u"Form1.PushButton8_Click"_s, text);
+        ExtractLinesNotContaining(ctx, u"Form1.PushButton8_Click"_s);
     }
     EXPECT_EQ(host.rows(), c.rowTexts(paths, u"|"));
     const QStringList expectedCaptions =

@@ -4,6 +4,7 @@
 
 #include "core/failure.h"
 #include "support/extractionfixture.h"
+#include "support/failingsink.h"
 
 using namespace Qt::StringLiterals;
 
@@ -119,14 +120,19 @@ protected:
         addFile(u"b.csv"_s, "uno\r\ndos\r\n");
     }
 
-    ExtractionContext ctx = context();
+    // The list is set before each run.
+    ExtractionContext contextFor(const QString& numbers) {
+        described.numbers = numbers;
+        return context();
+    }
 };
 
 TEST_F(LinesByNumberTable, IsEnabledAtEveryYieldAndAfterTheRun) {
     std::vector<bool> atYields;
     fake.events.onYield = [&](int) { atYields.push_back(host.resultTableEnabled); };
 
-    ExtractLinesByNumber(ctx, u"Form1.PushButton7_Click"_s, u"2,1,3"_s);
+    ExtractionContext ctx = contextFor(u"2,1,3"_s);
+    ExtractLinesByNumber(ctx, u"Form1.PushButton7_Click"_s);
 
     EXPECT_EQ(host.rows(), (QStringList{u"two"_s, u"one"_s, u"three"_s, u"dos"_s, u"uno"_s}));
     EXPECT_EQ(atYields, std::vector<bool>(2 + 2 * 3, true));  // per file, per number
@@ -138,29 +144,21 @@ TEST_F(LinesByNumberTable, IsEnabledAtEveryYieldAndAfterTheRun) {
 }
 
 TEST_F(LinesByNumberTable, IsDisabledWhileALookupFailureIsShown) {
-    host.failingOptionReads = 1;  // the first AddResult fails
-    struct : ErrorReporter {
-        void report(const QString&, const QString&, int line) override {
-            lines.push_back(line);
-            states.push_back(host->resultTableEnabled);
-        }
-        testing::FakeHost* host = nullptr;
-        std::vector<int> lines;
-        std::vector<bool> states;
-    } reporter;
-    reporter.host = &host;
-    Platform& p = fake.platform;
-    Platform reporting{p.dialogs, p.settings, reporter,     p.events,       p.clipboard,
-                       p.shell,   p.random,   p.operations, p.programFolder};
-    ExtractionContext withReporter{host, reporting, busy};
+    testing::FailingSink sink({1});  // the first result cannot be added
+    std::vector<bool> states;
+    sink.onProblem = [&] { states.push_back(host.resultTableEnabled); };
+    described.numbers = u"1,2"_s;
+    ExtractionContext withSink = context(&sink);
 
-    ExtractLinesByNumber(withReporter, u"Form1.PushButton7_Click"_s, u"1,2"_s);
+    ExtractLinesByNumber(withSink, u"Form1.PushButton7_Click"_s);
 
-    EXPECT_EQ(reporter.lines, std::vector<int>{128});
-    EXPECT_EQ(reporter.states, std::vector<bool>{false});
+    ASSERT_EQ(sink.reports.size(), 1u);
+    EXPECT_EQ(sink.reports[0].line, 128);
+    EXPECT_EQ(sink.reports[0].location, u"Form1.PushButton7_Click"_s);
+    EXPECT_EQ(states, std::vector<bool>{false});
     EXPECT_EQ(host.enabledCalls, (std::vector<bool>{false, true}));
     EXPECT_TRUE(host.resultTableEnabled);
-    EXPECT_EQ(host.rows(), (QStringList{u"two"_s, u"uno"_s, u"dos"_s}));
+    EXPECT_EQ(sink.texts, (QStringList{u"two"_s, u"uno"_s, u"dos"_s}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/memorybudget.h"
+#include "extract/commandtable.h"
 #include "extract/extractionrun.h"
 #include "extract/linecommands.h"
 #include "extract/linesbynumber.h"
@@ -57,8 +58,16 @@ private:
 
 struct CommandCase {
     const char* name;
-    std::function<void(ExtractionContext&)> run;
+    RunDescription (*describe)();
+    QString location;
 };
+
+RunDescription Described(Command command, const QString& text = {}) {
+    RunDescription described;
+    described.command = command;
+    described.text = text;
+    return described;
+}
 
 class OutOfMemoryRun : public ExtractionTest, public ::testing::WithParamInterface<CommandCase> {
 protected:
@@ -78,8 +87,9 @@ TEST_P(OutOfMemoryRun, StopsOnceWithOneMessageAndKeepsTheResultsSoFar) {
     constexpr qsizetype kRoom = 700;
     ShortOfMemorySink sink(kRoom);
     // Small blocks: the failure comes with many lines of its block still to go.
+    described = GetParam().describe();
     ExtractionContext ctx = context(&sink, 4096);
-    GetParam().run(ctx);
+    Extract(ctx, GetParam().location);
 
     ASSERT_EQ(sink.results.size(), kRoom);
     EXPECT_EQ(sink.results.first(), u"line 1"_s);
@@ -97,29 +107,25 @@ TEST_P(OutOfMemoryRun, StopsOnceWithOneMessageAndKeepsTheResultsSoFar) {
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, OutOfMemoryRun,
-    ::testing::Values(CommandCase{"ExtractAllLines",
-                                  [](ExtractionContext& c) {
-                                      ExtractAllLines(c, u"Form1.PushButton13_Click"_s);
-                                  }},
+    ::testing::Values(CommandCase{"ExtractAllLines", [] { return Described(Command::All); },
+                                  u"Form1.PushButton13_Click"_s},
                       CommandCase{"Containing",
-                                  [](ExtractionContext& c) {
-                                      ExtractLinesContaining(c, u"Form1.PushButton2_Click"_s,
-                                                             [] { return u"LINE"_s; });
-                                  }},
+                                  [] { return Described(Command::Containing, u"LINE"_s); },
+                                  u"Form1.PushButton2_Click"_s},
                       CommandCase{"NotContaining",
-                                  [](ExtractionContext& c) {
-                                      ExtractLinesNotContaining(c, u"Form1.PushButton8_Click"_s,
-                                                                [] { return u"zzz"_s; });
-                                  }},
+                                  [] { return Described(Command::NotContaining, u"zzz"_s); },
+                                  u"Form1.PushButton8_Click"_s},
                       CommandCase{"ByNumber",
-                                  [](ExtractionContext& c) {
+                                  [] {
                                       QStringList numbers;
                                       for (int i = 1; i <= kLinesPerFile; ++i) {
                                           numbers.append(QString::number(i));
                                       }
-                                      ExtractLinesByNumber(c, u"Form1.PushButton7_Click"_s,
-                                                           numbers.join(u','));
-                                  }}),
+                                      RunDescription described = Described(Command::Numbers);
+                                      described.numbers = numbers.join(u',');
+                                      return described;
+                                  },
+                                  u"Form1.PushButton7_Click"_s}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The window's table under a budget set in the environment.

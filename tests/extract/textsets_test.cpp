@@ -3,10 +3,11 @@
 #include <random>
 
 #include "commandwindowfakes.h"
-#include "core/casefold.h"
+#include "core/textsearch.h"
 #include "extract/textsetmatcher.h"
 #include "extract/textsets.h"
 #include "support/extractionfixture.h"
+#include "support/failingsink.h"
 
 using namespace Qt::StringLiterals;
 
@@ -211,15 +212,16 @@ TEST(ItemFiles, AMissingFileIsNamedNotFoundAndAddsNothing) {
 
 // The run.
 
-class TextSetRun : public ExtractionTest {
+class TextSetRun : public CommandWindowRun {
 protected:
-    void setItems(const QStringList& items) { window.items = MemoryTextSetList(items); }
-    void run() {
-        ExtractionContext ctx = context();
-        RunTextSets(ctx, window, kLocation);
+    void setItems(const QStringList& items) { described.items = items; }
+    // Answers whether the run got past the busy test and the file-list check: then the window
+    // closes itself.
+    bool run() {
+        ExtractionContext ctx = windowContext();
+        RunTextSets(ctx, kLocation);
+        return ctx.pastFileCheck;
     }
-
-    FakeTextSetWindow window;
 };
 
 struct RunCase {
@@ -240,11 +242,10 @@ TEST_P(TextSetRunCases, OffersEachLineOncePerMatchingItem) {
     const RunCase& c = GetParam();
     setItems(c.items);
     addFile(u"in.txt"_s, c.file);
-    host.dedupe = c.check1;
-    run();
+    described.removeDuplicates = c.check1;
+    EXPECT_TRUE(run());
     EXPECT_EQ(RowTexts(host.results, RowForm::ResultText), c.rows);
     EXPECT_TRUE(fake.errors.reports.empty());
-    EXPECT_EQ(window.closeRequests, 1);
     EXPECT_FALSE(busy);
 }
 
@@ -279,9 +280,8 @@ TEST_F(TextSetRun, NoFilesIsSaidFirstAndTheWindowStaysOpen) {
     for (const QStringList& items : {QStringList{}, QStringList{u"a"_s}}) {
         fake.dialogs.shown.clear();
         setItems(items);
-        run();
+        EXPECT_FALSE(run());
         EXPECT_EQ(fake.dialogs.messageTexts(), QStringList{kNoFilesMessage});
-        EXPECT_EQ(window.closeRequests, 0);
         EXPECT_FALSE(busy);
     }
 }
@@ -290,18 +290,17 @@ TEST_F(TextSetRun, NoItemsKeepsTheTableAndClosesTheWindow) {
     addFile(u"a.txt"_s, "line\n");
     host.results.appendColumn(u"Earlier"_s, 1000);
     host.results.appendRow(u"earlier result"_s);
-    run();
+    EXPECT_TRUE(run());
     EXPECT_EQ(fake.dialogs.messageTexts(), QStringList{kFillOutItemsMessage});
     EXPECT_EQ(RowTexts(host.results, RowForm::ResultText), QStringList{u"earlier result"_s});
     EXPECT_EQ(host.captions(), QStringList{u"Earlier"_s});
-    EXPECT_EQ(window.closeRequests, 1);
     EXPECT_FALSE(window.busyPointer);
     EXPECT_FALSE(busy);
 }
 
 TEST_F(TextSetRun, TheFirstHeaderNamesTheFileBeingReadAndIsPutBackAfter) {
     for (const bool check14 : {false, true}) {
-        host.showSource = check14;
+        described.showSourceFilename = check14;
         host.files.clearRows();
         setItems({u"a"_s});
         const QString first = addFile(u"first.txt"_s, "a\n");
@@ -326,8 +325,8 @@ TEST_F(TextSetRun, WithSourceFilenamesDuplicatesAreJudgedOnTheLine) {
     setItems({u"dup"_s});
     const QString a = addFile(u"a.txt"_s, "dup line\n");
     addFile(u"b.txt"_s, "dup line\nother dup\n");
-    host.dedupe = true;
-    host.showSource = true;
+    described.removeDuplicates = true;
+    described.showSourceFilename = true;
     run();
     ASSERT_EQ(host.results.size(), 2);
     EXPECT_EQ(host.results.row(0).text, a);
@@ -340,11 +339,14 @@ TEST_F(TextSetRun, ItemsAreComparedAsTheListStandsWithinTheFirstBound) {
     addFile(u"in.txt"_s, "a\nc\na c\nb c\n");
     fake.events.onYield = [&](int count) {
         if (count == 2) {
-            window.items.appendItem(u"c"_s);  // position 2, past the bound taken at the start
+            described.items.append(u"c"_s);  // position 2, past the bound taken at the start
+            redescribe();
         } else if (count == 3) {
-            window.items.removeItemAt(0);  // b, c: c now lies within the bound
+            described.items.removeAt(0);  // b, c: c now lies within the bound
+            redescribe();
         } else if (count == 4) {
-            window.items.removeItemAt(0);  // c alone; position 1 is gone
+            described.items.removeAt(0);  // c alone; position 1 is gone
+            redescribe();
         }
     };
     run();
@@ -353,49 +355,27 @@ TEST_F(TextSetRun, ItemsAreComparedAsTheListStandsWithinTheFirstBound) {
     EXPECT_TRUE(fake.errors.reports.empty());
 }
 
-class GateWatchingReporter final : public ErrorReporter {
-public:
-    GateWatchingReporter(FakeHost& host, FailingTextSetList& list) : m_host(host), m_list(list) {}
-    void report(const QString&, const QString& location, int line) override {
-        enabledAtReport.push_back(m_host.resultTableEnabled);
-        lines.push_back(line);
-        locations.append(location);
-        m_list.failing = false;
-    }
-    std::vector<bool> enabledAtReport;
-    std::vector<int> lines;
-    QStringList locations;
-
-private:
-    FakeHost& m_host;
-    FailingTextSetList& m_list;
-};
-
 TEST_F(TextSetRun, TheTableIsDisabledWhileALineIsScanned) {
-    FailingTextSetList items({u"x"_s});
-    window.list = &items;
-    GateWatchingReporter reporter(host, items);
-    Platform platform{fake.dialogs, fake.settings, reporter,        fake.events, fake.clipboard,
-                      fake.shell,   fake.random,   fake.operations, {}};
-    ExtractionContext watched{host, platform, busy};
+    // The second line's result cannot be added: the failure is reported while the line is
+    // being scanned, and the table is disabled until the line is done.
+    FailingSink sink({2});
+    std::vector<bool> enabledAtReport;
+    sink.onProblem = [&] { enabledAtReport.push_back(host.resultTableEnabled); };
+    setItems({u"x"_s});
     addFile(u"in.txt"_s, "x1\nx2\nx3\n");
     std::vector<bool> enabledAtYield;
-    fake.events.onYield = [&](int count) {
-        enabledAtYield.push_back(host.resultTableEnabled);
-        if (count == 2) {
-            items.failing = true;  // the second line cannot be compared
-            items.touch();
-        }
-    };
-    RunTextSets(watched, window, kLocation);
+    fake.events.onYield = [&](int) { enabledAtYield.push_back(host.resultTableEnabled); };
+    ExtractionContext ctx = windowContext(&sink);
+    RunTextSets(ctx, kLocation);
 
     EXPECT_EQ(enabledAtYield, (std::vector<bool>{true, true, true}));
-    EXPECT_EQ(reporter.enabledAtReport, std::vector<bool>{false});
-    EXPECT_EQ(reporter.lines, std::vector<int>{128});
-    EXPECT_EQ(reporter.locations, QStringList{kLocation});
+    EXPECT_EQ(enabledAtReport, std::vector<bool>{false});
+    ASSERT_EQ(sink.reports.size(), 1u);
+    EXPECT_EQ(sink.reports[0].line, 130);
+    EXPECT_EQ(sink.reports[0].location, kLocation);
     EXPECT_TRUE(host.resultTableEnabled);
     EXPECT_EQ(host.enabledCalls.size(), 2u);
-    EXPECT_EQ(RowTexts(host.results, RowForm::ResultText), (QStringList{u"x1"_s, u"x3"_s}));
+    EXPECT_EQ(sink.texts, (QStringList{u"x1"_s, u"x3"_s}));
 }
 
 TEST_F(TextSetRun, TheTableWidgetIsLeftAloneWhenNothingCanSeeIt) {
@@ -429,21 +409,19 @@ TEST_F(TextSetRun, AClickDuringARunDoesNothing) {
     busy = true;
     setItems({u"x"_s});
     addFile(u"a.txt"_s, "x\n");
-    run();
+    EXPECT_FALSE(run());
     EXPECT_TRUE(fake.dialogs.shown.empty());
     EXPECT_EQ(host.results.size(), 0);
-    EXPECT_EQ(window.closeRequests, 0);
     EXPECT_TRUE(busy);
 }
 
 TEST_F(TextSetRun, ARunStopsWhenTheProgramEnds) {
     setItems({u"x"_s});
     addFile(u"a.txt"_s, "x1\nx2\n");
-    fake.events.onYield = [&](int) { window.ending = true; };
-    run();
+    fake.events.onYield = [&](int) { ending = true; };
+    EXPECT_TRUE(run());
     EXPECT_EQ(fake.events.count, 1);
     EXPECT_EQ(host.results.size(), 0);
-    EXPECT_EQ(window.closeRequests, 1);
     EXPECT_FALSE(busy);
 }
 

@@ -8,9 +8,9 @@
 #include <QFile>
 
 #include "core/failure.h"
+#include "core/fileopen.h"
 #include "core/listviewmodel.h"
 #include "core/paths.h"
-#include "core/textfilereader.h"
 #include "filelist/filelistloader.h"
 #include "support/fakes.h"
 #include "support/resulttable.h"

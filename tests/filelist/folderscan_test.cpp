@@ -7,10 +7,13 @@
 #include <QFile>
 #include <QStringList>
 
+#include "core/fileopen.h"
 #include "core/listviewmodel.h"
 #include "core/paths.h"
-#include "core/textfilereader.h"
+#include "filelist/fileattributes.h"
 #include "filelist/folderscan.h"
+#include "filelist/scannedname.h"
+#include "filelist/wildcard.h"
 #include "support/fakefilesystem.h"
 #include "support/fakes.h"
 #include "support/resulttable.h"

@@ -3,10 +3,11 @@
 #include <QDir>
 #include <QSet>
 
-#include "core/casefold.h"
+#include "core/fileopen.h"
 #include "core/textdecoding.h"
-#include "core/textfilereader.h"
+#include "core/textsearch.h"
 #include "filelist/folderscan.h"
+#include "support/textfilereader.h"
 
 using namespace Qt::StringLiterals;
 

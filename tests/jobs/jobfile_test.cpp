@@ -3,8 +3,9 @@
 #include <QDir>
 #include <QFile>
 
+#include "core/fileopen.h"
 #include "core/paths.h"
-#include "core/textfilereader.h"
+#include "extract/commandtable.h"
 #include "jobs/jobfile.h"
 #include "support/qtprinters.h"
 #include "support/testfiles.h"
@@ -19,8 +20,8 @@ using testing::TempFolder;
 
 const QString kFolder = u"/home/ann/jobs"_s;
 
-JobInput File(const QString& path, const QString& members = {}) {
-    return {JobInput::Kind::File, path, members};
+RunInput File(const QString& path, const QString& members = {}) {
+    return {RunInput::Kind::File, path, members};
 }
 
 // Every field a job has, each command once, and texts that need escaping in JSON.
@@ -33,38 +34,38 @@ std::vector<RoundTripCase> RoundTripCases() {
     Job all;
     all.inputs = {File(kFolder + u"/data/a.csv"_s), File(u"/srv/logs/b.csv"_s)};
     Job containing;
-    containing.command = JobCommand::Containing;
+    containing.command = Command::Containing;
     containing.text = u"say \"hi\"\\ \t\r\n€ 𝄞"_s;
     containing.removeDuplicates = true;
-    containing.inputs = {{JobInput::Kind::Folder, kFolder + u"/logs"_s, u"*"_s},
-                         {JobInput::Kind::List, u"/etc/lists/files.txt"_s, {}},
-                         {JobInput::Kind::List0, kFolder + u"/names0"_s, {}}};
+    containing.inputs = {{RunInput::Kind::Folder, kFolder + u"/logs"_s, u"*"_s},
+                         {RunInput::Kind::List, u"/etc/lists/files.txt"_s, {}},
+                         {RunInput::Kind::List0, kFolder + u"/names0"_s, {}}};
     containing.output = JobOutputFormat::Text;
     containing.outputPath = kFolder + u"/out/found.txt"_s;
     Job notContaining;
-    notContaining.command = JobCommand::NotContaining;
+    notContaining.command = Command::NotContaining;
     notContaining.text = u",0,"_s;
     notContaining.showSourceFilename = true;
     // A name whose bytes are not UTF-8 holds them as lone surrogates.
     notContaining.inputs = {File(PathFromNativeBytes("/data/caf\xE9.csv")),
                             File(kFolder + u"/logs.zip"_s, u"csv"_s)};
     Job numbers;
-    numbers.command = JobCommand::Numbers;
+    numbers.command = Command::Numbers;
     numbers.numbers = u" 3, 1,3.5"_s;
     numbers.output = JobOutputFormat::Xlsx;
     numbers.outputPath = u"/tmp/numbers.xlsx"_s;
     Job between;
-    between.command = JobCommand::Between;
+    between.command = Command::Between;
     between.startMarker = u"<b>"_s;
     between.endMarker = QString();
     Job textSet;
-    textSet.command = JobCommand::TextSet;
+    textSet.command = Command::TextSet;
     textSet.items = {u"apple"_s, QString(), u"pear, \"ripe\""_s};
     Job noItems;
-    noItems.command = JobCommand::TextSet;
+    noItems.command = Command::TextSet;
     // U+FEFF, which the JSON parser would drop at the start of a text.
     Job marked;
-    marked.command = JobCommand::Containing;
+    marked.command = Command::Containing;
     marked.text = u"\uFEFFid,name"_s;
     marked.inputs = {File(kFolder + u"/\uFEFFdata/a.csv"_s), File(u"/\uFEFF.csv"_s)};
     return {{"all", all},         {"containing", containing}, {"notContaining", notContaining},
@@ -392,7 +393,7 @@ TEST(JobFile, AUtf8MarkInsideATextIsKept) {
 TEST(JobFile, WrittenAndReadOnDisk) {
     TempFolder folder;
     Job job;
-    job.command = JobCommand::Numbers;
+    job.command = Command::Numbers;
     job.numbers = u"1,3"_s;
     job.inputs = {File(folder.filePath(u"data/a.csv"_s))};
     const QString path = folder.filePath(u"weekly.tallowin"_s);
@@ -427,15 +428,83 @@ TEST(JobFile, FilesThatCannotBeReadOrWrittenAreNamed) {
     EXPECT_FALSE(QDir(folder.filePath(u"no"_s)).exists());
 }
 
-TEST(JobCommands, NamesAreTheCommandLineNames) {
+// What each command takes, as the command line and job files name it.
+struct CommandShape {
+    const char* name;
+    QStringList jobFields;  // its texts, in the order of its command-line arguments
+    bool takesItems;
+};
+
+const CommandShape kCommandShapes[] = {
+    {"all", {}, false},
+    {"containing", {u"text"_s}, false},
+    {"not-containing", {u"text"_s}, false},
+    {"numbers", {u"numbers"_s}, false},
+    {"between", {u"start"_s, u"end"_s}, false},
+    {"textset", {}, true},
+};
+
+TEST(CommandTable, NamesEveryCommandOnceByItsCommandLineName) {
+    ASSERT_EQ(CommandTable().size(), std::size(kCommandShapes));
     QStringList names;
-    for (const JobCommand command : AllJobCommands()) {
-        names.append(JobCommandName(command));
-        EXPECT_EQ(JobCommandFromName(JobCommandName(command)), command);
+    for (size_t k = 0; k < CommandTable().size(); ++k) {
+        const CommandEntry& entry = CommandTable()[k];
+        const CommandShape& shape = kCommandShapes[k];
+        SCOPED_TRACE(shape.name);
+        names.append(entry.name);
+        EXPECT_EQ(entry.name, QString::fromUtf8(shape.name));
+        EXPECT_EQ(EntryNamed(entry.name), &entry);
+        EXPECT_EQ(&EntryOf(entry.command), &entry);
+        QStringList fields;
+        for (const CommandText& text : entry.texts) {
+            fields.append(text.jobField);
+        }
+        EXPECT_EQ(fields, shape.jobFields);
+        EXPECT_EQ(entry.takesItems, shape.takesItems);
+        EXPECT_NE(entry.run, nullptr);
     }
-    EXPECT_EQ(names, (QStringList{u"all"_s, u"containing"_s, u"not-containing"_s, u"numbers"_s,
-                                  u"between"_s, u"textset"_s}));
-    EXPECT_EQ(JobCommandFromName(u"All"_s), std::nullopt);
+    EXPECT_EQ(names.removeDuplicates(), 0);
+    for (const QString& unknown : {u"All"_s, u"grep"_s, QString(), u"containing "_s}) {
+        EXPECT_EQ(EntryNamed(unknown), nullptr) << unknown.toStdString();
+    }
+}
+
+// A command's texts set from its command-line arguments land in the fields the table names,
+// come back as the same arguments, and go through a job file under their field names.
+TEST(CommandTable, EveryCommandsTextsGoThroughItsArgumentsAndAJobFile) {
+    for (const CommandEntry& entry : CommandTable()) {
+        SCOPED_TRACE(entry.name.toStdString());
+        QStringList arguments;
+        for (size_t k = 0; k < entry.texts.size(); ++k) {
+            arguments.append(entry.name + u" text "_s + QString::number(k + 1));
+        }
+        Job job;
+        job.command = entry.command;
+        SetCommandArguments(job, arguments);
+        EXPECT_EQ(CommandArguments(job), arguments);
+        RunDescription expected;
+        expected.command = entry.command;
+        for (size_t k = 0; k < entry.texts.size(); ++k) {
+            expected.*entry.texts[k].field = arguments[qsizetype(k)];
+        }
+        EXPECT_EQ(static_cast<const RunDescription&>(job), expected);
+        if (entry.takesItems) {
+            job.items = {u"apple"_s, u"pear"_s};
+        }
+        job.inputs = {File(kFolder + u"/a.csv"_s)};
+
+        const QByteArray text = JobFileText(job, kFolder);
+        EXPECT_TRUE(text.contains("\"command\": \"" + entry.name.toUtf8() + "\"")) << text.data();
+        for (const CommandText& field : entry.texts) {
+            EXPECT_TRUE(text.contains("\"" + field.jobField.toUtf8() + "\": \"" +
+                                      (job.*field.field).toUtf8() + "\""))
+                << text.data();
+        }
+        EXPECT_EQ(text.contains("\"items\""), entry.takesItems) << text.data();
+        const Job again = ParseJob(text, kFolder, u"j"_s);
+        EXPECT_EQ(again, job);
+        EXPECT_EQ(CommandArguments(again), arguments);
+    }
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "platform/qt/desktopspreadsheetapplication.h"
+#include "platform_qt/desktopspreadsheetapplication.h"
 #include "support/testfiles.h"
 
 using namespace Qt::StringLiterals;

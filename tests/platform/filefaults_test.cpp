@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "extract/extractionrun.h"
-#include "platform/filesystem.h"
+#include "os/filesystem.h"
 #include "support/fakefilesystem.h"
 #include "support/fakehost.h"
 #include "support/fakes.h"
@@ -57,7 +57,9 @@ TEST(FileFaultsDuringARun, TheRunKeepsWhatWasReadAndReportsTheFileOnce) {
         c.inject(files, second);
         {
             const FileSystemOverride installed(files);
-            ExtractionContext context{host, fake.platform, isBusy};
+            const LiveRun run{RunDescription{}};
+            ExtractionContext context{host, fake.platform, run};
+            context.busy = &isBusy;
             ExtractAllLines(context, u"Form1.PushButton13_Click"_s);
         }
         EXPECT_EQ(host.rows(), c.rows);

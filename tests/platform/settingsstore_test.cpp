@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 
 #include "app/form1.h"
-#include "platform/qt/qtplatform.h"
+#include "platform_qt/qtplatform.h"
 #include "support/fakes.h"
 #include "support/testfiles.h"
 

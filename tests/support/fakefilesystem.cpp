@@ -69,6 +69,11 @@ void FakeFileSystem::failReadAfter(const QString& path, qint64 bytes, int error)
     m_failedReads.insert(Key(QFile::encodeName(path)), {bytes, error});
 }
 
+void FakeFileSystem::interruptReads(const QString& path, int times) {
+    const std::lock_guard lock(m_mutex);
+    m_interruptedReads.insert(Key(QFile::encodeName(path)), times);
+}
+
 void FakeFileSystem::failListing(const QString& folder, int error) {
     const std::lock_guard lock(m_mutex);
     m_failedListings.insert(Key(QFile::encodeName(folder)), error);
@@ -149,6 +154,14 @@ int FakeFileSystem::duplicate(int fd) {
 qsizetype FakeFileSystem::read(int fd, char* into, size_t size) {
     std::unique_lock lock(m_mutex);
     const auto open = m_open.find(fd);
+    if (open != m_open.end()) {
+        const auto interrupted = m_interruptedReads.find(open->path);
+        if (interrupted != m_interruptedReads.end() && *interrupted > 0) {
+            --*interrupted;
+            errno = EINTR;
+            return -1;
+        }
+    }
     const auto failed =
         open == m_open.end() ? m_failedReads.constEnd() : m_failedReads.constFind(open->path);
     if (failed == m_failedReads.constEnd()) {

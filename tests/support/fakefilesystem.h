@@ -8,8 +8,8 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/filesystem.h"
-#include "platform/posix/posixfilesystem.h"
+#include "os/filesystem.h"
+#include "os/posixfilesystem.h"
 
 namespace tallowin::testing {
 
@@ -34,6 +34,9 @@ public:
     void refuseOpen(const QString& path, int error = EACCES);
     // Reads of the file give its first `bytes` bytes, then fail with `error`.
     void failReadAfter(const QString& path, qint64 bytes, int error = EIO);
+    // The next `times` reads of the file are interrupted by a signal (EINTR) before they read
+    // anything.
+    void interruptReads(const QString& path, int times);
     // The listing of the folder gives its entries, then fails with `error` instead of ending.
     void failListing(const QString& folder, int error = EIO);
     // Every file written in the folder (a replacement, a file created or overwritten) takes
@@ -107,6 +110,7 @@ private:
     mutable std::mutex m_mutex;
     QHash<QByteArray, int> m_refusedOpens;
     QHash<QByteArray, std::pair<qint64, int>> m_failedReads;
+    QHash<QByteArray, int> m_interruptedReads;  // interruptions still to come
     std::function<void()> m_afterRename;
     QHash<QByteArray, int> m_failedListings;
     QHash<QByteArray, qint64> m_fullFolders;

@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/failure.h"
 #include "core/listviewmodel.h"
 #include "extract/extractionhost.h"
 #include "support/qtprinters.h"
@@ -13,21 +12,12 @@
 
 namespace tallowin::testing {
 
-// A window stand-in for command logic: the two lists and the two options, a record of every
-// progress value and text, pointer change and enabling of the results table, and an option
-// read that fails on demand.
+// A window stand-in for command logic: the two lists, a record of every progress value and
+// text, pointer change and enabling of the results table.
 class FakeHost final : public ExtractionHost {
 public:
     ListViewModel& inputFileList() override { return files; }
     ListViewModel& resultTable() override { return results; }
-    bool removeDuplicates() const override {
-        if (failingOptionReads > 0) {
-            --failingOptionReads;
-            throw Failure(QStringLiteral("The option could not be read."));
-        }
-        return dedupe;
-    }
-    bool showSourceFilename() const override { return showSource; }
     void setResultTableEnabled(bool enabled) override {
         resultTableEnabled = enabled;
         enabledCalls.push_back(enabled);
@@ -56,9 +46,6 @@ public:
 
     ListViewModel files;
     ListViewModel results;
-    bool dedupe = false;      // "Remove duplicate results"
-    bool showSource = false;  // "Show source filename next to extracted text"
-    mutable int failingOptionReads = 0;
     bool busyPointer = false;
     std::vector<bool> busyChanges;
     bool resultTableEnabled = true;

@@ -1,4 +1,4 @@
-#include "platform/posix/posixfilesystem.h"
+#include "os/posixfilesystem.h"
 
 #include <dirent.h>
 #include <fcntl.h>

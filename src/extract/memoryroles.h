@@ -5,17 +5,12 @@
 
 namespace tallowin {
 
-// The roles of a run without a window: the input file list, the results table and the two
-// options as given; nothing is shown.
-class HeadlessHost : public ExtractionHost {
+// The roles of a run without a window: the input file list and the results table held in
+// memory; progress and the pointer are not shown.
+class MemoryRoles : public ExtractionHost {
 public:
-    explicit HeadlessHost(bool removeDuplicates = false, bool showSourceFilename = false)
-        : m_removeDuplicates(removeDuplicates), m_showSourceFilename(showSourceFilename) {}
-
     ListViewModel& inputFileList() override { return m_inputFiles; }
     ListViewModel& resultTable() override { return m_results; }
-    bool removeDuplicates() const override { return m_removeDuplicates; }
-    bool showSourceFilename() const override { return m_showSourceFilename; }
     void setResultTableEnabled(bool) override {}
     void setProgressValue(double) override {}
     void setProgressText(const QString&) override {}
@@ -25,10 +20,6 @@ public:
 protected:
     ListViewModel m_inputFiles;
     ListViewModel m_results;
-
-private:
-    bool m_removeDuplicates;
-    bool m_showSourceFilename;
 };
 
 }  // namespace tallowin

@@ -1,4 +1,4 @@
-#include "platform/qt/qtplatform.h"
+#include "platform_qt/qtplatform.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -14,7 +14,7 @@
 #include <QStandardPaths>
 #include <QTreeView>
 
-#include "platform/filesystem.h"
+#include "os/filesystem.h"
 
 using namespace Qt::StringLiterals;
 

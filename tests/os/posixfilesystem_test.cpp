@@ -10,8 +10,8 @@
 #include <map>
 #include <string>
 
-#include "platform/filesystem.h"
-#include "platform/posix/posixfilesystem.h"
+#include "os/filesystem.h"
+#include "os/posixfilesystem.h"
 #include "support/fakefilesystem.h"
 #include "support/testfiles.h"
 

@@ -1,4 +1,4 @@
-#include "platform/qt/desktopspreadsheetapplication.h"
+#include "platform_qt/desktopspreadsheetapplication.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/filesystem.h"
+#include "os/filesystem.h"
 
 #include <utility>
 
