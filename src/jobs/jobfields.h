@@ -10,8 +10,6 @@
 #include "extract/commandtable.h"
 #include "extract/rundescription.h"
 
-using namespace Qt::StringLiterals;
-
 namespace tallowin::jobfields {
 
 // U+FEFF in UTF-8, and as a JSON escape: the JSON parser drops a U+FEFF that begins a text, so
@@ -20,21 +18,21 @@ inline const QByteArray kUtf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");
 inline const QByteArray kMarkEscape = QByteArrayLiteral("\\ufeff");
 
 // The field names of a job file.
-inline const QString kVersion = u"version"_s;
-inline const QString kCommand = u"command"_s;
+inline const QString kVersion = QStringLiteral("version");
+inline const QString kCommand = QStringLiteral("command");
 inline const QString& kItems = kItemsJobField;
-inline const QString kRemoveDuplicates = u"removeDuplicates"_s;
-inline const QString kShowSourceFilename = u"showSourceFilename"_s;
-inline const QString kInputs = u"inputs"_s;
-inline const QString kOutput = u"output"_s;
-inline const QString kFile = u"file"_s;
-inline const QString kFolder = u"folder"_s;
-inline const QString kList = u"list"_s;
-inline const QString kList0 = u"list0"_s;
-inline const QString kExtension = u"extension"_s;
-inline const QString kMembers = u"members"_s;
-inline const QString kFormat = u"format"_s;
-inline const QString kPath = u"path"_s;
+inline const QString kRemoveDuplicates = QStringLiteral("removeDuplicates");
+inline const QString kShowSourceFilename = QStringLiteral("showSourceFilename");
+inline const QString kInputs = QStringLiteral("inputs");
+inline const QString kOutput = QStringLiteral("output");
+inline const QString kFile = QStringLiteral("file");
+inline const QString kFolder = QStringLiteral("folder");
+inline const QString kList = QStringLiteral("list");
+inline const QString kList0 = QStringLiteral("list0");
+inline const QString kExtension = QStringLiteral("extension");
+inline const QString kMembers = QStringLiteral("members");
+inline const QString kFormat = QStringLiteral("format");
+inline const QString kPath = QStringLiteral("path");
 
 struct InputKindName {
     RunInput::Kind kind;
