@@ -22,7 +22,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "app/form1.h"
+#include "app/mainwindow.h"
 #include "core/memorytuning.h"
 #include "platform/problemreports.h"
 #include "platform/timeslicedyield.h"
@@ -139,8 +139,8 @@ int main(int argc, char** argv) {
     tallowin::ProblemReports errors(dialogs, operations);
     tallowin::Platform platform{dialogs, settings, errors,     events, clipboard,
                                 shell,   random,   operations, {}};
-    tallowin::Form1 form(platform);
-    form.Form_Load();
+    tallowin::MainWindow form(platform);
+    form.load();
     form.show();
     const QString path = args.last();
     if (QFileInfo(path).isDir()) {
@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
         form.inputFileList().appendRow(path);
     }
     if (containing) {
-        form.Text1->setText(args[2]);
+        form.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(args[2]);
     }
     QApplication::processEvents();
     const long long rssBefore = StatusKb("VmRSS");
@@ -166,13 +166,13 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(std::chrono::milliseconds(stopAfterMs));
             clickedAtNs = timer.nsecsElapsed();
             QMetaObject::invokeMethod(
-                &form, [&form] { form.StopButton->click(); }, Qt::QueuedConnection);
+                &form, [&form] { form.stopRunning(); }, Qt::QueuedConnection);
         });
     }
     if (containing) {
-        form.PushButton2_Click();
+        form.extractContaining();
     } else {
-        form.PushButton13_Click();
+        form.extractAllLines();
     }
     const qint64 endedAtNs = timer.nsecsElapsed();
     if (clicker.joinable()) {
@@ -194,11 +194,11 @@ int main(int argc, char** argv) {
         StatusKb("VmRSS"), peakFromHere ? 0 : 1);
     if (clearAfter) {
         if (copyFirst) {
-            form.PushButton18_Click();
+            form.copyResultsToClipboard();
             QApplication::processEvents();
             std::printf("rss_after_copy_kb %lld\n", StatusKb("VmRSS"));
         }
-        form.PushButton9_Click();
+        form.clearResults();
         QApplication::processEvents();
         const long long rssCleared = StatusKb("VmRSS");
         std::printf("rss_after_clear_kb %lld\nclear_over_before %.3f\n", rssCleared,

@@ -16,8 +16,8 @@ The folders, lowest first, and what each may include (besides itself):
                its own and never links the Qt implementations)
 A folder may only build on folders listed before it, so the graph has no circle and the
 commands (extract, filelist, results) never include each other, nor do the two front-ends.
-Inside app/, the marker and text-set windows (form2, form3) and the window base they share
-never include the main window (form1). Prints every include that breaks a rule; exit 1 if any.
+Inside app/, the main window's panels, the marker and text-set windows and the window base they
+share never include the main window (mainwindow). Prints every include that breaks a rule; exit 1 if any.
 """
 import pathlib
 import re
@@ -60,9 +60,11 @@ def table_errors() -> list[str]:
 def include_errors(source: str, number: int, target: str) -> list[str]:
     folder, target_folder = folder_of(source), folder_of(target)
     if target_folder == folder:
-        own_window = re.match(r"app/(form2|form3|commandwindow)", source)
-        if own_window and target.startswith("app/form1"):
-            return [f"{source}:{number}: {target} (a command window includes the main window)"]
+        own_window = re.match(
+            r"app/(markerwindow|textsetwindow|commandwindow|filelistpanel|filelistgestures|"
+            r"commandpanel|resultspanel)", source)
+        if own_window and target.startswith("app/mainwindow"):
+            return [f"{source}:{number}: {target} (a part of the window includes the main window)"]
         return []
     if target_folder not in FOLDERS[folder]:
         return [f"{source}:{number}: {target} ({folder} does not build on {target_folder})"]

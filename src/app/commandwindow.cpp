@@ -17,27 +17,27 @@ CommandWindow::CommandWindow(Platform& platform, const QString& name, const QStr
     : QWidget(nullptr), m_platform(platform) {
     setObjectName(name);
     setWindowTitle(caption);
-    StopButton = MakeButton(this, u"StopButton"_s, u"Stop"_s, &CommandWindow::StopButton_Click);
-    StopButton->setToolTip(u"Stop what is running (Esc)"_s);
-    StopButton->setEnabled(false);
+    m_stopButton = MakeButton(this, u"StopButton"_s, u"Stop"_s, &CommandWindow::stopRunning);
+    m_stopButton->setToolTip(u"Stop what is running (Esc)"_s);
+    m_stopButton->setEnabled(false);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, [this] { Escape_Press(); });
+    connect(escape, &QShortcut::activated, this, [this] { escapePressed(); });
 }
 
-void CommandWindow::Escape_Press() {
+void CommandWindow::escapePressed() {
     if (m_platform.operations.anyRunning()) {
-        StopButton_Click();
+        stopRunning();
     } else {
         hide();
     }
 }
 
-void CommandWindow::StopButton_Click() {
+void CommandWindow::stopRunning() {
     m_platform.operations.requestStop();
 }
 
 void CommandWindow::setStopEnabled(bool enabled) {
-    StopButton->setEnabled(enabled);
+    m_stopButton->setEnabled(enabled);
 }
 
 void CommandWindow::applyLook() {
@@ -63,7 +63,7 @@ void CommandWindow::setWindowBusyPointer(bool busy) {
     }
 }
 
-void CommandWindow::Form_QueryUnload(QCloseEvent* event) {
+void CommandWindow::hideOrClose(QCloseEvent* event) {
     ErrorTrap trap(m_platform.errors, objectName() + u".Form_QueryUnload"_s);
     if (!trap.test(100, [&] { return AppClosing; })) {
         trap.step(102, [&] { event->ignore(); });
@@ -74,7 +74,7 @@ void CommandWindow::Form_QueryUnload(QCloseEvent* event) {
 }
 
 void CommandWindow::closeEvent(QCloseEvent* event) {
-    Form_QueryUnload(event);
+    hideOrClose(event);
 }
 
 }  // namespace tallowin

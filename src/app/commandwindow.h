@@ -26,20 +26,19 @@ public:
     bool isBusyPointer() const override { return m_busyPointer; }
 
     // Trapped: a close request hides the window while AppClosing is false.
-    void Form_QueryUnload(QCloseEvent* event);
+    void hideOrClose(QCloseEvent* event);
 
     void setWindowBusyPointer(bool busy);
     bool isWindowBusyPointer() const { return m_busyPointer; }
 
     // "Stop", enabled while this window's own run is on; it ends every long operation
     // running, as the main window's Stop does.
-    QPushButton* StopButton = nullptr;
-    void StopButton_Click();
+    void stopRunning();
     // Esc: stops what is running, and at rest hides the window.
-    void Escape_Press();
+    void escapePressed();
 
 protected:
-    // The start of every Form_Load: look, icon and pointer picture.
+    // The start of every load: look, icon and pointer picture.
     void applyLook();
     void closeEvent(QCloseEvent* event) override;
     // Runs this window's command with the Stop button enabled. `isBusy` is the window's busy
@@ -57,6 +56,7 @@ protected:
     }
 
     Platform& m_platform;
+    QPushButton* m_stopButton = nullptr;
 
 private:
     void setStopEnabled(bool enabled);

@@ -10,7 +10,7 @@
 #include <QUrl>
 #include <algorithm>
 
-#include "app/form1.h"
+#include "filelist/filelistcommands.h"
 
 using namespace Qt::StringLiterals;
 
@@ -36,12 +36,14 @@ QCursor LoadDragPointer(const QString& programFolder) {
 
 }  // namespace
 
-FileListGestures::FileListGestures(Form1& form, QAbstractItemView* view)
-    : QObject(&form),
-      m_form(form),
+FileListGestures::FileListGestures(QAbstractItemView* view, ListViewModel& list,
+                                   const BusyIndicator& busy, const QString& programFolder)
+    : QObject(view),
       m_view(view),
+      m_list(list),
+      m_busy(busy),
       m_viewport(view->viewport()),
-      m_dragPointer(LoadDragPointer(form.platform().programFolder)) {
+      m_dragPointer(LoadDragPointer(programFolder)) {
     m_view->setAcceptDrops(true);
     m_view->viewport()->setAcceptDrops(true);
     m_view->installEventFilter(this);
@@ -49,14 +51,13 @@ FileListGestures::FileListGestures(Form1& form, QAbstractItemView* view)
     m_edgeScroll.setInterval(kEdgeScrollIntervalMs);
     connect(&m_edgeScroll, &QTimer::timeout, this, [this] { moveTowards(m_lastPosition); });
     connect(m_view, &QAbstractItemView::doubleClicked, this,
-            [this] { m_form.ListView1_DblClick(); });
+            [this] { Q_EMIT removeSelectedAsked(); });
 }
 
 bool FileListGestures::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_view && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Delete) {
-            m_form.ListView1_KeyDown(key);
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+            Q_EMIT removeSelectedAsked();
             return true;
         }
         return false;
@@ -93,7 +94,7 @@ bool FileListGestures::viewportEvent(QEvent* event) {
             // The desktop waits for the drop to finish; scanning a dropped folder happens
             // after it has been told so.
             QMetaObject::invokeMethod(
-                this, [this, paths] { m_form.ListView1_OLEDragDrop(paths); }, Qt::QueuedConnection);
+                this, [this, paths] { Q_EMIT pathsDropped(paths); }, Qt::QueuedConnection);
             return true;
         }
         case QEvent::MouseButtonPress: {
@@ -132,9 +133,9 @@ void FileListGestures::press(const QPoint& position) {
 
 void FileListGestures::moveTowards(const QPoint& position) {
     m_lastPosition = position;
-    ListViewModel& list = m_form.inputFileList();
+    ListViewModel& list = m_list;
     if (!m_mouseIsDown || m_dragItem < 0 || m_dragItem >= list.publishedSize() ||
-        m_form.isBusyPointer()) {
+        m_busy.isBusyPointer()) {
         m_edgeScroll.stop();
         return;
     }
@@ -152,7 +153,7 @@ void FileListGestures::moveTowards(const QPoint& position) {
 }
 
 void FileListGestures::scrollNearEdge(const QPoint& position) {
-    ListViewModel& list = m_form.inputFileList();
+    ListViewModel& list = m_list;
     const QRect area = m_view->viewport()->rect();
     const QRect row = m_view->visualRect(list.index(m_dragItem, 0));
     const int margin = std::max(row.height(), 8);

@@ -6,11 +6,12 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "core/listviewmodel.h"
+#include "platform/roles.h"
+
 class QAbstractItemView;
 
 namespace tallowin {
-
-class Form1;
 
 // The mouse and keyboard gestures of the input file list: files and folders dropped from
 // the desktop, the Delete key, and moving a row up or down by dragging it with the button
@@ -19,9 +20,18 @@ class FileListGestures final : public QObject {
     Q_OBJECT
 
 public:
-    FileListGestures(Form1& form, QAbstractItemView* view);
+    // Rows are moved in `list` unless `busy` shows the busy pointer; `programFolder` holds the
+    // pointer picture of a drag.
+    FileListGestures(QAbstractItemView* view, ListViewModel& list, const BusyIndicator& busy,
+                     const QString& programFolder);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+Q_SIGNALS:
+    // A double click or the Delete key on the list.
+    void removeSelectedAsked();
+    // Files and folders were dropped on the list.
+    void pathsDropped(const QStringList& paths);
 
 private:
     bool viewportEvent(QEvent* event);
@@ -30,8 +40,9 @@ private:
     void release();
     void scrollNearEdge(const QPoint& position);
 
-    Form1& m_form;
     QAbstractItemView* m_view;
+    ListViewModel& m_list;
+    const BusyIndicator& m_busy;
     // Compared with the watched object only, so events sent while the list is being torn
     // down never call into it.
     QPointer<QWidget> m_viewport;

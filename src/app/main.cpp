@@ -1,7 +1,7 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "app/form1.h"
+#include "app/mainwindow.h"
 #include "core/memorytuning.h"
 #include "platform/problemreports.h"
 #include "platform/timeslicedyield.h"
@@ -27,10 +27,10 @@ int main(int argc, char* argv[]) {
                                 random,  operations, QCoreApplication::applicationDirPath()};
 
     tallowin::DesktopSpreadsheetApplication spreadsheet;
-    tallowin::Form1 form(platform);
+    tallowin::MainWindow form(platform);
     form.setSpreadsheetApplication(&spreadsheet);
     dialogs.setParentWindow(&form);
-    form.Form_Load();
+    form.load();
     form.show();
     if (!settings.problem().isEmpty()) {
         // Said once, over the window, when the window is up.

@@ -1,5 +1,7 @@
 #include "app/reportlistview.h"
 
+#include "app/windowlook.h"
+
 #include "core/paths.h"
 
 #include <QHeaderView>
@@ -181,6 +183,20 @@ void ReportListView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     painter.setPen(palette().color(QPalette::PlaceholderText));
     painter.drawText(viewport()->rect(), Qt::AlignCenter | Qt::TextWordWrap, m_emptyHint);
+}
+
+QList<int> ReportListView::leadingColumnWidths() const {
+    QList<int> widths;
+    for (int column = 0; column + 1 < header()->count(); ++column) {
+        widths.append(header()->sectionSize(column));
+    }
+    return widths;
+}
+
+void ReportListView::applyColumnWidth(int column, int widthTwips) {
+    header()->resizeSection(column, column < m_rememberedWidths.size()
+                                        ? m_rememberedWidths[column]
+                                        : TwipsToPixels(widthTwips, this));
 }
 
 }  // namespace tallowin

@@ -48,6 +48,14 @@ public:
     // A line shown in the middle of the list while it has no rows.
     void setEmptyHint(const QString& hint) { m_emptyHint = hint; }
 
+    // The widths (pixels) of every column but the last, which fills the rest of the width.
+    QList<int> leadingColumnWidths() const;
+    // Widths (pixels) the user gave the columns before, kept between runs: they outlast the
+    // widths a command gives.
+    void setRememberedWidths(const QList<int>& widths) { m_rememberedWidths = widths; }
+    // Gives `column` its remembered width, or `widthTwips` when it has none.
+    void applyColumnWidth(int column, int widthTwips);
+
     // Emptied, the list gives back what its row header kept for every row it had (8 bytes a
     // row, which the header keeps after its rows are gone).
     void reset() override;
@@ -60,6 +68,7 @@ private:
     void renewRowHeader();
 
     QString m_emptyHint;
+    QList<int> m_rememberedWidths;
     bool m_renewalQueued = false;
 };
 

@@ -1,5 +1,9 @@
 #include "app/windowlook.h"
 
+#include <QGridLayout>
+
+#include "app/reportlistview.h"
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QFileInfo>
@@ -73,6 +77,34 @@ void ChainTabOrder(const QWidgetList& order) {
 int TwipsToPixels(int twips, const QWidget* widget) {
     const int dpi = widget != nullptr ? widget->logicalDpiX() : 96;
     return twips * dpi / (15 * 96);
+}
+
+QWidgetList FocusableInReadingOrder(const QGridLayout* grid) {
+    QWidgetList widgets;
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        for (int column = 0; column < grid->columnCount(); ++column) {
+            const QLayoutItem* item = grid->itemAtPosition(row, column);
+            QWidget* widget = item != nullptr ? item->widget() : nullptr;
+            if (widget != nullptr && (widget->focusPolicy() & Qt::TabFocus) &&
+                !widgets.contains(widget)) {
+                widgets.append(widget);
+            }
+        }
+    }
+    return widgets;
+}
+
+ReportListView* MakeReportList(const QString& name, QAbstractItemModel* model,
+                               const QString& tooltip) {
+    auto* view = new ReportListView;
+    view->setObjectName(name);
+    view->setModel(model);
+    view->setAlternatingRowColors(true);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setToolTip(tooltip);
+    return view;
 }
 
 }  // namespace tallowin

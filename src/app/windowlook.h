@@ -5,7 +5,12 @@
 #include <QString>
 #include <QWidget>
 
+class QAbstractItemModel;
+class QGridLayout;
+
 namespace tallowin {
+
+class ReportListView;
 
 // Sets the window and its check boxes, radio buttons, frames and labels to the button-face
 // colour, as the optional skin file asks.
@@ -24,6 +29,14 @@ QString SetShortTitle(const QString& title);
 
 // Tab moves through the widgets in the given order.
 void ChainTabOrder(const QWidgetList& order);
+
+// Every widget of a grid that takes focus, row by row, left to right.
+QWidgetList FocusableInReadingOrder(const QGridLayout* grid);
+
+// A list in report view named `name`, showing `model`: one row selected at a time, rows
+// selected whole, no editing.
+ReportListView* MakeReportList(const QString& name, QAbstractItemModel* model,
+                               const QString& tooltip);
 
 // A push button named and captioned as given, whose click runs `handler` of `window`: the one
 // way every window makes its buttons.

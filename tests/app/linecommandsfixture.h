@@ -5,7 +5,9 @@
 #include <QStringList>
 #include <memory>
 
-#include "app/form1.h"
+#include "app/mainwindow.h"
+#include "app/reportlistview.h"
+#include "support/controls.h"
 #include "support/fakes.h"
 #include "support/resulttable.h"
 #include "support/testfiles.h"
@@ -17,8 +19,8 @@ namespace tallowin::testing {
 class LineCommandsWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        form = std::make_unique<Form1>(fake.platform);
-        form->Form_Load();
+        form = std::make_unique<MainWindow>(fake.platform);
+        form->load();
     }
 
     void addFiles(const std::vector<QByteArray>& files) {
@@ -56,16 +58,16 @@ protected:
 
     // The state every run leaves behind.
     void expectAtRest() const {
-        EXPECT_FALSE(form->IsBusy);
+        EXPECT_FALSE(form->lineCommandRunning());
         EXPECT_FALSE(form->isBusyPointer());
         EXPECT_EQ(form->progressText(), QStringLiteral("Progress Bar"));
         EXPECT_EQ(form->progressValue(), 0);
-        EXPECT_TRUE(form->ListView2->isEnabled());
+        EXPECT_TRUE(Find<ReportListView>(form, "ListView2")->isEnabled());
     }
 
     TempFolder folder;
     FakePlatform fake;
-    std::unique_ptr<Form1> form;
+    std::unique_ptr<MainWindow> form;
 };
 
 }  // namespace tallowin::testing

@@ -6,8 +6,10 @@
 #include <QTest>
 #include <QToolTip>
 
-#include "app/form1.h"
+#include "app/mainwindow.h"
+#include "app/reportlistview.h"
 #include "core/paths.h"
+#include "support/controls.h"
 #include "support/fakes.h"
 
 using namespace Qt::StringLiterals;
@@ -40,9 +42,9 @@ QString Shown(ReportListView* view, const QString& text) {
 
 class ReportListDisplay : public ::testing::Test {
 protected:
-    ReportListDisplay() : form(fake.platform) { form.Form_Load(); }
+    ReportListDisplay() : form(fake.platform) { form.load(); }
     FakePlatform fake;
-    Form1 form;
+    MainWindow form;
 };
 
 struct OneLineCase {
@@ -55,9 +57,10 @@ struct OneLineCase {
 // characters in the file list; a result holding the same text shows as it is.
 TEST_F(ReportListDisplay, TheFileListShowsNamesKeptAsBytesWithTheFallback) {
     const QString kept = PathFromNativeBytes("/data/caf\xE9.csv");
-    EXPECT_EQ(Shown(form.ListView1, kept), u"/data/caf\u00E9.csv"_s);
-    EXPECT_EQ(Shown(form.ListView1, u"/data/plain.csv"_s), u"/data/plain.csv"_s);
-    EXPECT_EQ(Shown(form.ListView2, kept), kept);
+    EXPECT_EQ(Shown(Find<ReportListView>(form, "ListView1"), kept), u"/data/caf\u00E9.csv"_s);
+    EXPECT_EQ(Shown(Find<ReportListView>(form, "ListView1"), u"/data/plain.csv"_s),
+              u"/data/plain.csv"_s);
+    EXPECT_EQ(Shown(Find<ReportListView>(form, "ListView2"), kept), kept);
 }
 
 TEST_F(ReportListDisplay, ACellWithLineBreaksShowsThemAsMarksOnOneLine) {
@@ -70,14 +73,15 @@ TEST_F(ReportListDisplay, ACellWithLineBreaksShowsThemAsMarksOnOneLine) {
         {"tabs stay", u"a\tb"_s, u"a\tb"_s},
     };
     for (const OneLineCase& c : cases) {
-        EXPECT_EQ(Shown(form.ListView2, c.text), c.shown) << c.name;
-        EXPECT_EQ(Shown(form.ListView1, c.text), c.shown) << c.name;
+        EXPECT_EQ(Shown(Find<ReportListView>(form, "ListView2"), c.text), c.shown) << c.name;
+        EXPECT_EQ(Shown(Find<ReportListView>(form, "ListView1"), c.text), c.shown) << c.name;
     }
 }
 
 TEST_F(ReportListDisplay, AHugeCellShowsItsBeginningMarkedAsCut) {
     const QString text = HugeText();
-    for (ReportListView* view : {form.ListView1, form.ListView2}) {
+    for (ReportListView* view :
+         {Find<ReportListView>(form, "ListView1"), Find<ReportListView>(form, "ListView2")}) {
         const QString shown = Shown(view, text);
         EXPECT_LE(shown.size(), kMostCharactersWorthShowing) << view->objectName().toStdString();
         EXPECT_GE(shown.size(), 1000);
@@ -91,7 +95,7 @@ TEST_F(ReportListDisplay, ACutNeverSplitsASurrogatePair) {
     while (text.size() < kHugeCell) {
         text += u"\U0001F34E"_s;  // two UTF-16 units each
     }
-    const QString shown = Shown(form.ListView2, text);
+    const QString shown = Shown(Find<ReportListView>(form, "ListView2"), text);
     ASSERT_TRUE(shown.endsWith(u'\u2026'));
     const QString kept = shown.chopped(1);
     EXPECT_EQ(kept.size() % 2, 0);
@@ -102,7 +106,8 @@ TEST_F(ReportListDisplay, TheTableStillHoldsTheWholeText) {
     const QString text = HugeText() + u"\nlast"_s;
     form.resultTable().appendRow(text);
     form.resultTable().publishPendingRows();
-    EXPECT_EQ(form.ListView2->model()->index(0, 0).data().toString(), text);
+    EXPECT_EQ(Find<ReportListView>(form, "ListView2")->model()->index(0, 0).data().toString(),
+              text);
 }
 
 // The tooltip of a cell shows its text, bounded like the cell itself.
@@ -124,10 +129,10 @@ TEST_F(ReportListDisplay, TheToolTipOfAHugeCellIsItsBeginning) {
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
-    EXPECT_EQ(ToolTipOver(form.ListView2, 0), u"short result"_s);
+    EXPECT_EQ(ToolTipOver(Find<ReportListView>(form, "ListView2"), 0), u"short result"_s);
 
     // At most 1,000 characters, wrapped to lines the screen shows whole.
-    const QString hugeTip = ToolTipOver(form.ListView2, 1);
+    const QString hugeTip = ToolTipOver(Find<ReportListView>(form, "ListView2"), 1);
     QString unwrapped = hugeTip;
     unwrapped.remove(u'\n');
     EXPECT_LE(unwrapped.size(), 1001);
@@ -138,7 +143,7 @@ TEST_F(ReportListDisplay, TheToolTipOfAHugeCellIsItsBeginning) {
         EXPECT_LE(form.fontMetrics().horizontalAdvance(line), screenWidth);
     }
 
-    const QString linesTip = ToolTipOver(form.ListView2, 2);
+    const QString linesTip = ToolTipOver(Find<ReportListView>(form, "ListView2"), 2);
     EXPECT_LE(linesTip.count(u'\n'), 50);
     EXPECT_TRUE(linesTip.startsWith(u"line\nline\n"_s));
     EXPECT_TRUE(linesTip.endsWith(u'\u2026'));
@@ -180,12 +185,12 @@ TEST_F(ReportListDisplay, TheEmptyFileListSaysWhatGoesInIt) {
     form.resize(900, 700);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    EXPECT_GT(InkInTheMiddle(form.ListView1), 0);
-    EXPECT_EQ(InkInTheMiddle(form.ListView2), 0);
+    EXPECT_GT(InkInTheMiddle(Find<ReportListView>(form, "ListView1")), 0);
+    EXPECT_EQ(InkInTheMiddle(Find<ReportListView>(form, "ListView2")), 0);
 
     form.inputFileList().appendRow(u"/data/a.csv"_s);
     form.inputFileList().publishPendingRows();
-    EXPECT_EQ(InkInTheMiddle(form.ListView1), 0);
+    EXPECT_EQ(InkInTheMiddle(Find<ReportListView>(form, "ListView1")), 0);
 }
 
 }  // namespace

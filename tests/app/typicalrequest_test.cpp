@@ -4,7 +4,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/form1.h"
+#include "app/mainwindow.h"
+#include "support/controls.h"
 #include "support/fakes.h"
 #include "support/resulttable.h"
 #include "support/testfiles.h"
@@ -29,8 +30,8 @@ TEST(TypicalRequestTest, FromAFolderTreeToTheSavedAlignedFile) {
     const QString saved = output.filePath(u"apples.txt"_s);
 
     testing::FakePlatform fake;
-    Form1 form(fake.platform);
-    form.Form_Load();
+    MainWindow form(fake.platform);
+    form.load();
     form.show();
     auto click = [&](const QString& button) {
         auto* widget = form.findChild<QPushButton*>(button);
@@ -46,7 +47,7 @@ TEST(TypicalRequestTest, FromAFolderTreeToTheSavedAlignedFile) {
               QStringList({tree.filePath(u"a.csv"_s), tree.filePath(u"sub/b.csv"_s)}));
 
     // "Extract All Lines Containing This Text:" with the text typed into Text1.
-    QTest::keyClicks(form.Text1, u"apple"_s);
+    QTest::keyClicks(Find<QLineEdit>(form, "Text1"), u"apple"_s);
     click(u"PushButton2"_s);
     EXPECT_EQ(RowTexts(form.resultTable()), QStringList({u"Green apple,12"_s, u"Pineapple,3"_s,
                                                          u"apple pie,1"_s, u"APPLE juice,2"_s}));

@@ -8,9 +8,11 @@
 #include <QSplitter>
 #include <QTest>
 
-#include "app/form1.h"
-#include "app/form2.h"
+#include "app/mainwindow.h"
+#include "app/markerwindow.h"
+#include "app/reportlistview.h"
 #include "app/windowlayout.h"
+#include "support/controls.h"
 #include "support/fakes.h"
 
 using namespace Qt::StringLiterals;
@@ -81,8 +83,8 @@ TEST(MainWindowLayout, IsKeptAtCloseAndTakenBackAtTheNextStart) {
     QRect place;
     QList<int> topSizes;
     {
-        Form1 form(fake.platform);
-        form.Form_Load();
+        MainWindow form(fake.platform);
+        form.load();
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         form.setGeometry(screen.x() + 20, screen.y() + 30, 700, 500);
@@ -92,48 +94,48 @@ TEST(MainWindowLayout, IsKeptAtCloseAndTakenBackAtTheNextStart) {
         top->setSizes({200, 400});
         topSizes = top->sizes();
         // The source column of a two-column result table, widened by the user.
-        form.Check14->setChecked(true);
+        Find<QCheckBox>(form, "Check14")->setChecked(true);
         form.inputFileList().appendRow(u"/missing.csv"_s);
-        form.PushButton13->click();
+        Find<QPushButton>(form, "PushButton13")->click();
         ASSERT_EQ(form.resultTable().columnTotal(), 2);
-        form.ListView2->header()->resizeSection(0, 333);
-        form.Form_QueryUnload();
+        Find<ReportListView>(form, "ListView2")->header()->resizeSection(0, 333);
+        form.prepareToClose();
     }
     EXPECT_EQ(fake.settings.values.value(kWindowPlaceKey), RectText(place));
     EXPECT_EQ(fake.settings.values.value(kResultColumnsKey), u"333"_s);
 
-    Form1 again(fake.platform);
-    again.Form_Load();
+    MainWindow again(fake.platform);
+    again.load();
     EXPECT_EQ(again.geometry(), place);
     again.show();
     QList<QSplitter*> splits = again.findChildren<QSplitter*>();
     EXPECT_EQ(NumbersText(splits.constFirst()->sizes()), NumbersText(topSizes));
     // The next two-column run keeps the user's width instead of the command's own.
     again.inputFileList().appendRow(u"/missing.csv"_s);
-    again.PushButton13->click();
+    Find<QPushButton>(again, "PushButton13")->click();
     ASSERT_EQ(again.resultTable().columnTotal(), 2);
-    EXPECT_EQ(again.ListView2->header()->sectionSize(0), 333);
+    EXPECT_EQ(Find<ReportListView>(again, "ListView2")->header()->sectionSize(0), 333);
 }
 
 TEST(MainWindowLayout, AStoredPlaceOffEveryScreenIsIgnored) {
     testing::FakePlatform fake;
     fake.settings.values.insert(kWindowPlaceKey, u"-9000,-9000,700,500"_s);
     fake.settings.values.insert(kTopDividerKey, u"nonsense"_s);
-    Form1 form(fake.platform);
-    form.Form_Load();
+    MainWindow form(fake.platform);
+    form.load();
     EXPECT_NE(form.geometry().topLeft(), QPoint(-9000, -9000));
     EXPECT_TRUE(fake.errors.reports.empty());
 }
 
 TEST(ToolWindows, OpenWholeOnTheScreenBesideTheMainWindowAndReopenWhereLeft) {
     testing::FakePlatform fake;
-    Form1 form(fake.platform);
-    form.Form_Load();
+    MainWindow form(fake.platform);
+    form.load();
     const QRect screen = form.screen()->availableGeometry();
     form.setGeometry(screen.x(), screen.y() + 10, screen.width() / 2, screen.height() / 2);
     form.show();
-    form.PushButton4->click();
-    Form2* markers = form.form2();
+    Find<QPushButton>(form, "PushButton4")->click();
+    MarkerWindow* markers = form.markerWindow();
     ASSERT_NE(markers, nullptr);
     EXPECT_TRUE(screen.contains(markers->frameGeometry()))
         << "off screen: " << RectText(markers->frameGeometry()).toStdString() << " on "
@@ -146,7 +148,7 @@ TEST(ToolWindows, OpenWholeOnTheScreenBesideTheMainWindowAndReopenWhereLeft) {
     const QPoint moved = markers->pos() + QPoint(-5, 7);
     markers->move(moved);
     markers->hide();
-    form.PushButton4->click();
+    Find<QPushButton>(form, "PushButton4")->click();
     EXPECT_EQ(markers->pos(), moved);
 }
 

@@ -8,11 +8,12 @@
 #include <QLineEdit>
 #include <functional>
 
-#include "app/form1.h"
+#include "app/mainwindow.h"
 #include "cli/cliprocess.h"
 #include "core/paths.h"
 #include "extract/commandtable.h"
 #include "jobs/jobfile.h"
+#include "support/controls.h"
 #include "support/fakes.h"
 #include "support/resulttable.h"
 
@@ -39,9 +40,9 @@ protected:
     }
 
     // The window over fake services, loaded as at start.
-    std::unique_ptr<Form1> window() {
-        auto form = std::make_unique<Form1>(fake.platform);
-        form->Form_Load();
+    std::unique_ptr<MainWindow> window() {
+        auto form = std::make_unique<MainWindow>(fake.platform);
+        form->load();
         return form;
     }
 
@@ -65,41 +66,41 @@ std::vector<Command> EveryCommand() {
 
 // Sets the window up with every text and option, runs `command` there the way a user does,
 // and gives the results as "Save Results As Text File" writes them.
-QByteArray RunInWindow(Form1& form, FakePlatform& fake, Command command, const QString& out) {
-    form.Text1->setText(u"TIMEOUT"_s);
-    form.Text2->setText(u"ok"_s);
-    form.Text5->setText(u"3, 1"_s);
+QByteArray RunInWindow(MainWindow& form, FakePlatform& fake, Command command, const QString& out) {
+    Find<QLineEdit>(form, "Text1")->setText(u"TIMEOUT"_s);
+    Find<QLineEdit>(form, "Text2")->setText(u"ok"_s);
+    Find<QLineEdit>(form, "Text5")->setText(u"3, 1"_s);
     fake.settings.write(u"StartWith"_s, u"<B>"_s);
     fake.settings.write(u"EndWith"_s, u"</b>"_s);
     fake.settings.write(u"Combo1"_s, JoinTextSetItems({u"apple"_s, u"PEAR"_s}));
-    form.Check1->setChecked(true);
-    form.Check14->setChecked(true);
+    Find<QCheckBox>(form, "Check1")->setChecked(true);
+    Find<QCheckBox>(form, "Check14")->setChecked(true);
     switch (command) {
         case Command::All:
-            form.PushButton13_Click();
+            form.extractAllLines();
             break;
         case Command::Containing:
-            form.PushButton2_Click();
+            form.extractContaining();
             break;
         case Command::NotContaining:
-            form.PushButton8_Click();
+            form.extractNotContaining();
             break;
         case Command::Numbers:
-            form.PushButton7_Click();
+            form.extractLinesByNumber();
             break;
         case Command::Between:
-            form.PushButton4_Click();
-            form.form2()->PushButton4_Click();
+            form.showMarkerWindow();
+            form.markerWindow()->startExtracting();
             break;
         case Command::TextSet:
-            form.PushButton15_Click();
-            form.form3()->PushButton4_Click();
+            form.showTextSetWindow();
+            form.textSetWindow()->startExtracting();
             break;
     }
     form.resultTable().publishPendingRows();
     EXPECT_GT(form.resultTable().size(), 0) << "the window found nothing to compare";
     fake.dialogs.saveFileAnswers.enqueue(out);
-    form.PushButton6_Click();
+    form.saveResultsAsText();
     return ReadAll(out);
 }
 
@@ -116,7 +117,7 @@ TEST_P(WindowJobRunByCli, GivesTheResultsTheWindowShows) {
     // The command just run is the one offered first; taking it saves the job.
     const QString job = folder.filePath(u"jobs/weekly"_s);
     fake.dialogs.saveFileAnswers.enqueue(job);
-    form->SaveJob_Click();
+    form->saveJob();
     const ShownDialog& choice = fake.dialogs.shown[fake.dialogs.shown.size() - 2];
     ASSERT_EQ(choice.kind, ShownDialog::Kind::ChooseItem);
     const std::vector<Command> commands = EveryCommand();
@@ -147,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(EveryCommand, WindowJobRunByCli, ::testing::ValuesIn(Ev
 struct WrittenJobCase {
     const char* name;
     QStringList command;
-    std::function<void(Form1&, FakePlatform&)> check;
+    std::function<void(MainWindow&, FakePlatform&)> check;
 };
 
 class CommandLineJobOpenedInWindow : public JobsTest,
@@ -169,7 +170,7 @@ TEST_P(CommandLineJobOpenedInWindow, RestoresEveryField) {
     auto form = window();
     form->inputFileList().appendRow(u"/old/row.csv"_s);
     fake.dialogs.openFileAnswers.enqueue({folder.filePath(u"jobs/weekly.tallowin"_s)});
-    form->OpenJob_Click();
+    form->openJob();
     EXPECT_TRUE(fake.dialogs.messageTexts().isEmpty())
         << fake.dialogs.messageTexts().join(u'\n').toStdString();
     // The file list as the command line gathers it: files, lists, then the folder scanned.
@@ -190,13 +191,13 @@ TEST_P(CommandLineJobOpenedInWindow, RestoresEveryField) {
     // not show; a job saved to another file has none.
     fake.dialogs.saveFileAnswers.enqueue(folder.filePath(u"jobs/weekly.tallowin"_s));
     fake.dialogs.answers.enqueue(MessageAnswer::Yes);
-    form->SaveJob_Click();
+    form->saveJob();
     const Job again = ReadJobFile(folder.filePath(u"jobs/weekly.tallowin"_s));
     EXPECT_EQ(again.command, form->lastCommand());
     EXPECT_EQ(again.output, JobOutputFormat::Xlsx);
     EXPECT_EQ(again.outputPath, folder.filePath(u"jobs/out.xlsx"_s));
     fake.dialogs.saveFileAnswers.enqueue(folder.filePath(u"jobs/other.tallowin"_s));
-    form->SaveJob_Click();
+    form->saveJob();
     const Job other = ReadJobFile(folder.filePath(u"jobs/other.tallowin"_s));
     EXPECT_EQ(other.output, JobOutputFormat::None);
     EXPECT_EQ(other.inputs, again.inputs);
@@ -205,43 +206,43 @@ TEST_P(CommandLineJobOpenedInWindow, RestoresEveryField) {
 INSTANTIATE_TEST_SUITE_P(
     EveryCommand, CommandLineJobOpenedInWindow,
     ::testing::Values(
-        WrittenJobCase{"All", {u"all"_s}, [](Form1&, FakePlatform&) {}},
+        WrittenJobCase{"All", {u"all"_s}, [](MainWindow&, FakePlatform&) {}},
         WrittenJobCase{"Containing",
                        {u"containing"_s, u"  Time\"out\t"_s},
-                       [](Form1& form, FakePlatform& fake) {
-                           EXPECT_EQ(form.Text1->text(), u"  Time\"out\t"_s);
+                       [](MainWindow& form, FakePlatform& fake) {
+                           EXPECT_EQ(Find<QLineEdit>(form, "Text1")->text(), u"  Time\"out\t"_s);
                            EXPECT_EQ(fake.settings.values.value(u"Text1"_s), u"  Time\"out\t"_s);
                        }},
         WrittenJobCase{"NotContaining",
                        {u"not-containing"_s, u",0,"_s},
-                       [](Form1& form, FakePlatform& fake) {
-                           EXPECT_EQ(form.Text2->text(), u",0,"_s);
+                       [](MainWindow& form, FakePlatform& fake) {
+                           EXPECT_EQ(Find<QLineEdit>(form, "Text2")->text(), u",0,"_s);
                            EXPECT_EQ(fake.settings.values.value(u"Text2"_s), u",0,"_s);
                        }},
         WrittenJobCase{"Numbers",
                        {u"numbers"_s, u"3, 1,2.5"_s},
-                       [](Form1& form, FakePlatform& fake) {
-                           EXPECT_EQ(form.Text5->text(), u"3, 1,2.5"_s);
+                       [](MainWindow& form, FakePlatform& fake) {
+                           EXPECT_EQ(Find<QLineEdit>(form, "Text5")->text(), u"3, 1,2.5"_s);
                            EXPECT_EQ(fake.settings.values.value(u"Text5"_s), u"3, 1,2.5"_s);
                        }},
         WrittenJobCase{"Between",
                        {u"between"_s, u"<b>"_s, u"€</b>"_s},
-                       [](Form1& form, FakePlatform& fake) {
+                       [](MainWindow& form, FakePlatform& fake) {
                            EXPECT_EQ(fake.settings.values.value(u"StartWith"_s), u"<b>"_s);
                            EXPECT_EQ(fake.settings.values.value(u"EndWith"_s), u"€</b>"_s);
                            // The marker window shows them when it opens.
-                           form.PushButton4_Click();
-                           EXPECT_EQ(form.form2()->startMarker(), u"<b>"_s);
-                           EXPECT_EQ(form.form2()->endMarker(), u"€</b>"_s);
+                           form.showMarkerWindow();
+                           EXPECT_EQ(form.markerWindow()->startMarker(), u"<b>"_s);
+                           EXPECT_EQ(form.markerWindow()->endMarker(), u"€</b>"_s);
                        }},
         WrittenJobCase{"TextSet",
                        {u"textset"_s, u"--item"_s, u"apple"_s, u"--items-file"_s,
                         u"jobs/items.txt"_s, u"--item"_s, u"kiwi"_s},
-                       [](Form1& form, FakePlatform& fake) {
+                       [](MainWindow& form, FakePlatform& fake) {
                            const QStringList items{u"apple"_s, u"pear"_s, u"plum"_s, u"kiwi"_s};
                            EXPECT_EQ(StoredTextSetItems(fake.settings), items);
-                           form.PushButton15_Click();
-                           EXPECT_EQ(TextSetItems(form.form3()->textSet()), items);
+                           form.showTextSetWindow();
+                           EXPECT_EQ(TextSetItems(form.textSetWindow()->textSet()), items);
                        }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -263,7 +264,7 @@ TEST_F(JobsTest, AJobFolderMovedWholeKeepsItsInputs) {
 
     auto form = window();
     fake.dialogs.openFileAnswers.enqueue({moved + u"/weekly.tallowin"_s});
-    form->OpenJob_Click();
+    form->openJob();
     EXPECT_EQ(RowTexts(form->inputFileList()), (QStringList{moved + u"/data/a.csv"_s, outside}));
 }
 
@@ -273,10 +274,10 @@ TEST_F(JobsTest, ANameThatIsNotUtf8KeepsItsBytes) {
     const QString latin1 = folder.writeNamed("jobs/caf\xE9.csv", "first\n");
     auto form = window();
     form->inputFileList().appendRow(latin1);
-    form->Check14->setChecked(true);
+    Find<QCheckBox>(form, "Check14")->setChecked(true);
     const QString job = folder.filePath(u"jobs/names.tallowin"_s);
     fake.dialogs.saveFileAnswers.enqueue(job);
-    form->SaveJob_Click();
+    form->saveJob();
     EXPECT_TRUE(ReadAll(job).contains("{\"file\": \"caf\\udce9.csv\"}"))
         << ReadAll(job).constData();
 
@@ -286,7 +287,7 @@ TEST_F(JobsTest, ANameThatIsNotUtf8KeepsItsBytes) {
 
     auto reopened = window();
     fake.dialogs.openFileAnswers.enqueue({job});
-    reopened->OpenJob_Click();
+    reopened->openJob();
     EXPECT_EQ(RowTexts(reopened->inputFileList()), QStringList{latin1});
 }
 
@@ -329,7 +330,7 @@ TEST_F(JobsTest, ARelativeRowIsSavedAsTheFileTheWindowReads) {
     form->inputFileList().appendRow(u"elsewhere/c.csv"_s);
     const QString job = folder.filePath(u"jobs/rows.tallowin"_s);
     fake.dialogs.saveFileAnswers.enqueue(job);
-    form->SaveJob_Click();
+    form->saveJob();
     QDir::setCurrent(before);
 
     const CliOutcome outcome = cli({u"run"_s, job}, QDir::rootPath());

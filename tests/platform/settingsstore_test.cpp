@@ -10,8 +10,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "app/form1.h"
+#include "app/mainwindow.h"
 #include "platform_qt/qtplatform.h"
+#include "support/controls.h"
 #include "support/fakes.h"
 #include "support/testfiles.h"
 
@@ -113,11 +114,11 @@ TEST(SettingsStoreTest, TheMainWindowStartsOverDamagedValues) {
     fake.settings.write(u"WindowPlace"_s, u"-99999999,99999999,-5,x"_s);
     fake.settings.write(u"TopDivider"_s, u"2147483647,2147483647"_s);
     fake.settings.write(u"FileColumnWidths"_s, u"0,-1,99999999999"_s);
-    Form1 form(fake.platform);
-    form.Form_Load();
+    MainWindow form(fake.platform);
+    form.load();
     form.show();
-    EXPECT_FALSE(form.Check1->isChecked());
-    EXPECT_FALSE(form.Check14->isChecked());
+    EXPECT_FALSE(Find<QCheckBox>(form, "Check1")->isChecked());
+    EXPECT_FALSE(Find<QCheckBox>(form, "Check14")->isChecked());
     EXPECT_TRUE(fake.errors.reports.empty());
     form.close();
 }

@@ -3,9 +3,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/form1.h"
+#include "app/mainwindow.h"
 #include "core/memorybudget.h"
 #include "extract/resultsink.h"
+#include "support/controls.h"
 #include "support/fakes.h"
 #include "support/fakespreadsheet.h"
 #include "support/testfiles.h"
@@ -29,7 +30,7 @@ class MemoryTest : public ::testing::Test {
 protected:
     MemoryTest() : form(fake.platform) {
         form.setSpreadsheetApplication(&spreadsheet);
-        form.Form_Load();
+        form.load();
         QByteArray bytes;
         for (int i = 1; i <= kLines; ++i) {
             bytes += LineText(i) + '\n';
@@ -39,21 +40,22 @@ protected:
         // The message box, as the window stood when it was shown.
         fake.dialogs.onShow = [this](const testing::ShownDialog&) {
             shownWhileRunning.push_back(fake.operations.anyRunning() ||
-                                        form.StopButton->isEnabled() || form.IsBusy);
+                                        Find<QPushButton>(form, "StopButton")->isEnabled() ||
+                                        form.lineCommandRunning());
         };
     }
     ~MemoryTest() override { qunsetenv(kMemoryBudgetVariable); }
 
     testing::FakePlatform fake;
     testing::FakeSpreadsheetApplication spreadsheet;
-    Form1 form;
+    MainWindow form;
     TempFolder folder;
     std::vector<bool> shownWhileRunning;
 };
 
 struct CommandCase {
     const char* name;
-    void (Form1::*click)();
+    void (MainWindow::*click)();
     const char* searchText;
 };
 
@@ -62,8 +64,8 @@ class MemoryBudgetInTheWindow : public MemoryTest,
 
 TEST_P(MemoryBudgetInTheWindow, ResultsThatFillTheBudgetStopTheRunAndSaySoOnce) {
     qputenv(kMemoryBudgetVariable, QByteArray::number(kBudget));
-    form.Text1->setText(QString::fromLatin1(GetParam().searchText));
-    form.Text2->setText(QString::fromLatin1(GetParam().searchText));
+    Find<QLineEdit>(form, "Text1")->setText(QString::fromLatin1(GetParam().searchText));
+    Find<QLineEdit>(form, "Text2")->setText(QString::fromLatin1(GetParam().searchText));
     (form.*GetParam().click)();
 
     const ListViewModel& results = form.resultTable();
@@ -87,21 +89,21 @@ TEST_P(MemoryBudgetInTheWindow, ResultsThatFillTheBudgetStopTheRunAndSaySoOnce) 
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, MemoryBudgetInTheWindow,
-    ::testing::Values(CommandCase{"ExtractAllLines", &Form1::PushButton13_Click, ""},
-                      CommandCase{"Containing", &Form1::PushButton2_Click, "XX"},
-                      CommandCase{"NotContaining", &Form1::PushButton8_Click, "zz"}),
+    ::testing::Values(CommandCase{"ExtractAllLines", &MainWindow::extractAllLines, ""},
+                      CommandCase{"Containing", &MainWindow::extractContaining, "XX"},
+                      CommandCase{"NotContaining", &MainWindow::extractNotContaining, "zz"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MemoryTest, AfterTheStopClearingAndALargerBudgetKeepEveryResult) {
     qputenv(kMemoryBudgetVariable, QByteArray::number(kBudget));
-    form.PushButton13_Click();
+    form.extractAllLines();
     ASSERT_LT(form.resultTable().size(), kLines);
-    form.PushButton9_Click();
+    form.clearResults();
     EXPECT_EQ(form.resultTable().size(), 0);
     EXPECT_EQ(form.resultTable().store().bytesHeld(), 0);
 
     qputenv(kMemoryBudgetVariable, QByteArray::number(qint64(1) << 30));
-    form.PushButton13_Click();
+    form.extractAllLines();
     EXPECT_EQ(form.resultTable().size(), kLines + 1);
     EXPECT_EQ(fake.dialogs.shown.size(), 1u);
 }

@@ -7,8 +7,10 @@
 #include <QTest>
 #include <memory>
 
+#include "app/reportlistview.h"
 #include "linecommandsfixture.h"
 #include "support/containingcases.h"
+#include "support/controls.h"
 
 using namespace Qt::StringLiterals;
 
@@ -33,14 +35,14 @@ TEST_P(Form1TextCommands, KeepTheMatchingLinesAsRead) {
         paths.append(folder.write(file.name, file.bytes));
         form->inputFileList().appendRow(paths.back());
     }
-    form->Check1->setChecked(c.removeDuplicates);
-    form->Check14->setChecked(c.showSource);
+    Find<QCheckBox>(form, "Check1")->setChecked(c.removeDuplicates);
+    Find<QCheckBox>(form, "Check14")->setChecked(c.showSource);
     if (c.command == ContainingCommand::Containing) {
-        form->Text1->setText(c.searchText);
-        form->PushButton2->click();
+        Find<QLineEdit>(form, "Text1")->setText(c.searchText);
+        Find<QPushButton>(form, "PushButton2")->click();
     } else {
-        form->Text2->setText(c.searchText);
-        form->PushButton8->click();
+        Find<QLineEdit>(form, "Text2")->setText(c.searchText);
+        Find<QPushButton>(form, "PushButton8")->click();
     }
     EXPECT_EQ(testing::RowTexts(form->resultTable(), testing::RowForm::TextAndSubItem),
               c.rowTexts(paths, u"|"));
@@ -83,20 +85,20 @@ TEST_P(Form1LineCommandRefusals, LeaveTheResultTableAsItWas) {
     table.appendColumn(u"Source Filename"_s, 3000);
     table.appendColumn(u"Extraction Results"_s, 4400);
     table.appendRow(u"/old/path.csv"_s, u"old result"_s);
-    form->IsBusy = c.busy;
+    form->setLineCommandRunning(c.busy);
     QPushButton* button = nullptr;
     switch (c.command) {
         case Command::Containing:
-            form->Text1->setText(c.text);
-            button = form->PushButton2;
+            Find<QLineEdit>(form, "Text1")->setText(c.text);
+            button = Find<QPushButton>(form, "PushButton2");
             break;
         case Command::NotContaining:
-            form->Text2->setText(c.text);
-            button = form->PushButton8;
+            Find<QLineEdit>(form, "Text2")->setText(c.text);
+            button = Find<QPushButton>(form, "PushButton8");
             break;
         case Command::ByNumber:
-            form->Text5->setText(c.text);
-            button = form->PushButton7;
+            Find<QLineEdit>(form, "Text5")->setText(c.text);
+            button = Find<QPushButton>(form, "PushButton7");
             break;
     }
     button->click();
@@ -111,7 +113,7 @@ TEST_P(Form1LineCommandRefusals, LeaveTheResultTableAsItWas) {
     EXPECT_EQ(table.text(0), u"/old/path.csv"_s);
     EXPECT_EQ(table.row(0).subItem, u"old result"_s);
     EXPECT_EQ(captions(), (QStringList{u"Source Filename"_s, u"Extraction Results"_s}));
-    EXPECT_EQ(form->IsBusy, c.busy);
+    EXPECT_EQ(form->lineCommandRunning(), c.busy);
     EXPECT_TRUE(fake.errors.reports.empty());
 }
 
@@ -141,14 +143,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LineCommandsWindow, EditingText1DuringARunCountsFromTheNextLine) {
     addFiles({"a1\nb1\na2\nb2\n"});
-    form->Text1->setText(u"a"_s);
+    Find<QLineEdit>(form, "Text1")->setText(u"a"_s);
     // Typed while the run lets events through, once the first line is in.
     fake.events.onYield = [&](int) {
         if (results().size() == 1) {
-            form->Text1->setText(u"B"_s);
+            Find<QLineEdit>(form, "Text1")->setText(u"B"_s);
         }
     };
-    form->PushButton2->click();
+    Find<QPushButton>(form, "PushButton2")->click();
     EXPECT_EQ(results(), (QStringList{u"a1"_s, u"b1"_s, u"b2"_s}));
 }
 
@@ -158,10 +160,10 @@ TEST_F(LineCommandsWindow, CheckingRemoveDuplicatesDuringARunCountsFromTheNextRe
     addFiles({"a\na\nx\nx\n"});
     fake.events.onYield = [&](int) {
         if (results().size() == 2) {
-            form->Check1->setChecked(true);
+            Find<QCheckBox>(form, "Check1")->setChecked(true);
         }
     };
-    form->PushButton13->click();
+    Find<QPushButton>(form, "PushButton13")->click();
     EXPECT_EQ(results(), (QStringList{u"a"_s, u"a"_s, u"x"_s}));
 }
 
@@ -183,17 +185,17 @@ class Form1LinesByNumber : public LineCommandsWindow,
 TEST_P(Form1LinesByNumber, TakesTheTypedLinesFromEveryFile) {
     const ByNumberCase& c = GetParam();
     addFiles({kFive, kTen});
-    form->Check1->setChecked(c.check1);
-    form->Text5->setText(c.text5);
+    Find<QCheckBox>(form, "Check1")->setChecked(c.check1);
+    Find<QLineEdit>(form, "Text5")->setText(c.text5);
     qsizetype reportsAtFirstYield = -1;
     fake.events.onYield = [&](int count) {
         if (count == 1) {
             reportsAtFirstYield = qsizetype(fake.errors.reports.size());
         }
-        form->Text5->setText(u"1"_s);  // read once, at the start: no effect
+        Find<QLineEdit>(form, "Text5")->setText(u"1"_s);  // read once, at the start: no effect
     };
 
-    form->PushButton7->click();
+    Find<QPushButton>(form, "PushButton7")->click();
 
     EXPECT_EQ(results(), c.rows);
     QStringList reports;
@@ -265,8 +267,8 @@ TEST_F(LineCommandsWindow, LineFortyThousandIsTakenWithoutAReport) {
         big += "line " + QByteArray::number(i) + "\r\n";
     }
     addFiles({kFive, big});
-    form->Text5->setText(u"40000,2"_s);
-    form->PushButton7->click();
+    Find<QLineEdit>(form, "Text5")->setText(u"40000,2"_s);
+    Find<QPushButton>(form, "PushButton7")->click();
     EXPECT_EQ(results(), (QStringList{u"two"_s, u"line 40000"_s, u"line 2"_s}));
     EXPECT_TRUE(fake.errors.reports.empty());
     expectAtRest();
@@ -274,27 +276,28 @@ TEST_F(LineCommandsWindow, LineFortyThousandIsTakenWithoutAReport) {
 
 TEST_F(LineCommandsWindow, LinesByNumberBesideTheirSourcePath) {
     addFiles({kFive, kTen});
-    form->Check14->setChecked(true);
-    form->Text5->setText(u"5,1"_s);
-    form->PushButton7->click();
+    Find<QCheckBox>(form, "Check14")->setChecked(true);
+    Find<QLineEdit>(form, "Text5")->setText(u"5,1"_s);
+    Find<QPushButton>(form, "PushButton7")->click();
     EXPECT_EQ(results(), (QStringList{u"#1|five"_s, u"#1|one"_s, u"#2|L5"_s, u"#2|L1"_s}));
     EXPECT_EQ(captions(), (QStringList{u"Source Filename"_s, u"Extraction Results"_s}));
 }
 
 TEST_F(LineCommandsWindow, ResultTableIsEnabledWheneverTheWindowRunsDuringLinesByNumber) {
     addFiles({kFive, kTen});
-    form->Text5->setText(u"1,2,3"_s);
+    Find<QLineEdit>(form, "Text5")->setText(u"1,2,3"_s);
     int disabledAtYield = 0;
-    fake.events.onYield = [&](int) { disabledAtYield += form->ListView2->isEnabled() ? 0 : 1; };
-    form->PushButton7->click();
+    fake.events.onYield = [&](int) {
+        disabledAtYield += Find<ReportListView>(form, "ListView2")->isEnabled() ? 0 : 1;
+    };
+    Find<QPushButton>(form, "PushButton7")->click();
     EXPECT_EQ(fake.events.count, 2 + 2 * 3);
     EXPECT_EQ(disabledAtYield, 0);
-    EXPECT_TRUE(form->ListView2->isEnabled());
+    EXPECT_TRUE(Find<ReportListView>(form, "ListView2")->isEnabled());
 }
 
 struct ButtonPlace {
     const char* name;
-    QPushButton* Form1::*button;
     QString caption;
     int row;
     int column;
@@ -304,9 +307,7 @@ class Form1LineCommandButtons : public LineCommandsWindow,
                                 public ::testing::WithParamInterface<ButtonPlace> {};
 
 TEST_P(Form1LineCommandButtons, SitInTheirCellWithTheirCaption) {
-    QPushButton* button = form.get()->*GetParam().button;
-    ASSERT_NE(button, nullptr);
-    EXPECT_EQ(button->objectName(), QString::fromLatin1(GetParam().name));
+    QPushButton* button = Find<QPushButton>(form, GetParam().name);
     EXPECT_EQ(button->text(), GetParam().caption);
     QGridLayout* grid = nullptr;
     for (QGridLayout* candidate : button->parentWidget()->findChildren<QGridLayout*>()) {
@@ -324,25 +325,22 @@ TEST_P(Form1LineCommandButtons, SitInTheirCellWithTheirCaption) {
 INSTANTIATE_TEST_SUITE_P(
     Window, Form1LineCommandButtons,
     ::testing::Values(
-        ButtonPlace{"PushButton2", &Form1::PushButton2,
-                    u"Extract All Lines Containing This Text:"_s, 1, 1},
-        ButtonPlace{"PushButton8", &Form1::PushButton8,
-                    u"Extract All Lines Not Contain. This Text:"_s, 2, 1},
-        ButtonPlace{"PushButton7", &Form1::PushButton7, u"Extract Lines By Number:"_s, 3, 1},
-        ButtonPlace{"PushButton19", &Form1::PushButton19, u"Remove Results Containing X"_s, 0, 0},
-        ButtonPlace{"PushButton20", &Form1::PushButton20, u"Remove Results Not Containing X"_s, 0,
-                    1},
-        ButtonPlace{"PushButton9", &Form1::PushButton9, u"Clear List"_s, 0, 2},
-        ButtonPlace{"PushButton18", &Form1::PushButton18, u"Copy Results To Clipboard"_s, 1, 0}),
+        ButtonPlace{"PushButton2", u"Extract All Lines Containing This Text:"_s, 1, 1},
+        ButtonPlace{"PushButton8", u"Extract All Lines Not Contain. This Text:"_s, 2, 1},
+        ButtonPlace{"PushButton7", u"Extract Lines By Number:"_s, 3, 1},
+        ButtonPlace{"PushButton19", u"Remove Results Containing X"_s, 0, 0},
+        ButtonPlace{"PushButton20", u"Remove Results Not Containing X"_s, 0, 1},
+        ButtonPlace{"PushButton9", u"Clear List"_s, 0, 2},
+        ButtonPlace{"PushButton18", u"Copy Results To Clipboard"_s, 1, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A real mouse click on the shown window reaches the handler.
 TEST_F(LineCommandsWindow, MouseClickRunsTheContainingCommand) {
     addFiles({kFruit});
-    form->Text1->setText(u"pear"_s);
+    Find<QLineEdit>(form, "Text1")->setText(u"pear"_s);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    QTest::mouseClick(form->PushButton2, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(form, "PushButton2"), Qt::LeftButton);
     EXPECT_EQ(results(), QStringList{u"Pear,4"_s});
 }
 

@@ -1,14 +1,10 @@
 // Jobs: the window's file list, a command with its texts and the options, kept in a job file
 // and set again from one.
 
-#include <QCheckBox>
-#include <QHBoxLayout>
-#include <QLineEdit>
-#include <QPushButton>
 #include <algorithm>
 
-#include "app/form1.h"
-#include "app/windowlook.h"
+#include "app/commandpanel.h"
+#include "app/mainwindow.h"
 #include "core/paths.h"
 #include "extract/commandtable.h"
 #include "filelist/fileattributes.h"
@@ -30,21 +26,7 @@ const QStringList kJobFilters = {kJobFilesFilter, kAllFilesFilter};
 
 }  // namespace
 
-void Form1::setUpJobs() {
-    OpenJobButton = MakeButton(this, u"OpenJobButton"_s, u"Open Job…"_s, &Form1::OpenJob_Click);
-    OpenJobButton->setToolTip(u"Set the file list, texts and options as a saved job holds them"_s);
-    SaveJobButton = MakeButton(this, u"SaveJobButton"_s, u"Save Job…"_s, &Form1::SaveJob_Click);
-    SaveJobButton->setToolTip(
-        u"Keep the file list, a command with its text and the options in a job file, to open "
-        u"again or run with tallowin-cli run"_s);
-    auto* jobRow = new QHBoxLayout;
-    jobRow->addStretch(1);
-    jobRow->addWidget(OpenJobButton);
-    jobRow->addWidget(SaveJobButton);
-    m_commandGrid->addLayout(jobRow, 0, 2);
-}
-
-Job Form1::currentJob(Command command, const QString& path) const {
+Job MainWindow::currentJob(Command command, const QString& path) const {
     Job job;
     static_cast<RunDescription&>(job) = describeRun(command);
     // A relative row (a line of a list file) is read from the working folder, not from the
@@ -62,7 +44,7 @@ Job Form1::currentJob(Command command, const QString& path) const {
     return job;
 }
 
-void Form1::SaveJob_Click() {
+void MainWindow::saveJob() {
     Dialogs& dialogs = m_platform.dialogs;
     // Every command by the window's name for it.
     QStringList captions;
@@ -98,7 +80,7 @@ void Form1::SaveJob_Click() {
     }
 }
 
-void Form1::OpenJob_Click() {
+void MainWindow::openJob() {
     Dialogs& dialogs = m_platform.dialogs;
     // The file list is read by position while a command runs.
     if (m_busyPointer || m_platform.operations.anyRunning()) {
@@ -122,7 +104,7 @@ void Form1::OpenJob_Click() {
     applyJob(job, chosen.constFirst());
 }
 
-void Form1::applyJob(const Job& job, const QString& path) {
+void MainWindow::applyJob(const Job& job, const QString& path) {
     addJobInputs(job.inputs);
     // Each text is set in its box or stored as its window stores it, so it is in the settings
     // as if typed; the boxes of the other commands keep what they hold.
@@ -131,16 +113,15 @@ void Form1::applyJob(const Job& job, const QString& path) {
         setBoxText(text.windowKey, job.*text.field);
     }
     if (entry.takesItems) {
-        if (m_form3) {
-            m_form3->replaceItems(job.items);
+        if (m_textSetWindow) {
+            m_textSetWindow->replaceItems(job.items);
         } else {
             QStringList items = job.items;
             items.removeAll(QString());
             m_platform.settings.write(kTextSetSettingsKey, JoinTextSetItems(items));
         }
     }
-    Check1->setChecked(job.removeDuplicates);
-    Check14->setChecked(job.showSourceFilename);
+    m_commandPanel->setOptions(job.removeDuplicates, job.showSourceFilename);
     m_lastCommand = job.command;
     m_openedJobPath = AbsolutePath(path, WorkingFolder());
     m_jobOutput = job.output;
@@ -150,7 +131,7 @@ void Form1::applyJob(const Job& job, const QString& path) {
 // The file list becomes the job's inputs: each file as listed, each folder scanned and each
 // list file read as the window's own commands do it. A stop keeps the rows added so far and
 // reads no further input.
-void Form1::addJobInputs(const std::vector<RunInput>& inputs) {
+void MainWindow::addJobInputs(const std::vector<RunInput>& inputs) {
     ErrorTrap trap(m_platform.errors, u"Form1.OpenJob_Click"_s);
     m_inputFiles.clearRows();
     setBusyPointer(true);

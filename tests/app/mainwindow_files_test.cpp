@@ -10,9 +10,11 @@
 #include <QTest>
 #include <QUrl>
 
-#include "app/form1.h"
+#include "app/mainwindow.h"
+#include "app/reportlistview.h"
 #include "filelist/samplefiles.h"
 #include "platform_qt/qtplatform.h"
+#include "support/controls.h"
 #include "support/fakes.h"
 #include "support/resulttable.h"
 #include "support/testfiles.h"
@@ -48,8 +50,8 @@ class Form1FilesTest : public ::testing::Test {
 protected:
     Form1FilesTest() {
         fake.platform.programFolder = program.path();
-        form = std::make_unique<Form1>(fake.platform);
-        form->Form_Load();
+        form = std::make_unique<MainWindow>(fake.platform);
+        form->load();
     }
     ~Form1FilesTest() override { form->setBusyPointer(false); }
 
@@ -65,12 +67,15 @@ protected:
         form->inputFileList().publishPendingRows();
         QApplication::processEvents();
     }
-    QWidget* viewport() { return form->ListView1->viewport(); }
+    QWidget* viewport() { return Find<ReportListView>(form, "ListView1")->viewport(); }
     QPoint rowCentre(int row) {
-        return form->ListView1->visualRect(form->inputFileList().index(row, 0)).center();
+        return Find<ReportListView>(form, "ListView1")
+            ->visualRect(form->inputFileList().index(row, 0))
+            .center();
     }
     void selectRow(int row) {
-        form->ListView1->setCurrentIndex(form->inputFileList().index(row, 0));
+        Find<ReportListView>(form, "ListView1")
+            ->setCurrentIndex(form->inputFileList().index(row, 0));
     }
     void sendMove(const QPoint& position) {
         QMouseEvent move(QEvent::MouseMove, position, viewport()->mapToGlobal(position),
@@ -80,7 +85,7 @@ protected:
 
     TempFolder program;
     FakePlatform fake;
-    std::unique_ptr<Form1> form;
+    std::unique_ptr<MainWindow> form;
 };
 
 TEST_F(Form1FilesTest, ButtonsBesideTheFileListHaveTheirCaptionsAndPlaces) {
@@ -91,13 +96,28 @@ TEST_F(Form1FilesTest, ButtonsBesideTheFileListHaveTheirCaptionsAndPlaces) {
         std::pair<int, int> place;
     };
     const Case cases[] = {
-        {form->PushButton1, u"PushButton1"_s, u"Add CSV Files"_s, {0, 0}},
-        {form->PushButton5, u"PushButton5"_s, u"Add All CSV Files In Folder"_s, {0, 1}},
-        {form->PushButton21, u"PushButton21"_s, u"Load List Of Files From Text File"_s, {1, 0}},
-        {form->PushButton14, u"PushButton14"_s, u"Clear List"_s, {1, 1}},
-        {form->PushButton3, u"PushButton3"_s, u"Remove Filenames Containing X"_s, {2, 0}},
-        {form->PushButton11, u"PushButton11"_s, u"Remove Filenames Not Cont. X"_s, {2, 1}},
-        {form->PushButton23, u"PushButton23"_s, u"Load Sample/Example Files"_s, {3, 1}},
+        {Find<QPushButton>(form, "PushButton1"), u"PushButton1"_s, u"Add CSV Files"_s, {0, 0}},
+        {Find<QPushButton>(form, "PushButton5"),
+         u"PushButton5"_s,
+         u"Add All CSV Files In Folder"_s,
+         {0, 1}},
+        {Find<QPushButton>(form, "PushButton21"),
+         u"PushButton21"_s,
+         u"Load List Of Files From Text File"_s,
+         {1, 0}},
+        {Find<QPushButton>(form, "PushButton14"), u"PushButton14"_s, u"Clear List"_s, {1, 1}},
+        {Find<QPushButton>(form, "PushButton3"),
+         u"PushButton3"_s,
+         u"Remove Filenames Containing X"_s,
+         {2, 0}},
+        {Find<QPushButton>(form, "PushButton11"),
+         u"PushButton11"_s,
+         u"Remove Filenames Not Cont. X"_s,
+         {2, 1}},
+        {Find<QPushButton>(form, "PushButton23"),
+         u"PushButton23"_s,
+         u"Load Sample/Example Files"_s,
+         {3, 1}},
     };
     for (const Case& c : cases) {
         ASSERT_NE(c.button, nullptr) << c.name.toStdString();
@@ -105,7 +125,7 @@ TEST_F(Form1FilesTest, ButtonsBesideTheFileListHaveTheirCaptionsAndPlaces) {
         EXPECT_EQ(c.button->text(), c.caption);
         EXPECT_EQ(GridPosition(*form, c.button), c.place) << c.name.toStdString();
     }
-    EXPECT_EQ(form->ListView1->toolTip(),
+    EXPECT_EQ(Find<ReportListView>(form, "ListView1")->toolTip(),
               u"Drag and drop files here. Double-click item to remove it. Move | line to right "
               u"and out of window to reveal full names."_s);
 }
@@ -113,7 +133,7 @@ TEST_F(Form1FilesTest, ButtonsBesideTheFileListHaveTheirCaptionsAndPlaces) {
 TEST_F(Form1FilesTest, ClickingAddCsvFilesAppendsTheChosenFiles) {
     fake.dialogs.openFileAnswers.enqueue({u"/data/a.csv"_s, u"/data/b.csv"_s});
 
-    QTest::mouseClick(form->PushButton1, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(form, "PushButton1"), Qt::LeftButton);
 
     EXPECT_EQ(Rows(form->inputFileList()), (QStringList{u"/data/a.csv"_s, u"/data/b.csv"_s}));
 }
@@ -142,11 +162,11 @@ TEST_F(Form1FilesTest, EmptyLinesOfAListFileAddNoRows) {
         const QString list = data.write(
             u"list.txt"_s, QFile::encodeName(a) + c.separator + QFile::encodeName(b) + c.ending);
         fake.dialogs.openFileAnswers.enqueue({list});
-        form->PushButton21->click();
+        Find<QPushButton>(form, "PushButton21")->click();
         EXPECT_EQ(Rows(form->inputFileList()), (QStringList{a, b}));
 
         fake.dialogs.shown.clear();
-        form->PushButton13->click();
+        Find<QPushButton>(form, "PushButton13")->click();
         EXPECT_EQ(Rows(form->resultTable()), (QStringList{u"alpha"_s, u"beta"_s}));
         EXPECT_TRUE(fake.dialogs.shown.empty())
             << fake.dialogs.messageTexts().join(u' ').toStdString();
@@ -157,17 +177,17 @@ TEST_F(Form1FilesTest, EmptyLinesOfAListFileAddNoRows) {
 TEST_F(Form1FilesTest, FirstStartRecordsTheSamplesOnceAndTheButtonLoadsThem) {
     program.write(u"Samples/one.csv"_s, "1");
     program.write(u"Samples/two.txt"_s, "2");
-    Form1 firstStart(fake.platform);
-    firstStart.Form_Load();
+    MainWindow firstStart(fake.platform);
+    firstStart.load();
     const QString recorded = fake.settings.values.value(u"Snapshot"_s);
     ASSERT_FALSE(recorded.isEmpty());
     program.write(u"Samples/three.csv"_s, "added later");
-    Form1 secondStart(fake.platform);
-    secondStart.Form_Load();
+    MainWindow secondStart(fake.platform);
+    secondStart.load();
     EXPECT_EQ(fake.settings.values.value(u"Snapshot"_s), recorded);
 
-    QTest::mouseClick(secondStart.PushButton23, Qt::LeftButton);
-    QTest::mouseClick(secondStart.PushButton23, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(secondStart, "PushButton23"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(secondStart, "PushButton23"), Qt::LeftButton);
 
     const QString samples = program.path() + u"/Samples/"_s;
     EXPECT_EQ(Rows(secondStart.inputFileList()),
@@ -239,18 +259,18 @@ TEST_F(Form1FilesTest, DoubleClickAndDeleteRemoveTheSelectedRowUnlessBusy) {
     form->setBusyPointer(true);
     selectRow(1);
     QTest::mouseDClick(viewport(), Qt::LeftButton, {}, rowCentre(1));
-    QTest::keyClick(form->ListView1, Qt::Key_Delete);
-    QTest::mouseClick(form->PushButton14, Qt::LeftButton);
+    QTest::keyClick(Find<ReportListView>(form, "ListView1"), Qt::Key_Delete);
+    QTest::mouseClick(Find<QPushButton>(form, "PushButton14"), Qt::LeftButton);
     EXPECT_EQ(Rows(form->inputFileList()), (QStringList{u"/a"_s, u"/b"_s, u"/c"_s, u"/d"_s}));
 
     form->setBusyPointer(false);
     QTest::mouseDClick(viewport(), Qt::LeftButton, {}, rowCentre(1));
     EXPECT_EQ(Rows(form->inputFileList()), (QStringList{u"/a"_s, u"/c"_s, u"/d"_s}));
     selectRow(2);
-    QTest::keyClick(form->ListView1, Qt::Key_Space);
-    QTest::keyClick(form->ListView1, Qt::Key_Delete);
+    QTest::keyClick(Find<ReportListView>(form, "ListView1"), Qt::Key_Space);
+    QTest::keyClick(Find<ReportListView>(form, "ListView1"), Qt::Key_Delete);
     EXPECT_EQ(Rows(form->inputFileList()), (QStringList{u"/a"_s, u"/c"_s}));
-    QTest::mouseClick(form->PushButton14, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(form, "PushButton14"), Qt::LeftButton);
     EXPECT_TRUE(Rows(form->inputFileList()).isEmpty());
 }
 
@@ -285,11 +305,11 @@ TEST_F(Form1FilesTest, HoldingADraggedRowAtTheListsBottomEdgeScrollsAndCarriesIt
         rows.append(u"/file%1.csv"_s.arg(i, 3, 10, QChar(u'0')));
     }
     setRows(rows);
-    QScrollBar* scroll = form->ListView1->verticalScrollBar();
+    QScrollBar* scroll = Find<ReportListView>(form, "ListView1")->verticalScrollBar();
     ASSERT_GT(scroll->maximum(), 0);
     const QPoint top = rowCentre(0);
     const QPoint bottomEdge(top.x(), viewport()->height() - 2);
-    const int lastOnFirstPage = form->ListView1->indexAt(bottomEdge).row();
+    const int lastOnFirstPage = Find<ReportListView>(form, "ListView1")->indexAt(bottomEdge).row();
     ASSERT_GT(lastOnFirstPage, 0);
 
     QTest::mousePress(viewport(), Qt::LeftButton, {}, top);

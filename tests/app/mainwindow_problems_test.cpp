@@ -2,9 +2,10 @@
 
 #include <QPushButton>
 
-#include "app/form1.h"
+#include "app/mainwindow.h"
 #include "filelist/folderscan.h"
 #include "platform/problemreports.h"
+#include "support/controls.h"
 #include "support/fakefilesystem.h"
 #include "support/fakes.h"
 #include "support/resulttable.h"
@@ -24,7 +25,7 @@ protected:
         : platform{fake.dialogs, fake.settings, reports,         fake.events, fake.clipboard,
                    fake.shell,   fake.random,   fake.operations, {}},
           form(platform) {
-        form.Form_Load();
+        form.load();
         for (int i = 1; i <= 20; ++i) {
             form.inputFileList().appendRow(u"/missing/f"_s + QString::number(i) + u".csv"_s);
         }
@@ -33,12 +34,12 @@ protected:
     testing::FakePlatform fake;
     ProblemReports reports{fake.dialogs, fake.operations};
     Platform platform;
-    Form1 form;
+    MainWindow form;
 };
 
 TEST_F(Form1Problems, TwentyMissingFilesGiveOneBoxAndOneSummaryWhenTicked) {
     fake.dialogs.checkBoxAnswers.enqueue(true);
-    form.PushButton13->click();
+    Find<QPushButton>(form, "PushButton13")->click();
     ASSERT_EQ(fake.dialogs.shown.size(), 2u);
     const ShownDialog& first = fake.dialogs.shown[0];
     EXPECT_TRUE(first.text.startsWith(u"File not found: /missing/f1.csv\r\n"_s))
@@ -55,7 +56,7 @@ TEST_F(Form1Problems, TwentyMissingFilesGiveOneBoxAndOneSummaryWhenTicked) {
 }
 
 TEST_F(Form1Problems, UntickedEachProblemHasItsBox) {
-    form.PushButton13->click();
+    Find<QPushButton>(form, "PushButton13")->click();
     ASSERT_EQ(fake.dialogs.shown.size(), 20u);
     EXPECT_TRUE(fake.dialogs.shown[19].text.startsWith(u"File not found: /missing/f20.csv"_s));
     EXPECT_TRUE(fake.dialogs.shown[19].details.isEmpty());
@@ -69,10 +70,10 @@ TEST_F(Form1Problems, AStoppedRunStillListsWhatItHeldBack) {
     fake.events.onYield = [&](int) {
         // After the first box, the user stops the run a few files later.
         if (reported == 1 && ++yieldsAfterFirstBox == 6) {
-            form.StopButton->click();
+            Find<QPushButton>(form, "StopButton")->click();
         }
     };
-    form.PushButton13->click();
+    Find<QPushButton>(form, "PushButton13")->click();
     ASSERT_EQ(fake.dialogs.shown.size(), 2u);
     const QString& summary = fake.dialogs.shown[1].text;
     EXPECT_TRUE(summary.endsWith(u" problems were not shown."_s)) << summary.toStdString();
@@ -99,7 +100,7 @@ TEST_F(Form1Problems, FoldersThatCannotBeListedAreReportedAndCollectedInTheSumma
     fake.dialogs.inputs.enqueue(u"csv"_s);
     fake.dialogs.folderAnswers.enqueue(tree);
     fake.dialogs.checkBoxAnswers.enqueue(true);
-    form.PushButton5->click();
+    Find<QPushButton>(form, "PushButton5")->click();
 
     EXPECT_EQ(testing::RowTexts(form.inputFileList()), (QStringList{a, b}));
     // After the extension's prompt and the folder browser: one box, then the summary.

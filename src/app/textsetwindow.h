@@ -31,38 +31,28 @@ private:
 
 // "Extract Lines Containing These Text Sets": keeps the item list and runs the text-set
 // extraction into the main window's results table.
-class Form3 final : public CommandWindow {
+class TextSetWindow final : public CommandWindow {
     Q_OBJECT
 
 public:
-    Form3(ExtractionHost& host, WindowRuns& runs, Platform& platform);
+    TextSetWindow(ExtractionHost& host, WindowRuns& runs, Platform& platform);
 
     const TextSetList& textSet() const { return m_items; }
     TextSetList& textSet() { return m_items; }
 
-    // Handlers.
-    void Form_Load();
-    void PushButton2_Click();
-    void PushButton1_Click();
-    void PushButton5_Click();
-    void PushButton3_Click();
-    void PushButton4_Click();
-    void PushButton11_Click();
+    // Its run is going on; independent of the main window's runs.
+    bool isRunning() const { return m_running; }
+
+    // The items as the settings keep them, and the look.
+    void load();
+    void addItem();
+    void removeSelectedItem();
+    void clearItems();
+    void loadItemsFromFile();
+    void startExtracting();
+    void showHelp();
     // The item list becomes `items` (an empty text is no item), kept in the settings at once.
     void replaceItems(const QStringList& items);
-
-    // Controls.
-    QPushButton* PushButton11 = nullptr;
-    QGroupBox* Frame2 = nullptr;
-    QComboBox* Combo1 = nullptr;
-    QPushButton* PushButton2 = nullptr;
-    QPushButton* PushButton1 = nullptr;
-    QPushButton* PushButton5 = nullptr;
-    QPushButton* PushButton3 = nullptr;
-    QPushButton* PushButton4 = nullptr;
-
-    // The run of this window; independent of the main window's flag.
-    bool IsBusy = false;
 
 Q_SIGNALS:
     // Its extraction was asked for (by its button, or Enter in a marker box).
@@ -71,6 +61,15 @@ Q_SIGNALS:
 private:
     void buildWindow();
 
+    QPushButton* m_helpButton = nullptr;
+    QGroupBox* m_itemFrame = nullptr;
+    QComboBox* m_itemBox = nullptr;
+    QPushButton* m_addButton = nullptr;
+    QPushButton* m_removeButton = nullptr;
+    QPushButton* m_clearButton = nullptr;
+    QPushButton* m_loadButton = nullptr;
+    QPushButton* m_startButton = nullptr;
+    bool m_running = false;
     ExtractionHost& m_host;
     WindowRuns& m_runs;
     ComboTextSetList m_items;

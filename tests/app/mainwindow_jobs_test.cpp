@@ -7,7 +7,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/form1.h"
+#include "app/mainwindow.h"
+#include "support/controls.h"
 #include "support/fakes.h"
 #include "support/resulttable.h"
 #include "support/testfiles.h"
@@ -26,26 +27,26 @@ using testing::TempFolder;
 class Form1JobsTest : public ::testing::Test {
 protected:
     Form1JobsTest() {
-        form = std::make_unique<Form1>(fake.platform);
-        form->Form_Load();
+        form = std::make_unique<MainWindow>(fake.platform);
+        form->load();
     }
 
     // The window as a user left it.
     void setUpWindow() {
         form->inputFileList().appendRow(u"/data/a.csv"_s);
-        form->Text1->setText(u"kept"_s);
-        form->Text5->setText(u"1,2"_s);
-        form->Check14->setChecked(true);
+        Find<QLineEdit>(form, "Text1")->setText(u"kept"_s);
+        Find<QLineEdit>(form, "Text5")->setText(u"1,2"_s);
+        Find<QCheckBox>(form, "Check14")->setChecked(true);
     }
 
     void open(const QString& job) {
         fake.dialogs.openFileAnswers.enqueue({job});
-        form->OpenJob_Click();
+        form->openJob();
     }
 
     TempFolder folder;
     FakePlatform fake;
-    std::unique_ptr<Form1> form;
+    std::unique_ptr<MainWindow> form;
 };
 
 TEST_F(Form1JobsTest, AJobThatCannotBeTakenChangesNothing) {
@@ -69,9 +70,9 @@ TEST_F(Form1JobsTest, AJobThatCannotBeTakenChangesNothing) {
         EXPECT_TRUE(box.text.startsWith(u"The job cannot be opened: "_s + job + u": "_s + field))
             << box.text.toStdString();
         EXPECT_EQ(RowTexts(form->inputFileList()), QStringList{u"/data/a.csv"_s});
-        EXPECT_EQ(form->Text1->text(), u"kept"_s);
-        EXPECT_EQ(form->Text5->text(), u"1,2"_s);
-        EXPECT_TRUE(form->Check14->isChecked());
+        EXPECT_EQ(Find<QLineEdit>(form, "Text1")->text(), u"kept"_s);
+        EXPECT_EQ(Find<QLineEdit>(form, "Text5")->text(), u"1,2"_s);
+        EXPECT_TRUE(Find<QCheckBox>(form, "Check14")->isChecked());
         EXPECT_EQ(fake.settings.writes.size(), writes) << "a setting changed";
     }
 }
@@ -82,13 +83,13 @@ TEST_F(Form1JobsTest, AJobIsNotOpenedWhileAnOperationRuns) {
         folder.write(u"j.tallowin"_s, "{\"version\": 1, \"command\": \"all\", \"inputs\": []}");
     fake.dialogs.openFileAnswers.enqueue({job});
     form->setBusyPointer(true);
-    form->OpenJob_Click();
+    form->openJob();
     form->setBusyPointer(false);
     ASSERT_EQ(fake.dialogs.shown.size(), 1u);
     EXPECT_EQ(fake.dialogs.shown.front().kind, ShownDialog::Kind::Message);
     EXPECT_EQ(RowTexts(form->inputFileList()), QStringList{u"/data/a.csv"_s});
     // Once it ends, the same job opens.
-    form->OpenJob_Click();
+    form->openJob();
     EXPECT_TRUE(form->inputFileList().isEmpty());
 }
 
@@ -112,7 +113,7 @@ TEST_F(Form1JobsTest, InputsThatAreNotThereAreSaidAndTheOthersTaken) {
 
     // Saved again, the archive keeps the members it reads.
     fake.dialogs.saveFileAnswers.enqueue(folder.filePath(u"again.tallowin"_s));
-    form->SaveJob_Click();
+    form->saveJob();
     const Job again = ReadJobFile(folder.filePath(u"again.tallowin"_s));
     ASSERT_EQ(again.inputs.size(), 2u);
     EXPECT_EQ(again.inputs[1], (RunInput{RunInput::Kind::File, archive, u"txt"_s}));
@@ -123,7 +124,7 @@ TEST_F(Form1JobsTest, SavingCanBeCancelledAndAskesBeforeReplacing) {
     const QString job = folder.write(u"j.tallowin"_s, "old");
     // Cancel in the choice of command: no save dialog follows.
     fake.dialogs.choiceAnswers.enqueue(-1);
-    form->SaveJob_Click();
+    form->saveJob();
     ASSERT_EQ(fake.dialogs.shown.size(), 1u);
     const ShownDialog& choice = fake.dialogs.shown.front();
     EXPECT_EQ(choice.kind, ShownDialog::Kind::ChooseItem);
@@ -137,7 +138,7 @@ TEST_F(Form1JobsTest, SavingCanBeCancelledAndAskesBeforeReplacing) {
     fake.dialogs.choiceAnswers.enqueue(3);
     fake.dialogs.saveFileAnswers.enqueue(job);
     fake.dialogs.answers.enqueue(MessageAnswer::No);
-    form->SaveJob_Click();
+    form->saveJob();
     EXPECT_EQ(fake.dialogs.shown.back().text,
               u"Are you sure you wish to overwrite "_s + job + u" ?"_s);
     EXPECT_EQ(ReadAll(job), "old");
@@ -145,7 +146,7 @@ TEST_F(Form1JobsTest, SavingCanBeCancelledAndAskesBeforeReplacing) {
     fake.dialogs.choiceAnswers.enqueue(3);
     fake.dialogs.saveFileAnswers.enqueue(job);
     fake.dialogs.answers.enqueue(MessageAnswer::Yes);
-    form->SaveJob_Click();
+    form->saveJob();
     const Job saved = ReadJobFile(job);
     EXPECT_EQ(saved.command, Command::Numbers);
     EXPECT_EQ(saved.numbers, u"1,2"_s);
@@ -158,7 +159,7 @@ TEST_F(Form1JobsTest, AJobThatCannotBeWrittenIsSaid) {
     setUpWindow();
     const QString target = folder.filePath(u"no/such/j.tallowin"_s);
     fake.dialogs.saveFileAnswers.enqueue(target);
-    form->SaveJob_Click();
+    form->saveJob();
     const ShownDialog& box = fake.dialogs.shown.back();
     EXPECT_EQ(box.icon, MessageIcon::Warning);
     EXPECT_TRUE(box.text.startsWith(u"The job was not saved: "_s)) << box.text.toStdString();
@@ -166,8 +167,10 @@ TEST_F(Form1JobsTest, AJobThatCannotBeWrittenIsSaid) {
 }
 
 TEST_F(Form1JobsTest, JobButtonsFollowExtractAllLinesInTabOrder) {
-    EXPECT_EQ(form->PushButton13->nextInFocusChain(), form->OpenJobButton);
-    EXPECT_EQ(form->OpenJobButton->nextInFocusChain(), form->SaveJobButton);
+    EXPECT_EQ(Find<QPushButton>(form, "PushButton13")->nextInFocusChain(),
+              Find<QPushButton>(form, "OpenJobButton"));
+    EXPECT_EQ(Find<QPushButton>(form, "OpenJobButton")->nextInFocusChain(),
+              Find<QPushButton>(form, "SaveJobButton"));
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
-#include <QGridLayout>
-#include <QPushButton>
 #include <QScreen>
 
-#include "app/form1.h"
+#include "app/mainwindow.h"
 #include "app/windowlayout.h"
 #include "app/windowlook.h"
 #include "core/errortrap.h"
@@ -32,86 +30,69 @@ void ShowModeless(QWidget* window) {
 
 }  // namespace
 
-void Form1::buildHelpAndWindowButtons() {
-    PushButton10 = MakeButton(this, u"PushButton10"_s, u"Help >"_s, &Form1::PushButton10_Click);
-    PushButton16 = MakeButton(this, u"PushButton16"_s, u"Help >"_s, &Form1::PushButton16_Click);
-    PushButton4 = MakeButton(this, u"PushButton4"_s, EntryOf(Command::Between).caption,
-                             &Form1::PushButton4_Click);
-    PushButton17 = MakeButton(this, u"PushButton17"_s, u"Help >"_s, &Form1::PushButton17_Click);
-    PushButton15 = MakeButton(this, u"PushButton15"_s, EntryOf(Command::TextSet).caption,
-                              &Form1::PushButton15_Click);
-    PushButton22 = MakeButton(this, u"PushButton22"_s, u"Help"_s, &Form1::PushButton22_Click);
-    m_commandGrid->addWidget(PushButton10, 3, 0);
-    m_commandGrid->addWidget(PushButton16, 4, 0);
-    m_commandGrid->addWidget(PushButton4, 4, 1, 1, 2);
-    m_commandGrid->addWidget(PushButton17, 5, 0);
-    m_commandGrid->addWidget(PushButton15, 5, 1, 1, 2);
-    m_fileButtons->addWidget(PushButton22, 3, 0);
-}
-
-void Form1::PushButton4_Click() {
+void MainWindow::showMarkerWindow() {
     ErrorTrap trap(m_platform.errors, u"Form1.PushButton4_Click"_s);
     trap.step(100, [&] {
-        const bool first = !m_form2;
+        const bool first = !m_markerWindow;
         if (first) {
-            m_form2 = std::make_unique<Form2>(*this, m_runs, m_platform);
-            m_form2->Form_Load();
-            connect(m_form2.get(), &Form2::extractionStarted, this,
+            m_markerWindow = std::make_unique<MarkerWindow>(*this, m_runs, m_platform);
+            m_markerWindow->load();
+            connect(m_markerWindow.get(), &MarkerWindow::extractionStarted, this,
                     [this] { m_lastCommand = Command::Between; });
         }
-        ShowModeless(m_form2.get());
+        ShowModeless(m_markerWindow.get());
         // Placed once shown, when its frame is known; later it opens where it was left.
         if (first) {
-            PlaceBesideMain(m_form2.get(), this);
+            PlaceBesideMain(m_markerWindow.get(), this);
         }
     });
 }
 
-void Form1::PushButton15_Click() {
+void MainWindow::showTextSetWindow() {
     ErrorTrap trap(m_platform.errors, u"Form1.PushButton15_Click"_s);
     trap.step(100, [&] {
-        const bool first = !m_form3;
+        const bool first = !m_textSetWindow;
         if (first) {
-            m_form3 = std::make_unique<Form3>(*this, m_runs, m_platform);
-            m_form3->Form_Load();
-            connect(m_form3.get(), &Form3::extractionStarted, this,
+            m_textSetWindow = std::make_unique<TextSetWindow>(*this, m_runs, m_platform);
+            m_textSetWindow->load();
+            connect(m_textSetWindow.get(), &TextSetWindow::extractionStarted, this,
                     [this] { m_lastCommand = Command::TextSet; });
         }
-        ShowModeless(m_form3.get());
+        ShowModeless(m_textSetWindow.get());
         // Placed once shown, when its frame is known; later it opens where it was left.
         if (first) {
-            PlaceBesideMain(m_form3.get(), this);
+            PlaceBesideMain(m_textSetWindow.get(), this);
         }
     });
 }
 
-void Form1::PushButton10_Click() {
+void MainWindow::showLineNumbersHelp() {
     ErrorTrap trap(m_platform.errors, u"Form1.PushButton10_Click"_s);
     trap.step(100, [&] { ShowMessage(m_platform, LinesByNumberHelpText()); });
 }
 
-void Form1::PushButton16_Click() {
+void MainWindow::showMarkersHelp() {
     ErrorTrap trap(m_platform.errors, u"Form1.PushButton16_Click"_s);
     trap.step(100, [&] { ShowBetweenMarkersHelp(m_platform); });
 }
 
-void Form1::PushButton17_Click() {
+void MainWindow::showTextSetHelp() {
     ErrorTrap trap(m_platform.errors, u"Form1.PushButton17_Click"_s);
     trap.step(100, [&] { ShowTextSetHelp(m_platform); });
 }
 
-void Form1::PushButton22_Click() {
+void MainWindow::showContact() {
     ErrorTrap trap(m_platform.errors, u"Form1.PushButton22_Click"_s);
     trap.step(100, [&] { ShowMessage(m_platform, ContactMessageText()); });
 }
 
 // The command windows close for real once AppClosing is set, and go with the main window.
-void Form1::closeMarkerAndTextSetWindows() {
-    if (m_form2) {
-        m_form2->close();
+void MainWindow::closeMarkerAndTextSetWindows() {
+    if (m_markerWindow) {
+        m_markerWindow->close();
     }
-    if (m_form3) {
-        m_form3->close();
+    if (m_textSetWindow) {
+        m_textSetWindow->close();
     }
 }
 

@@ -10,7 +10,9 @@
 #include <QTest>
 #include <memory>
 
-#include "app/form1.h"
+#include "app/mainwindow.h"
+#include "app/reportlistview.h"
+#include "support/controls.h"
 #include "support/fakes.h"
 #include "support/resulttable.h"
 #include "support/testfiles.h"
@@ -27,7 +29,7 @@ using testing::RowTexts;
 class ResultsTable : public ::testing::Test {
 protected:
     ResultsTable() : form(fake.platform) {
-        form.Form_Load();
+        form.load();
         form.show();
     }
 
@@ -42,7 +44,7 @@ protected:
     }
 
     void select(const std::vector<int>& rows) {
-        QItemSelectionModel* selection = form.ListView2->selectionModel();
+        QItemSelectionModel* selection = Find<ReportListView>(form, "ListView2")->selectionModel();
         selection->clearSelection();
         for (int row : rows) {
             selection->select(form.resultTable().index(row, 0),
@@ -66,7 +68,7 @@ protected:
     }
 
     testing::FakePlatform fake;
-    Form1 form;
+    MainWindow form;
     testing::TempFolder folder;
 };
 
@@ -91,7 +93,7 @@ TEST_P(ResultsMenu, ActsOnTheRowsItNames) {
     trigger(QString::fromLatin1(c.action));
     EXPECT_EQ(rows(), c.after);
     if (!c.status.isEmpty()) {
-        EXPECT_EQ(form.StatusLine->text(), c.status);
+        EXPECT_EQ(Find<QLabel>(form, "StatusLine")->text(), c.status);
     }
 }
 
@@ -148,52 +150,52 @@ TEST_F(ResultsTable, WithoutRowsOrSelectionTheMenuOffersNothingToDo) {
 TEST_F(ResultsTable, Keys) {
     fill(5);
     select({1, 3});
-    QTest::keyClick(form.ListView2, Qt::Key_Space);
+    QTest::keyClick(Find<ReportListView>(form, "ListView2"), Qt::Key_Space);
     EXPECT_EQ(rows(), (QStringList{u"r0"_s, u"-r1"_s, u"r2"_s, u"-r3"_s, u"r4"_s}));
-    QTest::keyClick(form.ListView2, Qt::Key_Space);
+    QTest::keyClick(Find<ReportListView>(form, "ListView2"), Qt::Key_Space);
     EXPECT_EQ(rows(), (QStringList{u"r0"_s, u"r1"_s, u"r2"_s, u"r3"_s, u"r4"_s}));
 
-    QTest::keyClick(form.ListView2, Qt::Key_End);
-    EXPECT_EQ(form.ListView2->currentIndex().row(), 4);
-    QTest::keyClick(form.ListView2, Qt::Key_Home);
-    EXPECT_EQ(form.ListView2->currentIndex().row(), 0);
+    QTest::keyClick(Find<ReportListView>(form, "ListView2"), Qt::Key_End);
+    EXPECT_EQ(Find<ReportListView>(form, "ListView2")->currentIndex().row(), 4);
+    QTest::keyClick(Find<ReportListView>(form, "ListView2"), Qt::Key_Home);
+    EXPECT_EQ(Find<ReportListView>(form, "ListView2")->currentIndex().row(), 0);
 
-    QTest::keyClick(form.ListView2, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(Find<ReportListView>(form, "ListView2"), Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(form.selectedResultRows().size(), 5u);
 
     select({0, 4});
-    QTest::keyClick(form.ListView2, Qt::Key_Delete);
+    QTest::keyClick(Find<ReportListView>(form, "ListView2"), Qt::Key_Delete);
     EXPECT_EQ(rows(), (QStringList{u"r1"_s, u"r2"_s, u"r3"_s}));
-    EXPECT_EQ(form.StatusLine->text(), u"2 rows removed, 3 results"_s);
+    EXPECT_EQ(Find<QLabel>(form, "StatusLine")->text(), u"2 rows removed, 3 results"_s);
 }
 
 TEST_F(ResultsTable, NoRowIsRemovedWhileACommandRuns) {
     fill(3);
     select({0});
     form.setBusyPointer(true);
-    QTest::keyClick(form.ListView2, Qt::Key_Delete);
+    QTest::keyClick(Find<ReportListView>(form, "ListView2"), Qt::Key_Delete);
     form.removeUncheckedResults();
     form.setBusyPointer(false);
     EXPECT_EQ(form.resultTable().size(), 3);
 }
 
 TEST_F(ResultsTable, TheStatusLineCountsResultsAndTellsWhatAFilterRemoved) {
-    EXPECT_EQ(form.StatusLine->text(), u"0 results"_s);
+    EXPECT_EQ(Find<QLabel>(form, "StatusLine")->text(), u"0 results"_s);
     QByteArray bytes;
     for (int i = 0; i < 1500; ++i) {
         bytes += (i % 3 == 0 ? "apple " : "pear ") + QByteArray::number(i) + "\n";
     }
     form.inputFileList().appendRow(folder.write(u"a.txt"_s, bytes));
-    form.PushButton13->click();
+    Find<QPushButton>(form, "PushButton13")->click();
     QCoreApplication::processEvents();
-    EXPECT_EQ(form.StatusLine->text(), u"1,500 results"_s);
+    EXPECT_EQ(Find<QLabel>(form, "StatusLine")->text(), u"1,500 results"_s);
 
     fake.dialogs.inputs.enqueue(u"APPLE"_s);
-    form.PushButton19->click();
-    EXPECT_EQ(form.StatusLine->text(), u"500 rows removed, 1,000 results"_s);
+    Find<QPushButton>(form, "PushButton19")->click();
+    EXPECT_EQ(Find<QLabel>(form, "StatusLine")->text(), u"500 rows removed, 1,000 results"_s);
 
-    form.PushButton9->click();  // "Clear List"
-    EXPECT_EQ(form.StatusLine->text(), u"0 results"_s);
+    Find<QPushButton>(form, "PushButton9")->click();  // "Clear List"
+    EXPECT_EQ(Find<QLabel>(form, "StatusLine")->text(), u"0 results"_s);
 }
 
 TEST(ResultCountTexts, SingularAndGrouped) {
@@ -205,7 +207,7 @@ TEST(ResultCountTexts, SingularAndGrouped) {
 
 struct EnterCase {
     const char* name;
-    QLineEdit* Form1::*box;
+    const char* box;
     QString typed;
     QStringList results;
 };
@@ -214,7 +216,7 @@ class EnterRunsTheCommand : public ResultsTable, public ::testing::WithParamInte
 
 TEST_P(EnterRunsTheCommand, OfItsBox) {
     form.inputFileList().appendRow(folder.write(u"a.txt"_s, "apple\npear\nplum\n"));
-    QLineEdit* box = form.*(GetParam().box);
+    QLineEdit* box = Find<QLineEdit>(form, GetParam().box);
     box->setText(GetParam().typed);
     QTest::keyClick(box, Qt::Key_Return);
     QCoreApplication::processEvents();
@@ -223,9 +225,9 @@ TEST_P(EnterRunsTheCommand, OfItsBox) {
 
 INSTANTIATE_TEST_SUITE_P(
     Boxes, EnterRunsTheCommand,
-    ::testing::Values(EnterCase{"Containing", &Form1::Text1, u"PEAR"_s, {u"pear"_s}},
-                      EnterCase{"NotContaining", &Form1::Text2, u"p"_s, {}},
-                      EnterCase{"ByNumber", &Form1::Text5, u"3,1"_s, {u"plum"_s, u"apple"_s}}),
+    ::testing::Values(EnterCase{"Containing", "Text1", u"PEAR"_s, {u"pear"_s}},
+                      EnterCase{"NotContaining", "Text2", u"p"_s, {}},
+                      EnterCase{"ByNumber", "Text5", u"3,1"_s, {u"plum"_s, u"apple"_s}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
@@ -251,17 +253,17 @@ TEST_F(ResultsTable, AHeaderClickSortsCaseIgnoredAndStableAndTheThirdRestoresThe
         }
         return list;
     };
-    form.ListView2->header()->sectionClicked(1);
+    Find<ReportListView>(form, "ListView2")->header()->sectionClicked(1);
     // "Apple" and "apple" are equal with case ignored: they keep their order.
     EXPECT_EQ(texts(), (QStringList{u"/a|Apple"_s, u"/b|apple"_s, u"/c|banana -"_s, u"/b|pear"_s}));
-    form.ListView2->header()->sectionClicked(1);
+    Find<ReportListView>(form, "ListView2")->header()->sectionClicked(1);
     EXPECT_EQ(texts(), (QStringList{u"/b|pear"_s, u"/c|banana -"_s, u"/a|Apple"_s, u"/b|apple"_s}));
     form.resultTable().removeRowAt(1);  // rows removed while sorted stay removed
-    form.ListView2->header()->sectionClicked(1);
+    Find<ReportListView>(form, "ListView2")->header()->sectionClicked(1);
     EXPECT_EQ(texts(), (QStringList{u"/b|pear"_s, u"/a|Apple"_s, u"/b|apple"_s}));
-    EXPECT_FALSE(form.ListView2->header()->isSortIndicatorShown());
+    EXPECT_FALSE(Find<ReportListView>(form, "ListView2")->header()->isSortIndicatorShown());
 
-    form.ListView2->header()->sectionClicked(0);
+    Find<ReportListView>(form, "ListView2")->header()->sectionClicked(0);
     EXPECT_EQ(texts(), (QStringList{u"/a|Apple"_s, u"/b|pear"_s, u"/b|apple"_s}));
     EXPECT_TRUE(form.resultTable().containsResultText(u"pear"_s));  // the index follows
 }
@@ -270,10 +272,10 @@ TEST_F(ResultsTable, NoSortWhileACommandRuns) {
     fill(3);
     form.resultTable().setChecked(0, false);
     form.setBusyPointer(true);
-    form.ListView2->header()->sectionClicked(0);
+    Find<ReportListView>(form, "ListView2")->header()->sectionClicked(0);
     form.setBusyPointer(false);
-    form.ListView2->header()->sectionClicked(0);
-    form.ListView2->header()->sectionClicked(0);  // descending
+    Find<ReportListView>(form, "ListView2")->header()->sectionClicked(0);
+    Find<ReportListView>(form, "ListView2")->header()->sectionClicked(0);  // descending
     EXPECT_EQ(rows(), (QStringList{u"r2"_s, u"r1"_s, u"-r0"_s}));
 }
 

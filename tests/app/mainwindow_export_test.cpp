@@ -7,7 +7,7 @@
 #include <QTest>
 #include <functional>
 
-#include "app/form1.h"
+#include "app/mainwindow.h"
 #include "support/fakes.h"
 #include "support/fakespreadsheet.h"
 #include "support/resulttable.h"
@@ -51,13 +51,13 @@ class Form1ExportTest : public ::testing::Test {
 protected:
     Form1ExportTest() : form(fake.platform) {
         form.setSpreadsheetApplication(&spreadsheet);
-        form.Form_Load();
+        form.load();
     }
 
     void fillResults() { FillList(form.resultTable(), {u"Results"_s}, {{u"ab"_s}, {u"abcd"_s}}); }
 
     // Where a button sits in the grid that holds it.
-    static std::pair<int, int> GridCell(const Form1& window, QWidget* button) {
+    static std::pair<int, int> GridCell(const MainWindow& window, QWidget* button) {
         for (QGridLayout* grid : window.findChildren<QGridLayout*>()) {
             const int index = grid->indexOf(button);
             if (index >= 0) {
@@ -71,7 +71,7 @@ protected:
 
     testing::FakePlatform fake;
     testing::FakeSpreadsheetApplication spreadsheet;
-    Form1 form;
+    MainWindow form;
     TempFolder folder;
     TemporaryFolderOverride temporaryFolder{folder.path()};
 };
@@ -96,7 +96,7 @@ TEST_F(Form1ExportTest, TheButtonsSitInTheResultRowAndRunTheirCommands) {
 
 TEST_F(Form1ExportTest, TheSaveDialogAsksForATextFileAndCancelEndsTheCommand) {
     fillResults();
-    form.PushButton6_Click();
+    form.saveResultsAsText();
     ASSERT_EQ(fake.dialogs.shown.size(), 1u);
     const ShownDialog& dialog = fake.dialogs.shown[0];
     EXPECT_EQ(dialog.kind, ShownDialog::Kind::SaveFile);
@@ -157,7 +157,7 @@ TEST_F(Form1ExportTest, SavingAsksBeforeReplacingAndSaysDone) {
         }
         fake.dialogs.saveFileAnswers.enqueue(folder.filePath(c.fileName));
         fake.dialogs.saveFilterAnswers.enqueue(c.filter);
-        form.PushButton6_Click();
+        form.saveResultsAsText();
 
         EXPECT_EQ(fake.dialogs.messageTexts(), c.messages);
         for (const ShownDialog& shown : fake.dialogs.shown) {
@@ -203,7 +203,7 @@ TEST_F(Form1ExportTest, TheTextFilterGivesItsExtensionToABareName) {
         }
         fake.dialogs.saveFileAnswers.enqueue(folder.filePath(c.typed));
         fake.dialogs.saveFilterAnswers.enqueue(c.filter);
-        form.PushButton6_Click();
+        form.saveResultsAsText();
 
         QStringList expected = {u"Done."_s};
         if (c.exists) {
@@ -234,14 +234,14 @@ TEST_F(Form1ExportTest, AnInputFileIsNeverASaveTarget) {
         std::function<void()> save;
         QStringList messagesBefore;  // shown before the refusal
     } saves[] = {
-        {"text file", [&] { form.PushButton6_Click(); }, {}},
+        {"text file", [&] { form.saveResultsAsText(); }, {}},
         {"workbook instead",
          [&] {
              fake.dialogs.answers.enqueue(MessageAnswer::Yes);
-             form.PushButton12_Click();
+             form.exportToSpreadsheet();
          },
          {kProbeMessage, kCommandMessage + u"\r\r"_s + kOfferWorkbook}},
-        {"job", [&] { form.SaveJob_Click(); }, {}},
+        {"job", [&] { form.saveJob(); }, {}},
     };
     for (const auto& save : saves) {
         for (const QString& target : {input, link}) {
@@ -262,7 +262,7 @@ TEST_F(Form1ExportTest, AnUnwritableTargetIsReportedOnceAndNotCalledDone) {
     fillResults();
     const QString path = folder.filePath(u"no such folder/out.txt"_s);
     fake.dialogs.saveFileAnswers.enqueue(path);
-    form.PushButton6_Click();
+    form.saveResultsAsText();
     ASSERT_EQ(fake.errors.reports.size(), 1u);
     EXPECT_EQ(fake.errors.reports[0].location, u"Main.SaveListviewProperlySpaced"_s);
     EXPECT_EQ(fake.errors.reports[0].line, 106);
@@ -276,17 +276,17 @@ TEST_F(Form1ExportTest, AnUnwritableTargetIsReportedOnceAndNotCalledDone) {
 // Without a spreadsheet program the probe speaks, then the command offers a workbook file;
 // No ends it. An empty table has nothing to offer.
 TEST_F(Form1ExportTest, WithoutASpreadsheetProgramTheProbeSpeaksFirstThenTheCommand) {
-    Form1 bare(fake.platform);  // no spreadsheet program given at all
-    bare.Form_Load();
+    MainWindow bare(fake.platform);  // no spreadsheet program given at all
+    bare.load();
     FillList(bare.resultTable(), {u"Results"_s}, {{u"ab"_s}});
     spreadsheet.installed = false;
     for (bool filled : {false, true}) {
         if (filled) {
             fillResults();
         }
-        for (Form1* window : {&form, &bare}) {
+        for (MainWindow* window : {&form, &bare}) {
             fake.dialogs.shown.clear();
-            window->PushButton12_Click();
+            window->exportToSpreadsheet();
             ASSERT_EQ(fake.dialogs.shown.size(), 2u);
             EXPECT_EQ(fake.dialogs.shown[0].text, kProbeMessage);
             EXPECT_EQ(fake.dialogs.shown[0].buttons, MessageButtons::Ok);
@@ -351,7 +351,7 @@ TEST_P(Form1WorkbookFallback, SavesTheWorkbookWhereTheUserSays) {
         busy = busy || form.isBusyPointer();
     };
 
-    form.PushButton12_Click();
+    form.exportToSpreadsheet();
 
     ASSERT_GE(fake.dialogs.shown.size(), 3u);
     const ShownDialog& dialog = fake.dialogs.shown[2];
@@ -391,7 +391,7 @@ TEST_F(Form1ExportTest, AWorkbookFileThatCannotBeWrittenIsReportedOnceAndNotCall
     const QString typed = folder.filePath(u"no such folder/book"_s);
     fake.dialogs.answers.enqueue(MessageAnswer::Yes);
     fake.dialogs.saveFileAnswers.enqueue(typed);
-    form.PushButton12_Click();
+    form.exportToSpreadsheet();
     ASSERT_EQ(fake.errors.reports.size(), 1u);
     EXPECT_EQ(fake.errors.reports[0].location, u"Form1.PushButton12_Click"_s);
     EXPECT_TRUE(fake.errors.reports[0].description.contains(typed + u".xlsx"_s))
@@ -448,16 +448,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Form1ExportTest, TheProbeAloneAnswersAndShowsItsOwnMessage) {
-    EXPECT_TRUE(form.SaveResultsAsExcelFileIsExcelInstalled());
+    EXPECT_TRUE(form.isSpreadsheetProgramInstalled());
     EXPECT_TRUE(fake.dialogs.shown.empty());
     spreadsheet.installed = false;
-    EXPECT_FALSE(form.SaveResultsAsExcelFileIsExcelInstalled());
+    EXPECT_FALSE(form.isSpreadsheetProgramInstalled());
     EXPECT_EQ(fake.dialogs.messageTexts(), QStringList({kProbeMessage}));
 }
 
 TEST_F(Form1ExportTest, TheResultsOpenAsANewWorkbookInTheTemporaryFolder) {
     fillResults();
-    form.PushButton12_Click();
+    form.exportToSpreadsheet();
     ASSERT_EQ(spreadsheet.opened.size(), 1);
     const QFileInfo workbook(spreadsheet.opened[0]);
     EXPECT_EQ(workbook.absolutePath(), QFileInfo(folder.path()).absoluteFilePath());
@@ -469,7 +469,7 @@ TEST_F(Form1ExportTest, TheResultsOpenAsANewWorkbookInTheTemporaryFolder) {
 }
 
 TEST_F(Form1ExportTest, AnEmptyTableOpensNothingAndSaysNothing) {
-    form.PushButton12_Click();
+    form.exportToSpreadsheet();
     EXPECT_EQ(spreadsheet.probes, 1);
     EXPECT_TRUE(spreadsheet.opened.isEmpty());
     EXPECT_TRUE(fake.dialogs.shown.empty());
@@ -480,7 +480,7 @@ TEST_F(Form1ExportTest, AnEmptyTableOpensNothingAndSaysNothing) {
 TEST_F(Form1ExportTest, AWorkbookTheProgramCannotOpenIsReportedAndThePointerComesBack) {
     fillResults();
     spreadsheet.opens = false;
-    form.PushButton12_Click();
+    form.exportToSpreadsheet();
     ASSERT_EQ(fake.errors.reports.size(), 1u);
     EXPECT_EQ(fake.errors.reports[0].location, u"Form1.PushButton12_Click"_s);
     EXPECT_EQ(fake.errors.reports[0].line, 108);

@@ -6,6 +6,7 @@
 
 #include "linecommandsfixture.h"
 #include "support/archivefixtures.h"
+#include "support/controls.h"
 #include "support/resulttable.h"
 
 using namespace Qt::StringLiterals;
@@ -46,14 +47,14 @@ TEST_F(Form1Archives, AddedFilesAreReadMemberByMemberWithTheMemberInCaptionAndSo
                                               {"b.csv", "pear\napple,2\n", Kind::File}}));
     const QString gz = folder.write(u"w.csv.gz"_s, CompressedBytes("caf\xE9 apple\r\n", "gzip"));
     fake.dialogs.openFileAnswers.enqueue({zip, gz});
-    form->PushButton1->click();
+    Find<QPushButton>(form, "PushButton1")->click();
     EXPECT_EQ(testing::RowTexts(form->inputFileList()), (QStringList{zip, gz}));
 
     QStringList captions;
     fake.events.onYield = [&](int) { captions.append(form->progressText()); };
-    form->Check14->setChecked(true);
-    form->Text1->setText(u"APPLE"_s);
-    form->PushButton2->click();
+    Find<QCheckBox>(form, "Check14")->setChecked(true);
+    Find<QLineEdit>(form, "Text1")->setText(u"APPLE"_s);
+    Find<QPushButton>(form, "PushButton2")->click();
     // The damaged member's lines are kept, as a file's lines before a read error are; the
     // damage is told as a problem.
     EXPECT_EQ(rows(),
@@ -81,12 +82,12 @@ TEST_F(Form1Archives, TheFolderScanTakesCompressedCsvAndTheCsvMembersOfArchives)
                      {{"x.csv", "apple,x\n", Kind::File}, {"y.txt", "apple,y\n", Kind::File}}));
     fake.dialogs.inputs.enqueue(u"csv"_s);
     fake.dialogs.folderAnswers.enqueue(folder.filePath(u"tree"_s));
-    form->PushButton5->click();
+    Find<QPushButton>(form, "PushButton5")->click();
     const QString plain = folder.filePath(u"tree/a.csv"_s);
     EXPECT_EQ(testing::RowTexts(form->inputFileList()), (QStringList{plain, gz, tgz}));
 
-    form->Check14->setChecked(true);
-    form->PushButton13->click();  // "Extract All Lines"
+    Find<QCheckBox>(form, "Check14")->setChecked(true);
+    Find<QPushButton>(form, "PushButton13")->click();  // "Extract All Lines"
     EXPECT_EQ(rows(),
               (QStringList{plain + u"|apple,a"_s, gz + u"|apple,b"_s, tgz + u"/x.csv|apple,x"_s}));
     EXPECT_TRUE(problems().isEmpty()) << problems().join(u'\n').toStdString();
@@ -94,8 +95,8 @@ TEST_F(Form1Archives, TheFolderScanTakesCompressedCsvAndTheCsvMembersOfArchives)
     // Cleared and added again by hand, the archive is read whole.
     form->inputFileList().clearRows();
     fake.dialogs.openFileAnswers.enqueue({tgz});
-    form->PushButton1->click();
-    form->PushButton13->click();
+    Find<QPushButton>(form, "PushButton1")->click();
+    Find<QPushButton>(form, "PushButton13")->click();
     EXPECT_EQ(rows(), (QStringList{tgz + u"/x.csv|apple,x"_s, tgz + u"/y.txt|apple,y"_s}));
     expectAtRest();
 }

@@ -1,4 +1,4 @@
-#include "app/form3.h"
+#include "app/textsetwindow.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -51,54 +51,54 @@ void ComboTextSetList::appendItem(const QString& item) {
     m_combo->setCurrentIndex(selected);
 }
 
-Form3::Form3(ExtractionHost& host, WindowRuns& runs, Platform& platform)
+TextSetWindow::TextSetWindow(ExtractionHost& host, WindowRuns& runs, Platform& platform)
     : CommandWindow(platform, u"Form3"_s, EntryOf(Command::TextSet).caption),
       m_host(host),
       m_runs(runs) {
     buildWindow();
-    m_items.attach(Combo1, [this] { m_runs.refresh(); });
+    m_items.attach(m_itemBox, [this] { m_runs.refresh(); });
 }
 
-void Form3::buildWindow() {
-    PushButton11 = MakeButton(this, u"PushButton11"_s, u"Help"_s, &Form3::PushButton11_Click);
-    Combo1 = new QComboBox;
-    Combo1->setObjectName(u"Combo1"_s);
-    Combo1->setEditable(false);
-    Combo1->setMaxVisibleItems(20);
-    Frame2 = new QGroupBox(u"Containing Text"_s);
-    Frame2->setObjectName(u"Frame2"_s);
-    auto* frameLayout = new QVBoxLayout(Frame2);
-    frameLayout->addWidget(Combo1);
+void TextSetWindow::buildWindow() {
+    m_helpButton = MakeButton(this, u"PushButton11"_s, u"Help"_s, &TextSetWindow::showHelp);
+    m_itemBox = new QComboBox;
+    m_itemBox->setObjectName(u"Combo1"_s);
+    m_itemBox->setEditable(false);
+    m_itemBox->setMaxVisibleItems(20);
+    m_itemFrame = new QGroupBox(u"Containing Text"_s);
+    m_itemFrame->setObjectName(u"Frame2"_s);
+    auto* frameLayout = new QVBoxLayout(m_itemFrame);
+    frameLayout->addWidget(m_itemBox);
 
-    PushButton2 = MakeButton(this, u"PushButton2"_s, u"Add Item"_s, &Form3::PushButton2_Click);
-    PushButton1 =
-        MakeButton(this, u"PushButton1"_s, u"Remove Selected Item"_s, &Form3::PushButton1_Click);
-    PushButton5 =
-        MakeButton(this, u"PushButton5"_s, u"Clear All Items"_s, &Form3::PushButton5_Click);
-    PushButton3 = MakeButton(this, u"PushButton3"_s, u"Load Multiple Items From Text File"_s,
-                             &Form3::PushButton3_Click);
-    PushButton4 =
-        MakeButton(this, u"PushButton4"_s, u"Start Extracting"_s, &Form3::PushButton4_Click);
+    m_addButton = MakeButton(this, u"PushButton2"_s, u"Add Item"_s, &TextSetWindow::addItem);
+    m_removeButton = MakeButton(this, u"PushButton1"_s, u"Remove Selected Item"_s,
+                                &TextSetWindow::removeSelectedItem);
+    m_clearButton =
+        MakeButton(this, u"PushButton5"_s, u"Clear All Items"_s, &TextSetWindow::clearItems);
+    m_loadButton = MakeButton(this, u"PushButton3"_s, u"Load Multiple Items From Text File"_s,
+                              &TextSetWindow::loadItemsFromFile);
+    m_startButton =
+        MakeButton(this, u"PushButton4"_s, u"Start Extracting"_s, &TextSetWindow::startExtracting);
 
     auto* editButtons = new QGridLayout;
-    editButtons->addWidget(PushButton2, 0, 0);
-    editButtons->addWidget(PushButton1, 0, 1);
-    editButtons->addWidget(PushButton5, 1, 0);
-    editButtons->addWidget(PushButton3, 1, 1);
+    editButtons->addWidget(m_addButton, 0, 0);
+    editButtons->addWidget(m_removeButton, 0, 1);
+    editButtons->addWidget(m_clearButton, 1, 0);
+    editButtons->addWidget(m_loadButton, 1, 1);
     auto* bottomRow = new QHBoxLayout;
-    bottomRow->addWidget(PushButton11);
+    bottomRow->addWidget(m_helpButton);
     bottomRow->addStretch(1);
-    bottomRow->addWidget(PushButton4);
-    bottomRow->addWidget(StopButton);
+    bottomRow->addWidget(m_startButton);
+    bottomRow->addWidget(m_stopButton);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Frame2);
+    layout->addWidget(m_itemFrame);
     layout->addLayout(editButtons);
     layout->addStretch(1);
     layout->addLayout(bottomRow);
     resize(520, sizeHint().height());
 }
 
-void Form3::Form_Load() {
+void TextSetWindow::load() {
     ErrorTrap trap(m_platform.errors, u"Form3.Form_Load"_s);
     trap.step(100, [&] { applyLook(); });
     trap.step(102, [&] {
@@ -106,10 +106,10 @@ void Form3::Form_Load() {
             m_items.appendItem(item);
         }
     });
-    trap.step(104, [&] { Combo1->setCurrentIndex(-1); });
+    trap.step(104, [&] { m_itemBox->setCurrentIndex(-1); });
 }
 
-void Form3::PushButton2_Click() {
+void TextSetWindow::addItem() {
     ErrorTrap trap(m_platform.errors, u"Form3.PushButton2_Click"_s);
     QString answer;
     trap.step(100, [&] { answer = AskText(m_platform, u"Enter text:"_s); });
@@ -119,24 +119,24 @@ void Form3::PushButton2_Click() {
     trap.step(106, [&] { SaveTextSetItems(m_platform.settings, m_items); });
 }
 
-void Form3::PushButton1_Click() {
+void TextSetWindow::removeSelectedItem() {
     ErrorTrap trap(m_platform.errors, u"Form3.PushButton1_Click"_s);
-    if (trap.test(100, [&] { return Combo1->currentIndex() >= 0; })) {
+    if (trap.test(100, [&] { return m_itemBox->currentIndex() >= 0; })) {
         trap.step(102, [&] {
-            Combo1->removeItem(Combo1->currentIndex());
-            Combo1->setCurrentIndex(-1);
+            m_itemBox->removeItem(m_itemBox->currentIndex());
+            m_itemBox->setCurrentIndex(-1);
         });
     }
     trap.step(104, [&] { SaveTextSetItems(m_platform.settings, m_items); });
 }
 
-void Form3::PushButton5_Click() {
+void TextSetWindow::clearItems() {
     ErrorTrap trap(m_platform.errors, u"Form3.PushButton5_Click"_s);
-    trap.step(100, [&] { Combo1->clear(); });
+    trap.step(100, [&] { m_itemBox->clear(); });
     trap.step(102, [&] { SaveTextSetItems(m_platform.settings, m_items); });
 }
 
-void Form3::PushButton3_Click() {
+void TextSetWindow::loadItemsFromFile() {
     ErrorTrap trap(m_platform.errors, u"Form3.PushButton3_Click"_s);
     QStringList paths;
     trap.step(100,
@@ -151,31 +151,31 @@ void Form3::PushButton3_Click() {
     trap.step(106, [&] { SaveTextSetItems(m_platform.settings, m_items); });
 }
 
-void Form3::PushButton4_Click() {
+void TextSetWindow::startExtracting() {
     Q_EMIT extractionStarted();
-    runStoppable(IsBusy, [&] {
+    runStoppable(m_running, [&] {
         const QString location = u"Form3.PushButton4_Click"_s;
         // A run that went past its checks closes the window (it hides while the program goes
         // on).
-        if (m_runs.run(Command::TextSet, {m_host, m_platform, &IsBusy, this}, location)) {
+        if (m_runs.run(Command::TextSet, {m_host, m_platform, &m_running, this}, location)) {
             ErrorTrap trap(m_platform.errors, location);
             trap.step(136, [&] { close(); });
         }
     });
 }
 
-void Form3::replaceItems(const QStringList& items) {
-    Combo1->clear();
+void TextSetWindow::replaceItems(const QStringList& items) {
+    m_itemBox->clear();
     for (const QString& item : items) {
         if (!item.isEmpty()) {
             m_items.appendItem(item);
         }
     }
-    Combo1->setCurrentIndex(-1);
+    m_itemBox->setCurrentIndex(-1);
     SaveTextSetItems(m_platform.settings, m_items);
 }
 
-void Form3::PushButton11_Click() {
+void TextSetWindow::showHelp() {
     ErrorTrap trap(m_platform.errors, u"Form3.PushButton11_Click"_s);
     trap.step(100, [&] { ShowTextSetHelp(m_platform); });
 }

@@ -8,9 +8,10 @@
 #include <QTest>
 #include <functional>
 
-#include "app/form1.h"
-#include "app/form2.h"
-#include "app/form3.h"
+#include "app/mainwindow.h"
+#include "app/markerwindow.h"
+#include "app/textsetwindow.h"
+#include "support/controls.h"
 #include "support/fakes.h"
 #include "support/fakespreadsheet.h"
 #include "support/resulttable.h"
@@ -40,7 +41,7 @@ class StopTest : public ::testing::Test {
 protected:
     StopTest() : form(fake.platform) {
         form.setSpreadsheetApplication(&spreadsheet);
-        form.Form_Load();
+        form.load();
         qputenv("TMPDIR", QFile::encodeName(scratch.path()));
     }
     ~StopTest() override { qunsetenv("TMPDIR"); }
@@ -51,9 +52,9 @@ protected:
             if (count != at) {
                 return;
             }
-            stopWasEnabled = form.StopButton->isEnabled();
+            stopWasEnabled = Find<QPushButton>(form, "StopButton")->isEnabled();
             if (escapeIn == nullptr) {
-                form.StopButton->click();
+                Find<QPushButton>(form, "StopButton")->click();
                 return;
             }
             escapeIn->show();
@@ -73,17 +74,17 @@ protected:
     // that says how far it got.
     void expectStoppedAtRest(const QString& caption) const {
         EXPECT_TRUE(stopWasEnabled);
-        EXPECT_FALSE(form.StopButton->isEnabled());
+        EXPECT_FALSE(Find<QPushButton>(form, "StopButton")->isEnabled());
         EXPECT_FALSE(fake.operations.anyRunning());
         EXPECT_EQ(form.progressValue(), 0);
         EXPECT_EQ(form.progressText(), caption);
         EXPECT_FALSE(form.isBusyPointer());
-        EXPECT_FALSE(form.IsBusy);
+        EXPECT_FALSE(form.lineCommandRunning());
     }
 
     testing::FakePlatform fake;
     testing::FakeSpreadsheetApplication spreadsheet;
-    Form1 form;
+    MainWindow form;
     TempFolder folder;
     TempFolder scratch;
     bool stopWasEnabled = false;
@@ -92,7 +93,7 @@ protected:
 // The extraction commands of the three windows, each stopped inside the first of two files.
 struct ExtractionCase {
     const char* name;
-    std::function<void(StopTest&, Form1&)> start;
+    std::function<void(StopTest&, MainWindow&)> start;
     QString suffix = u";"_s;  // what follows "row N" in each result
     bool pressEscape = false;
     int stopAt = 50;  // the yield at which Stop is pressed
@@ -122,7 +123,7 @@ TEST_P(StopExtraction, KeepsTheResultsFoundSoFarAndSaysHowFarItGot) {
     fake.events.onYield = nullptr;
     form.inputFileList().clearRows();
     form.inputFileList().appendRow(folder.write(u"c.txt"_s, NumberedLines(3)));
-    form.PushButton13->click();
+    Find<QPushButton>(form, "PushButton13")->click();
     EXPECT_EQ(resultTexts(), (QStringList{u"row 1;"_s, u"row 2;"_s, u"row 3;"_s}));
     EXPECT_EQ(form.progressText(), u"Progress Bar"_s);
 }
@@ -130,32 +131,36 @@ TEST_P(StopExtraction, KeepsTheResultsFoundSoFarAndSaysHowFarItGot) {
 INSTANTIATE_TEST_SUITE_P(
     EveryCommand, StopExtraction,
     ::testing::Values(
-        ExtractionCase{"AllLines", [](StopTest&, Form1& f) { f.PushButton13->click(); }},
-        ExtractionCase{"AllLinesByEsc", [](StopTest&, Form1& f) { f.PushButton13->click(); },
-                       u";"_s, true},
+        ExtractionCase{
+            "AllLines",
+            [](StopTest&, MainWindow& f) { Find<QPushButton>(f, "PushButton13")->click(); }},
+        ExtractionCase{
+            "AllLinesByEsc",
+            [](StopTest&, MainWindow& f) { Find<QPushButton>(f, "PushButton13")->click(); }, u";"_s,
+            true},
         ExtractionCase{"Containing",
-                       [](StopTest&, Form1& f) {
-                           f.Text1->setText(u"ROW"_s);
-                           f.PushButton2->click();
+                       [](StopTest&, MainWindow& f) {
+                           Find<QLineEdit>(f, "Text1")->setText(u"ROW"_s);
+                           Find<QPushButton>(f, "PushButton2")->click();
                        }},
         ExtractionCase{"NotContaining",
-                       [](StopTest&, Form1& f) {
-                           f.Text2->setText(u"absent"_s);
-                           f.PushButton8->click();
+                       [](StopTest&, MainWindow& f) {
+                           Find<QLineEdit>(f, "Text2")->setText(u"absent"_s);
+                           Find<QPushButton>(f, "PushButton8")->click();
                        }},
         ExtractionCase{"BetweenMarkers",
-                       [](StopTest&, Form1& f) {
-                           f.PushButton4->click();
-                           f.form2()->Text3->setText(u"row"_s);
-                           f.form2()->Text4->setText(u";"_s);
-                           f.form2()->PushButton4->click();
+                       [](StopTest&, MainWindow& f) {
+                           Find<QPushButton>(f, "PushButton4")->click();
+                           Find<QLineEdit>(f.markerWindow(), "Text3")->setText(u"row"_s);
+                           Find<QLineEdit>(f.markerWindow(), "Text4")->setText(u";"_s);
+                           Find<QPushButton>(f.markerWindow(), "PushButton4")->click();
                        },
                        u""_s, false, 3},  // the marker run yields once per file and between blocks
         ExtractionCase{"TextSets",
-                       [](StopTest&, Form1& f) {
-                           f.PushButton15->click();
-                           f.form3()->textSet().appendItem(u"row"_s);
-                           f.form3()->PushButton4->click();
+                       [](StopTest&, MainWindow& f) {
+                           Find<QPushButton>(f, "PushButton15")->click();
+                           f.textSetWindow()->textSet().appendItem(u"row"_s);
+                           Find<QPushButton>(f.textSetWindow(), "PushButton4")->click();
                        }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -164,16 +169,16 @@ TEST_F(StopTest, LinesByNumberStopsBetweenFiles) {
         form.inputFileList().appendRow(
             folder.write(u"f"_s + QString::number(i) + u".txt"_s, NumberedLines(3)));
     }
-    form.Text5->setText(u"2"_s);
+    Find<QLineEdit>(form, "Text5")->setText(u"2"_s);
     int files = 0;
     fake.events.onYield = [&](int) {
         // Stop once the third file's line has been taken.
         if (form.resultTable().size() == 3 && files++ == 0) {
-            stopWasEnabled = form.StopButton->isEnabled();
-            form.StopButton->click();
+            stopWasEnabled = Find<QPushButton>(form, "StopButton")->isEnabled();
+            Find<QPushButton>(form, "StopButton")->click();
         }
     };
-    form.PushButton7->click();
+    Find<QPushButton>(form, "PushButton7")->click();
     EXPECT_EQ(resultTexts(), (QStringList{u"row 2;"_s, u"row 2;"_s, u"row 2;"_s}));
     const QString caption = form.progressText();
     EXPECT_TRUE(caption.startsWith(u"Stopped: 3 results from "_s)) << caption.toStdString();
@@ -183,25 +188,25 @@ TEST_F(StopTest, LinesByNumberStopsBetweenFiles) {
 
 TEST_F(StopTest, TheMarkerWindowsStopAndEscStopItsRun) {
     form.inputFileList().appendRow(folder.write(u"a.txt"_s, NumberedLines(200'000)));
-    form.PushButton4->click();
-    Form2* markers = form.form2();
+    Find<QPushButton>(form, "PushButton4")->click();
+    MarkerWindow* markers = form.markerWindow();
     ASSERT_NE(markers, nullptr);
-    markers->Text3->setText(u"row"_s);
-    markers->Text4->setText(u";"_s);
+    Find<QLineEdit>(markers, "Text3")->setText(u"row"_s);
+    Find<QLineEdit>(markers, "Text4")->setText(u";"_s);
     bool markerStopEnabled = false;
     fake.events.onYield = [&](int count) {
         if (count == 3) {  // the run yields between blocks
-            markerStopEnabled = markers->StopButton->isEnabled();
-            stopWasEnabled = form.StopButton->isEnabled();
+            markerStopEnabled = Find<QPushButton>(markers, "StopButton")->isEnabled();
+            stopWasEnabled = Find<QPushButton>(form, "StopButton")->isEnabled();
             markers->show();
             QApplication::setActiveWindow(markers);
             QTest::keyClick(markers, Qt::Key_Escape);
         }
     };
-    EXPECT_FALSE(markers->StopButton->isEnabled());
-    markers->PushButton4->click();
+    EXPECT_FALSE(Find<QPushButton>(markers, "StopButton")->isEnabled());
+    Find<QPushButton>(markers, "PushButton4")->click();
     EXPECT_TRUE(markerStopEnabled);
-    EXPECT_FALSE(markers->StopButton->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(markers, "StopButton")->isEnabled());
     EXPECT_GT(form.resultTable().size(), 0);
     EXPECT_LT(form.resultTable().size(), 200'000);
     EXPECT_TRUE(form.progressText().startsWith(u"Stopped: "_s));
@@ -210,18 +215,18 @@ TEST_F(StopTest, TheMarkerWindowsStopAndEscStopItsRun) {
 
 TEST_F(StopTest, TheTextSetWindowsStopButtonStopsItsRun) {
     form.inputFileList().appendRow(folder.write(u"a.txt"_s, NumberedLines(200'000)));
-    form.PushButton15->click();
-    Form3* sets = form.form3();
+    Find<QPushButton>(form, "PushButton15")->click();
+    TextSetWindow* sets = form.textSetWindow();
     ASSERT_NE(sets, nullptr);
     sets->textSet().appendItem(u"row"_s);
     fake.events.onYield = [&](int count) {
         if (count == 40) {
-            stopWasEnabled = sets->StopButton->isEnabled();
-            sets->StopButton->click();
+            stopWasEnabled = Find<QPushButton>(sets, "StopButton")->isEnabled();
+            Find<QPushButton>(sets, "StopButton")->click();
         }
     };
-    sets->PushButton4->click();
-    EXPECT_FALSE(sets->StopButton->isEnabled());
+    Find<QPushButton>(sets, "PushButton4")->click();
+    EXPECT_FALSE(Find<QPushButton>(sets, "StopButton")->isEnabled());
     EXPECT_GT(form.resultTable().size(), 0);
     EXPECT_LT(form.resultTable().size(), 200'000);
     expectStoppedAtRest(form.progressText());
@@ -236,7 +241,7 @@ TEST_F(StopTest, AFolderScanStoppedAddsNothingMoreAndKeepsTheList) {
     fake.dialogs.inputs.enqueue(u"csv"_s);
     fake.dialogs.folderAnswers.enqueue(folder.filePath(u"tree"_s));
     stopAtYield(3);
-    form.PushButton5->click();
+    Find<QPushButton>(form, "PushButton5")->click();
     EXPECT_EQ(form.inputFileList().size(), 1);
     EXPECT_EQ(form.inputFileList().text(0), u"/kept/before.csv"_s);
     expectStoppedAtRest(u"Stopped: 0 files added."_s);
@@ -249,7 +254,7 @@ TEST_F(StopTest, LoadingAListFileStoppedKeepsTheRowsAddedSoFar) {
     }
     fake.dialogs.openFileAnswers.enqueue({folder.write(u"list.txt"_s, list)});
     stopAtYield(10);
-    form.PushButton21->click();
+    Find<QPushButton>(form, "PushButton21")->click();
     const qsizetype added = form.inputFileList().size();
     ASSERT_GT(added, 0);
     ASSERT_LT(added, 100);
@@ -284,7 +289,7 @@ TEST_F(StopExport, AStoppedTextExportLeavesTheTargetAsItWasAndNoTemporaryFile) {
     fake.dialogs.saveFileAnswers.enqueue(target);
     fake.dialogs.answers.enqueue(MessageAnswer::Yes);  // replace it
     stopAtYield(700);                                  // in the rows, after the widths
-    form.PushButton6->click();
+    Find<QPushButton>(form, "PushButton6")->click();
     EXPECT_EQ(ReadAll(target), QByteArray("the old content\r\n"));
     EXPECT_EQ(scratchFiles(), QStringList{u"old.txt"_s});
     EXPECT_FALSE(fake.dialogs.messageTexts().contains(u"Done."_s));
@@ -295,7 +300,7 @@ TEST_F(StopExport, AStoppedTextExportLeavesTheTargetAsItWasAndNoTemporaryFile) {
 TEST_F(StopExport, AStoppedSpreadsheetExportOpensNothingAndLeavesNoFile) {
     fillResults();
     stopAtYield(20);
-    form.PushButton12->click();
+    Find<QPushButton>(form, "PushButton12")->click();
     EXPECT_TRUE(spreadsheet.opened.isEmpty());
     EXPECT_EQ(scratchFiles(), QStringList{});
     expectStoppedAtRest(u"Stopped: no workbook was made."_s);
@@ -317,7 +322,7 @@ TEST_F(StopExport, AStoppedWorkbookSaveLeavesTheTargetAsItWasAndNoTemporaryFile)
     fake.dialogs.saveFileAnswers.enqueue(scratch.path() + u"/old"_s);
     fake.dialogs.answers.enqueue(MessageAnswer::Yes);  // replace old.xlsx
     stopAtYield(300);                                  // in the rows
-    form.PushButton12->click();
+    Find<QPushButton>(form, "PushButton12")->click();
     EXPECT_EQ(ReadAll(target), QByteArray("the old workbook"));
     EXPECT_EQ(scratchFiles(), QStringList{u"old.xlsx"_s});
     EXPECT_EQ(QDir(scratch.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{});
@@ -331,7 +336,7 @@ TEST_F(StopExport, AStoppedCopyLeavesTheClipboardAsItWas) {
     fillResults();
     fake.clipboard.text = u"what was there"_s;
     stopAtYield(20);
-    form.PushButton18->click();
+    Find<QPushButton>(form, "PushButton18")->click();
     EXPECT_EQ(fake.clipboard.text, u"what was there"_s);
     EXPECT_EQ(fake.clipboard.setAttempts, 0);
     EXPECT_EQ(fake.clipboard.clearAttempts, 0);
@@ -340,10 +345,10 @@ TEST_F(StopExport, AStoppedCopyLeavesTheClipboardAsItWas) {
 }
 
 TEST_F(StopTest, AStopAtRestDoesNotReachTheNextRun) {
-    EXPECT_FALSE(form.StopButton->isEnabled());
-    form.StopButton_Click();  // as Esc at rest does
+    EXPECT_FALSE(Find<QPushButton>(form, "StopButton")->isEnabled());
+    form.stopRunning();  // as Esc at rest does
     form.inputFileList().appendRow(folder.write(u"a.txt"_s, NumberedLines(3)));
-    form.PushButton13->click();
+    Find<QPushButton>(form, "PushButton13")->click();
     EXPECT_EQ(form.resultTable().size(), 3);
     EXPECT_EQ(form.progressText(), u"Progress Bar"_s);
 }

@@ -10,10 +10,11 @@
 #include <QTreeView>
 
 #include "app/appstate.h"
-#include "app/form1.h"
-#include "app/form2.h"
+#include "app/mainwindow.h"
+#include "app/markerwindow.h"
 #include "extract/betweenmarkers.h"
 #include "extract/helptexts.h"
+#include "support/controls.h"
 #include "support/fakes.h"
 #include "support/resulttable.h"
 #include "support/testfiles.h"
@@ -26,12 +27,12 @@ namespace {
 class Form2Test : public ::testing::Test {
 protected:
     Form2Test() {
-        form.Form_Load();
+        form.load();
         form.show();
     }
-    Form2* open() {
-        QTest::mouseClick(form.PushButton4, Qt::LeftButton);
-        return form.form2();
+    MarkerWindow* open() {
+        QTest::mouseClick(Find<QPushButton>(form, "PushButton4"), Qt::LeftButton);
+        return form.markerWindow();
     }
     QString addFile(const QString& name, const QByteArray& bytes) {
         const QString path = folder.write(name, bytes);
@@ -41,31 +42,31 @@ protected:
     QStringList resultTexts() { return RowTexts(form.resultTable(), RowForm::ResultText); }
 
     FakePlatform fake;
-    Form1 form{fake.platform};
+    MainWindow form{fake.platform};
     TempFolder folder;
 };
 
 TEST_F(Form2Test, OpensModelessWithoutAnOwner) {
-    EXPECT_EQ(form.form2(), nullptr);
-    Form2* window = open();
+    EXPECT_EQ(form.markerWindow(), nullptr);
+    MarkerWindow* window = open();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->parentWidget(), nullptr);
     EXPECT_FALSE(window->isModal());
     EXPECT_TRUE(form.isEnabled());
     EXPECT_EQ(window->windowTitle(), u"Extract Between X and Y (Repeatedly)"_s);
-    EXPECT_EQ(window->Frame2->title(), u"Start with (X)"_s);
-    EXPECT_EQ(window->Frame1->title(), u"End with (Y)"_s);
-    EXPECT_EQ(window->PushButton11->text(), u"Help"_s);
-    EXPECT_EQ(window->PushButton4->text(), u"Start Extracting"_s);
-    EXPECT_EQ(window->PushButton1->text(), u"Close This Window"_s);
+    EXPECT_EQ(Find<QGroupBox>(window, "Frame2")->title(), u"Start with (X)"_s);
+    EXPECT_EQ(Find<QGroupBox>(window, "Frame1")->title(), u"End with (Y)"_s);
+    EXPECT_EQ(Find<QPushButton>(window, "PushButton11")->text(), u"Help"_s);
+    EXPECT_EQ(Find<QPushButton>(window, "PushButton4")->text(), u"Start Extracting"_s);
+    EXPECT_EQ(Find<QPushButton>(window, "PushButton1")->text(), u"Close This Window"_s);
     EXPECT_TRUE(fake.errors.reports.empty());
 }
 
 TEST_F(Form2Test, MarkersAreStoredAtEveryChangeAndRestoredAtLoad) {
-    Form2* window = open();
-    QTest::keyClicks(window->Text3, u"ab"_s);
-    window->Text4->setText(u" end"_s);
+    MarkerWindow* window = open();
+    QTest::keyClicks(Find<QLineEdit>(window, "Text3"), u"ab"_s);
+    Find<QLineEdit>(window, "Text4")->setText(u" end"_s);
     EXPECT_EQ(fake.settings.values.value(u"StartWith"_s), u"ab"_s);
     EXPECT_EQ(fake.settings.values.value(u"EndWith"_s), u" end"_s);
     std::vector<QString> startWrites;
@@ -76,24 +77,24 @@ TEST_F(Form2Test, MarkersAreStoredAtEveryChangeAndRestoredAtLoad) {
     }
     EXPECT_EQ(startWrites, (std::vector<QString>{u"a"_s, u"ab"_s}));
 
-    Form1 restarted(fake.platform);
-    restarted.Form_Load();
-    restarted.PushButton4_Click();
-    ASSERT_NE(restarted.form2(), nullptr);
-    EXPECT_EQ(restarted.form2()->Text3->text(), u"ab"_s);
-    EXPECT_EQ(restarted.form2()->Text4->text(), u" end"_s);
+    MainWindow restarted(fake.platform);
+    restarted.load();
+    restarted.showMarkerWindow();
+    ASSERT_NE(restarted.markerWindow(), nullptr);
+    EXPECT_EQ(Find<QLineEdit>(restarted.markerWindow(), "Text3")->text(), u"ab"_s);
+    EXPECT_EQ(Find<QLineEdit>(restarted.markerWindow(), "Text4")->text(), u" end"_s);
 }
 
 TEST_F(Form2Test, ClosingOnlyHidesTheWindowWhileTheProgramGoesOn) {
-    Form2* window = open();
-    window->Text3->setText(u"kept"_s);
-    QTest::mouseClick(window->PushButton1, Qt::LeftButton);
+    MarkerWindow* window = open();
+    Find<QLineEdit>(window, "Text3")->setText(u"kept"_s);
+    QTest::mouseClick(Find<QPushButton>(window, "PushButton1"), Qt::LeftButton);
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(form.form2(), window);
+    EXPECT_EQ(form.markerWindow(), window);
 
     open();
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->Text3->text(), u"kept"_s);
+    EXPECT_EQ(Find<QLineEdit>(window, "Text3")->text(), u"kept"_s);
     EXPECT_FALSE(window->close());  // the title-bar close box
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(open(), window);
@@ -102,9 +103,9 @@ TEST_F(Form2Test, ClosingOnlyHidesTheWindowWhileTheProgramGoesOn) {
 
 TEST_F(Form2Test, BothHelpButtonsShowTheMarkerHelp) {
     fake.platform.shortTitle = u"Short"_s;
-    Form2* window = open();
-    QTest::mouseClick(form.PushButton16, Qt::LeftButton);
-    QTest::mouseClick(window->PushButton11, Qt::LeftButton);
+    MarkerWindow* window = open();
+    QTest::mouseClick(Find<QPushButton>(form, "PushButton16"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(window, "PushButton11"), Qt::LeftButton);
     ASSERT_EQ(fake.dialogs.shown.size(), 2u);
     EXPECT_EQ(fake.dialogs.shown[0].text, BetweenMarkersHelpText());
     EXPECT_EQ(fake.dialogs.shown[1].text, fake.dialogs.shown[0].text);
@@ -113,13 +114,13 @@ TEST_F(Form2Test, BothHelpButtonsShowTheMarkerHelp) {
 }
 
 TEST_F(Form2Test, StartExtractingFillsTheMainWindowsResults) {
-    Form2* window = open();
+    MarkerWindow* window = open();
     const QString a = addFile(u"a.txt"_s, "[1] [2]");
     const QString b = addFile(u"b.txt"_s, "[3]");
-    form.Check14->setChecked(true);
-    window->Text3->setText(u"["_s);
-    window->Text4->setText(u"]"_s);
-    QTest::mouseClick(window->PushButton4, Qt::LeftButton);
+    Find<QCheckBox>(form, "Check14")->setChecked(true);
+    Find<QLineEdit>(window, "Text3")->setText(u"["_s);
+    Find<QLineEdit>(window, "Text4")->setText(u"]"_s);
+    QTest::mouseClick(Find<QPushButton>(window, "PushButton4"), Qt::LeftButton);
 
     ASSERT_EQ(form.resultTable().size(), 3);
     EXPECT_EQ(form.resultTable().row(0).text, a);
@@ -129,15 +130,15 @@ TEST_F(Form2Test, StartExtractingFillsTheMainWindowsResults) {
     EXPECT_EQ(form.progressText(), u"Progress Bar"_s);
     EXPECT_FALSE(window->isWindowBusyPointer());
     EXPECT_TRUE(window->isVisible());
-    EXPECT_FALSE(window->IsBusy);
+    EXPECT_FALSE(window->isRunning());
 }
 
 TEST_F(Form2Test, DuringARunTheWindowIsBusyButHelpStillAnswers) {
-    Form2* window = open();
+    MarkerWindow* window = open();
     addFile(u"a.txt"_s, "x1 y");
     addFile(u"b.txt"_s, "x2 y");
-    window->Text3->setText(u"x"_s);
-    window->Text4->setText(u"y"_s);
+    Find<QLineEdit>(window, "Text3")->setText(u"x"_s);
+    Find<QLineEdit>(window, "Text4")->setText(u"y"_s);
     bool checked = false;
     fake.events.onYield = [&](int count) {
         if (count != 1) {
@@ -145,50 +146,51 @@ TEST_F(Form2Test, DuringARunTheWindowIsBusyButHelpStillAnswers) {
         }
         checked = true;
         EXPECT_TRUE(window->isWindowBusyPointer());
-        EXPECT_EQ(window->PushButton4->cursor().shape(), Qt::WaitCursor);
-        QTest::mouseClick(window->PushButton4, Qt::LeftButton);  // refused silently
-        QTest::mouseClick(window->PushButton11, Qt::LeftButton);
+        EXPECT_EQ(Find<QPushButton>(window, "PushButton4")->cursor().shape(), Qt::WaitCursor);
+        QTest::mouseClick(Find<QPushButton>(window, "PushButton4"),
+                          Qt::LeftButton);  // refused silently
+        QTest::mouseClick(Find<QPushButton>(window, "PushButton11"), Qt::LeftButton);
     };
-    QTest::mouseClick(window->PushButton4, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(window, "PushButton4"), Qt::LeftButton);
     EXPECT_TRUE(checked);
     EXPECT_EQ(fake.dialogs.messageTexts(), QStringList{BetweenMarkersHelpText()});
     EXPECT_EQ(resultTexts(), (QStringList{u"x1 "_s, u"x2 "_s}));
-    EXPECT_EQ(window->PushButton4->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(Find<QPushButton>(window, "PushButton4")->cursor().shape(), Qt::PointingHandCursor);
 }
 
 // A marker edited while a run lets events through counts from the run's next file.
 TEST_F(Form2Test, AMarkerEditedDuringARunCountsFromTheNextFile) {
-    Form2* window = open();
+    MarkerWindow* window = open();
     addFile(u"1.txt"_s, "a1;b1;");
     addFile(u"2.txt"_s, "a2;b2;");
-    window->Text3->setText(u"a"_s);
-    window->Text4->setText(u";"_s);
+    Find<QLineEdit>(window, "Text3")->setText(u"a"_s);
+    Find<QLineEdit>(window, "Text4")->setText(u";"_s);
     // The second yield comes after the first file was read.
     fake.events.onYield = [&](int count) {
         if (count == 2) {
-            window->Text3->setText(u"B"_s);
+            Find<QLineEdit>(window, "Text3")->setText(u"B"_s);
         }
     };
-    QTest::mouseClick(window->PushButton4, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(window, "PushButton4"), Qt::LeftButton);
     EXPECT_EQ(resultTexts(), (QStringList{u"a1"_s, u"b2"_s}));
     EXPECT_TRUE(fake.errors.reports.empty());
 }
 
 TEST_F(Form2Test, ButtonsShowTheHandPointer) {
-    Form2* window = open();
+    MarkerWindow* window = open();
     for (QPushButton* button : window->findChildren<QPushButton*>()) {
         EXPECT_EQ(button->cursor().shape(), Qt::PointingHandCursor)
             << button->objectName().toStdString();
     }
-    EXPECT_EQ(form.PushButton4->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(Find<QPushButton>(form, "PushButton4")->cursor().shape(), Qt::PointingHandCursor);
 }
 
 TEST_F(Form2Test, RefusalsAreShownInTheirOrder) {
-    Form2* window = open();
-    QTest::mouseClick(window->PushButton4, Qt::LeftButton);
-    window->Text3->setText(u"x"_s);
-    window->Text4->setText(u"y"_s);
-    QTest::mouseClick(window->PushButton4, Qt::LeftButton);
+    MarkerWindow* window = open();
+    QTest::mouseClick(Find<QPushButton>(window, "PushButton4"), Qt::LeftButton);
+    Find<QLineEdit>(window, "Text3")->setText(u"x"_s);
+    Find<QLineEdit>(window, "Text4")->setText(u"y"_s);
+    QTest::mouseClick(Find<QPushButton>(window, "PushButton4"), Qt::LeftButton);
     EXPECT_EQ(fake.dialogs.messageTexts(),
               (QStringList{kFillOutMarkersMessage, u"No files added."_s}));
 }
@@ -200,11 +202,11 @@ namespace tallowin::testing {
 namespace {
 
 TEST_F(Form2Test, EnterInEitherMarkerBoxExtracts) {
-    Form2* window = open();
+    MarkerWindow* window = open();
     addFile(u"a.txt"_s, "[1] [2]");
-    window->Text3->setText(u"["_s);
-    window->Text4->setText(u"]"_s);
-    for (QLineEdit* box : {window->Text3, window->Text4}) {
+    Find<QLineEdit>(window, "Text3")->setText(u"["_s);
+    Find<QLineEdit>(window, "Text4")->setText(u"]"_s);
+    for (QLineEdit* box : {Find<QLineEdit>(window, "Text3"), Find<QLineEdit>(window, "Text4")}) {
         form.resultTable().clearRows();
         QTest::keyClick(box, Qt::Key_Return);
         EXPECT_EQ(resultTexts(), (QStringList{u"[1"_s, u"[2"_s}))
@@ -213,12 +215,12 @@ TEST_F(Form2Test, EnterInEitherMarkerBoxExtracts) {
 }
 
 TEST_F(Form2Test, EscHidesTheWindowAtRest) {
-    Form2* window = open();
+    MarkerWindow* window = open();
     ASSERT_TRUE(window->isVisible());
     QApplication::setActiveWindow(window);
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(form.form2(), window);  // hidden, not closed: it opens again as it was
+    EXPECT_EQ(form.markerWindow(), window);  // hidden, not closed: it opens again as it was
 }
 
 }  // namespace

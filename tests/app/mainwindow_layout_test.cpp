@@ -7,7 +7,9 @@
 #include <QSplitter>
 #include <QTest>
 
-#include "app/form1.h"
+#include "app/mainwindow.h"
+#include "app/reportlistview.h"
+#include "support/controls.h"
 #include "support/fakes.h"
 
 using namespace Qt::StringLiterals;
@@ -19,7 +21,7 @@ using testing::FakePlatform;
 
 class Form1Layout : public ::testing::Test {
 protected:
-    Form1Layout() : form(fake.platform) { form.Form_Load(); }
+    Form1Layout() : form(fake.platform) { form.load(); }
 
     void showActive() {
         form.show();
@@ -28,7 +30,7 @@ protected:
     }
 
     FakePlatform fake;
-    Form1 form;
+    MainWindow form;
 };
 
 // Reading order: the files and their buttons, the options, each command with its text box
@@ -49,7 +51,7 @@ TEST_F(Form1Layout, TabVisitsTheControlsInReadingOrder) {
         u"PushButton15"_s,  u"ListView2"_s,     u"PushButton19"_s, u"PushButton20"_s,
         u"PushButton9"_s,   u"PushButton18"_s,  u"PushButton6"_s,  u"PushButton12"_s,
         u"ListView1"_s};
-    form.ListView1->setFocus();
+    Find<ReportListView>(form, "ListView1")->setFocus();
     QStringList visited{QApplication::focusWidget()->objectName()};
     for (qsizetype i = 1; i < expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -75,12 +77,13 @@ TEST_F(Form1Layout, NothingIsClippedOnCommonScreens) {
             }
         }
         // Room for a search text or a few line numbers.
-        for (QLineEdit* box : {form.Text1, form.Text2, form.Text5}) {
+        for (QLineEdit* box : {Find<QLineEdit>(form, "Text1"), Find<QLineEdit>(form, "Text2"),
+                               Find<QLineEdit>(form, "Text5")}) {
             EXPECT_GE(box->width(), box->fontMetrics().averageCharWidth() * 15)
                 << box->objectName().toStdString() << " at " << size.width();
         }
-        EXPECT_GE(form.ListView1->height(), 80) << size.width();
-        EXPECT_GE(form.ListView2->height(), 80) << size.width();
+        EXPECT_GE(Find<ReportListView>(form, "ListView1")->height(), 80) << size.width();
+        EXPECT_GE(Find<ReportListView>(form, "ListView2")->height(), 80) << size.width();
     }
 }
 
@@ -111,7 +114,8 @@ TEST_F(Form1Layout, TheWindowOpensWithinItsScreen) {
 }
 
 TEST_F(Form1Layout, EachTextBoxSaysWhatItIsFor) {
-    for (QLineEdit* box : {form.Text1, form.Text2, form.Text5}) {
+    for (QLineEdit* box : {Find<QLineEdit>(form, "Text1"), Find<QLineEdit>(form, "Text2"),
+                           Find<QLineEdit>(form, "Text5")}) {
         EXPECT_FALSE(box->placeholderText().isEmpty()) << box->objectName().toStdString();
     }
 }

@@ -4,8 +4,10 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "app/reportlistview.h"
 #include "core/failure.h"
 #include "linecommandsfixture.h"
+#include "support/controls.h"
 #include "support/resulttable.h"
 
 using namespace Qt::StringLiterals;
@@ -24,7 +26,7 @@ struct Result {
 };
 
 // Sets the results table up as an extraction leaves it: one column, or source path and text.
-void FillResults(Form1& form, bool twoColumns, const std::vector<Result>& rows) {
+void FillResults(MainWindow& form, bool twoColumns, const std::vector<Result>& rows) {
     ListViewModel& table = form.resultTable();
     table.clearRows();
     table.clearColumns();
@@ -44,7 +46,7 @@ void FillResults(Form1& form, bool twoColumns, const std::vector<Result>& rows) 
 }
 
 // Each row as "text" or "path|text".
-QStringList Rows(Form1& form) {
+QStringList Rows(MainWindow& form) {
     return RowTexts(form.resultTable(), RowForm::TextAndSubItem);
 }
 
@@ -70,7 +72,9 @@ TEST_P(Form1RemoveResults, FilterTheResultColumn) {
     bool busyDuringMessage = false;
     fake.dialogs.onShow = [&](const ShownDialog&) { busyDuringMessage = form->isBusyPointer(); };
 
-    (c.command == Remove::Containing ? form->PushButton19 : form->PushButton20)->click();
+    (c.command == Remove::Containing ? Find<QPushButton>(form, "PushButton19")
+                                     : Find<QPushButton>(form, "PushButton20"))
+        ->click();
 
     EXPECT_EQ(Rows(*form), c.remaining);
     ASSERT_FALSE(fake.dialogs.shown.empty());
@@ -144,7 +148,7 @@ TEST_F(LineCommandsWindow, RemoveResultsReportsAFailingInputBox) {
             throw Failure(u"The input box could not be shown."_s);
         }
     };
-    form->PushButton20_Click();
+    form->removeResultsNotContaining();
     ASSERT_EQ(fake.errors.reports.size(), 1u);
     EXPECT_EQ(
         fake.errors.reports[0].text(),
@@ -158,9 +162,9 @@ class Form1ClearResults : public LineCommandsWindow, public ::testing::WithParam
 
 TEST_P(Form1ClearResults, RemovesEveryRowAndKeepsTheColumns) {
     FillResults(*form, GetParam(), kTwoColumns);
-    form->PushButton9->click();
+    Find<QPushButton>(form, "PushButton9")->click();
     EXPECT_EQ(form->resultTable().size(), 0);
-    EXPECT_EQ(form->ListView2->model()->rowCount(), 0);
+    EXPECT_EQ(Find<ReportListView>(form, "ListView2")->model()->rowCount(), 0);
     const QStringList expected = GetParam()
                                      ? QStringList{u"Source Filename"_s, u"Extraction Results"_s}
                                      : QStringList{u"Results"_s};
@@ -184,11 +188,12 @@ TEST_P(Form1DoubleClickResult, RemovesTheSelectedRowUnlessBusy) {
     FillResults(*form, false, kOneColumn);
     QCoreApplication::processEvents();  // the view sees the appended rows
     if (GetParam().selectedRow >= 0) {
-        form->ListView2->setCurrentIndex(
-            form->ListView2->model()->index(GetParam().selectedRow, 0));
+        Find<ReportListView>(form, "ListView2")
+            ->setCurrentIndex(
+                Find<ReportListView>(form, "ListView2")->model()->index(GetParam().selectedRow, 0));
     }
     form->setBusyPointer(GetParam().busyPointer);
-    form->ListView2_DblClick();
+    form->removeDoubleClickedResult();
     form->setBusyPointer(false);
     EXPECT_EQ(Rows(*form), GetParam().remaining);
 }
@@ -206,12 +211,14 @@ TEST_F(LineCommandsWindow, MouseDoubleClickOnAResultRemovesIt) {
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     QCoreApplication::processEvents();
-    const QRect cell = form->ListView2->visualRect(form->ListView2->model()->index(1, 0));
+    const QRect cell =
+        Find<ReportListView>(form, "ListView2")
+            ->visualRect(Find<ReportListView>(form, "ListView2")->model()->index(1, 0));
     ASSERT_TRUE(cell.isValid());
     // Away from the check box at the start of the cell.
     const QPoint at(cell.right() - 4, cell.center().y());
-    QTest::mouseClick(form->ListView2->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(form->ListView2->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseClick(Find<ReportListView>(form, "ListView2")->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(Find<ReportListView>(form, "ListView2")->viewport(), Qt::LeftButton, {}, at);
     EXPECT_EQ(Rows(*form), (QStringList{u"xABCx"_s, u"ABC"_s}));
 }
 
@@ -241,18 +248,18 @@ TEST_P(Form1CopyResults, PutsTheAlignedTextOnTheClipboard) {
     QString captionDuringMessage;
     bool busyDuringMessage = false;
     fake.dialogs.onShow = [&](const ShownDialog&) {
-        captionDuringMessage = form->ProgressBar1->format();
+        captionDuringMessage = Find<QProgressBar>(form, "ProgressBar1")->format();
         busyDuringMessage = form->isBusyPointer();
     };
 
-    form->PushButton18->click();
+    Find<QPushButton>(form, "PushButton18")->click();
 
     EXPECT_EQ(fake.clipboard.text, c.clipboard);
     EXPECT_EQ(fake.dialogs.messageTexts(), QStringList{c.message});
     EXPECT_EQ(fake.dialogs.shown.back().caption, u"Tallowin"_s);
     EXPECT_EQ(captionDuringMessage, u"Copying text to clipboard.. please wait.."_s);
     EXPECT_TRUE(busyDuringMessage);
-    EXPECT_EQ(form->ProgressBar1->format(), u"Progress Bar"_s);
+    EXPECT_EQ(Find<QProgressBar>(form, "ProgressBar1")->format(), u"Progress Bar"_s);
     EXPECT_FALSE(form->isBusyPointer());
     EXPECT_TRUE(fake.errors.reports.empty());
 }
@@ -287,7 +294,7 @@ TEST_F(LineCommandsWindow, CopyResultsSaysWhenTheClipboardStaysLocked) {
     FillResults(*form, false, kOneColumn);
     fake.clipboard.text = u"before"_s;
     fake.clipboard.failuresLeft = 1000000;
-    form->PushButton18->click();
+    Find<QPushButton>(form, "PushButton18")->click();
     EXPECT_EQ(fake.clipboard.text, u"before"_s);
     EXPECT_EQ(fake.clipboard.clearAttempts, 1000);
     EXPECT_EQ(fake.clipboard.setAttempts, 1000);
@@ -296,7 +303,7 @@ TEST_F(LineCommandsWindow, CopyResultsSaysWhenTheClipboardStaysLocked) {
         u"The results could not be copied to the clipboard.\r\r"_s));
     EXPECT_GT(fake.dialogs.messageTexts()[0].size(),
               u"The results could not be copied to the clipboard.\r\r"_s.size());
-    EXPECT_EQ(form->ProgressBar1->format(), u"Progress Bar"_s);
+    EXPECT_EQ(Find<QProgressBar>(form, "ProgressBar1")->format(), u"Progress Bar"_s);
     EXPECT_FALSE(form->isBusyPointer());
 }
 

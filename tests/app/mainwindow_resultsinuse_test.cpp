@@ -14,9 +14,11 @@
 #include <functional>
 #include <map>
 
-#include "app/form1.h"
-#include "app/form2.h"
-#include "app/form3.h"
+#include "app/mainwindow.h"
+#include "app/markerwindow.h"
+#include "app/reportlistview.h"
+#include "app/textsetwindow.h"
+#include "support/controls.h"
 #include "support/fakes.h"
 #include "support/fakespreadsheet.h"
 #include "support/resulttable.h"
@@ -44,7 +46,7 @@ QByteArray Lines(const QString& file, int count) {
 struct Window {
     Window() : form(fake.platform) {
         form.setSpreadsheetApplication(&spreadsheet);
-        form.Form_Load();
+        form.load();
         qputenv("TMPDIR", QFile::encodeName(scratch.path()));
         for (const QString& name : {u"a"_s, u"b"_s, u"c"_s}) {
             form.inputFileList().appendRow(folder.write(name + u".txt"_s, Lines(name, 300)));
@@ -89,9 +91,10 @@ struct Window {
         if (form.resultTable().isEmpty()) {
             return;
         }
-        form.ListView2->selectionModel()->select(
-            form.resultTable().index(0, 0),
-            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        Find<ReportListView>(form, "ListView2")
+            ->selectionModel()
+            ->select(form.resultTable().index(0, 0),
+                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     void clickFirstCheckBox() {
         ListViewModel& table = form.resultTable();
@@ -103,7 +106,7 @@ struct Window {
 
     testing::FakePlatform fake;
     testing::FakeSpreadsheetApplication spreadsheet;
-    Form1 form;
+    MainWindow form;
     TempFolder folder;
     TempFolder scratch;
 };
@@ -125,55 +128,56 @@ struct Command {
 };
 
 void StartMarkers(Window& t) {
-    t.form.PushButton4->click();
-    t.form.form2()->Text3->setText(u"row"_s);
-    t.form.form2()->Text4->setText(u";"_s);
-    t.form.form2()->PushButton4->click();
+    Find<QPushButton>(t.form, "PushButton4")->click();
+    Find<QLineEdit>(t.form.markerWindow(), "Text3")->setText(u"row"_s);
+    Find<QLineEdit>(t.form.markerWindow(), "Text4")->setText(u";"_s);
+    Find<QPushButton>(t.form.markerWindow(), "PushButton4")->click();
 }
 
 void StartTextSets(Window& t) {
-    t.form.PushButton15->click();
-    if (t.form.form3()->textSet().itemCount() == 0) {
-        t.form.form3()->textSet().appendItem(u"row 1"_s);
+    Find<QPushButton>(t.form, "PushButton15")->click();
+    if (t.form.textSetWindow()->textSet().itemCount() == 0) {
+        t.form.textSetWindow()->textSet().appendItem(u"row 1"_s);
     }
-    t.form.form3()->PushButton4->click();
+    Find<QPushButton>(t.form.textSetWindow(), "PushButton4")->click();
 }
 
 void SaveText(Window& t) {
     t.fake.dialogs.saveFileAnswers.enqueue(t.savedPath());
-    t.form.PushButton6->click();
+    Find<QPushButton>(t.form, "PushButton6")->click();
 }
 
 const Operation kOperations[] = {
     {"SaveText", &SaveText, 20, false},
-    {"Spreadsheet", [](Window& t) { t.form.PushButton12->click(); }, 20, false},
+    {"Spreadsheet", [](Window& t) { Find<QPushButton>(t.form, "PushButton12")->click(); }, 20,
+     false},
     {"WorkbookFile",
      [](Window& t) {
          t.spreadsheet.installed = false;
          t.fake.dialogs.answers.enqueue(MessageAnswer::Yes);  // save a workbook file instead
          t.fake.dialogs.saveFileAnswers.enqueue(t.scratch.path() + u"/saved.xlsx"_s);
-         t.form.PushButton12->click();
+         Find<QPushButton>(t.form, "PushButton12")->click();
          t.spreadsheet.opened.append(t.scratch.path() + u"/saved.xlsx"_s);  // to compare it
      },
      20, false},
-    {"Copy", [](Window& t) { t.form.PushButton18->click(); }, 20, false},
-    {"AllLines", [](Window& t) { t.form.PushButton13->click(); }, 2, true},
+    {"Copy", [](Window& t) { Find<QPushButton>(t.form, "PushButton18")->click(); }, 20, false},
+    {"AllLines", [](Window& t) { Find<QPushButton>(t.form, "PushButton13")->click(); }, 2, true},
     {"Containing",
      [](Window& t) {
-         t.form.Text1->setText(u"ROW 1"_s);
-         t.form.PushButton2->click();
+         Find<QLineEdit>(t.form, "Text1")->setText(u"ROW 1"_s);
+         Find<QPushButton>(t.form, "PushButton2")->click();
      },
      2, true},
     {"NotContaining",
      [](Window& t) {
-         t.form.Text2->setText(u"row 2"_s);
-         t.form.PushButton8->click();
+         Find<QLineEdit>(t.form, "Text2")->setText(u"row 2"_s);
+         Find<QPushButton>(t.form, "PushButton8")->click();
      },
      2, true},
     {"ByNumber",
      [](Window& t) {
-         t.form.Text5->setText(u"1, 5-9"_s);
-         t.form.PushButton7->click();
+         Find<QLineEdit>(t.form, "Text5")->setText(u"1, 5-9"_s);
+         Find<QPushButton>(t.form, "PushButton7")->click();
      },
      2, true},
     {"Markers", &StartMarkers, 2, true},
@@ -181,21 +185,21 @@ const Operation kOperations[] = {
 };
 
 const Command kCommands[] = {
-    {"ClearList", [](Window& t) { t.form.PushButton9->click(); }},
+    {"ClearList", [](Window& t) { Find<QPushButton>(t.form, "PushButton9")->click(); }},
     {"RemoveContaining",
      [](Window& t) {
          t.fake.dialogs.inputs.enqueue(u"1"_s);
-         t.form.PushButton19->click();
+         Find<QPushButton>(t.form, "PushButton19")->click();
      }},
     {"RemoveNotContaining",
      [](Window& t) {
          t.fake.dialogs.inputs.enqueue(u"1"_s);
-         t.form.PushButton20->click();
+         Find<QPushButton>(t.form, "PushButton20")->click();
      }},
     {"DeleteKey",
      [](Window& t) {
          t.selectFirstResult();
-         QTest::keyClick(t.form.ListView2, Qt::Key_Delete);
+         QTest::keyClick(Find<ReportListView>(t.form, "ListView2"), Qt::Key_Delete);
      }},
     {"RemoveSelected",
      [](Window& t) {
@@ -206,13 +210,13 @@ const Command kCommands[] = {
     {"DoubleClick",
      [](Window& t) {
          t.selectFirstResult();
-         t.form.ListView2_DblClick();
+         t.form.removeDoubleClickedResult();
      }},
-    {"SortByHeader", [](Window& t) { t.form.ListView2_ColumnClick(0); }},
+    {"SortByHeader", [](Window& t) { t.form.sortByColumn(0); }},
     {"SpaceKey",
      [](Window& t) {
          t.selectFirstResult();
-         QTest::keyClick(t.form.ListView2, Qt::Key_Space);
+         QTest::keyClick(Find<ReportListView>(t.form, "ListView2"), Qt::Key_Space);
      },
      true},
     {"CheckBoxClick", [](Window& t) { t.clickFirstCheckBox(); }, true, false},
@@ -227,28 +231,28 @@ const Command kCommands[] = {
          delete menu;
      },
      true, false},
-    {"AllLines", [](Window& t) { t.form.PushButton13->click(); }},
+    {"AllLines", [](Window& t) { Find<QPushButton>(t.form, "PushButton13")->click(); }},
     {"Containing",
      [](Window& t) {
          // The texts the operations use: a run reads its text box again after each yield.
-         t.form.Text1->setText(u"ROW 1"_s);
-         t.form.PushButton2->click();
+         Find<QLineEdit>(t.form, "Text1")->setText(u"ROW 1"_s);
+         Find<QPushButton>(t.form, "PushButton2")->click();
      }},
     {"NotContaining",
      [](Window& t) {
-         t.form.Text2->setText(u"row 2"_s);
-         t.form.PushButton8->click();
+         Find<QLineEdit>(t.form, "Text2")->setText(u"row 2"_s);
+         Find<QPushButton>(t.form, "PushButton8")->click();
      }},
     {"ByNumber",
      [](Window& t) {
-         t.form.Text5->setText(u"3"_s);
-         t.form.PushButton7->click();
+         Find<QLineEdit>(t.form, "Text5")->setText(u"3"_s);
+         Find<QPushButton>(t.form, "PushButton7")->click();
      }},
     {"Markers", &StartMarkers, false, false},
     {"TextSets", &StartTextSets, false, false},
     {"SaveText", &SaveText},
-    {"Spreadsheet", [](Window& t) { t.form.PushButton12->click(); }},
-    {"Copy", [](Window& t) { t.form.PushButton18->click(); }},
+    {"Spreadsheet", [](Window& t) { Find<QPushButton>(t.form, "PushButton12")->click(); }},
+    {"Copy", [](Window& t) { Find<QPushButton>(t.form, "PushButton18")->click(); }},
 };
 
 void PrintTo(const Operation& operation, std::ostream* out) {
@@ -284,7 +288,7 @@ TEST_P(CommandDuringOperation, IsRefusedAndTheOperationEndsAsItDoesAlone) {
         given = true;
         hadRows = !form.resultTable().isEmpty();
         command.give(*this);
-        statusAfterCommand = form.StatusLine->text();
+        statusAfterCommand = Find<QLabel>(form, "StatusLine")->text();
     };
     operation.start(*this);
     fake.events.onYield = nullptr;
@@ -304,7 +308,7 @@ TEST_P(CommandDuringOperation, IsRefusedAndTheOperationEndsAsItDoesAlone) {
     }
     // Once the operation has ended, the note gives way to the count again.
     form.resultTable().publishPendingRows();
-    EXPECT_EQ(form.StatusLine->text(), ResultCountText(form.resultTable().size()));
+    EXPECT_EQ(Find<QLabel>(form, "StatusLine")->text(), ResultCountText(form.resultTable().size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPair, CommandDuringOperation,
@@ -322,14 +326,14 @@ TEST_F(ResultsInUse, CommandsWorkAgainOnceTheOperationHasEnded) {
     bool refused = false;
     fake.events.onYield = [&](int count) {
         if (count == 20) {
-            form.PushButton9->click();
+            Find<QPushButton>(form, "PushButton9")->click();
             refused = form.resultTable().size() == 300;
         }
     };
     SaveText(*this);
     fake.events.onYield = nullptr;
     EXPECT_TRUE(refused);
-    form.PushButton9->click();
+    Find<QPushButton>(form, "PushButton9")->click();
     EXPECT_EQ(form.resultTable().size(), 0);
 }
 

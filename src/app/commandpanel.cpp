@@ -1,0 +1,186 @@
+#include "app/commandpanel.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/windowlook.h"
+#include "extract/commandtable.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tallowin {
+
+namespace {
+
+const QString kRemoveDuplicatesKey = u"Check1"_s;
+const QString kShowSourceFilenameKey = u"Check14"_s;
+
+// What each box asks for, by its name.
+QString BoxPurpose(const QString& name) {
+    if (name == u"Text1"_s) {
+        return u"Text to find (case is ignored)"_s;
+    }
+    if (name == u"Text2"_s) {
+        return u"Text to leave out (case is ignored)"_s;
+    }
+    return u"Line numbers, e.g. 1,3,4"_s;
+}
+
+QCheckBox* MakeOption(const QString& name, const QString& caption) {
+    auto* option = new QCheckBox(caption);
+    option->setObjectName(name);
+    return option;
+}
+
+}  // namespace
+
+CommandPanel::CommandPanel(SettingsStore& settings, QWidget* parent)
+    : QWidget(parent), m_settings(settings) {
+    auto* options = new QGroupBox(u"Extraction Options"_s);
+    options->setObjectName(u"Frame2"_s);
+    m_removeDuplicates = MakeOption(kRemoveDuplicatesKey, u"Remove duplicate results"_s);
+    m_showSourceFilename =
+        MakeOption(kShowSourceFilenameKey, u"Show source filename next to extracted text"_s);
+    auto* optionsLayout = new QVBoxLayout(options);
+    optionsLayout->addWidget(m_removeDuplicates);
+    optionsLayout->addWidget(m_showSourceFilename);
+    for (QCheckBox* option : {m_removeDuplicates, m_showSourceFilename}) {
+        connect(option, &QCheckBox::toggled, this, [this, option] {
+            m_settings.write(option->objectName(), option->isChecked() ? u"1"_s : u"0"_s);
+        });
+        connect(option, &QCheckBox::stateChanged, this, &CommandPanel::descriptionChanged);
+    }
+
+    auto* commandGroup = new QGroupBox(u"Extract"_s);
+    m_commands = new QGridLayout(commandGroup);
+    m_commands->setColumnStretch(2, 1);
+    // The marker and text-set commands take their texts in windows of their own.
+    addCommandRow(Command::All, u"PushButton13"_s, 0, false);
+    addCommandRow(Command::Containing, u"PushButton2"_s, 1, true);
+    addCommandRow(Command::NotContaining, u"PushButton8"_s, 2, true);
+    addCommandRow(Command::Numbers, u"PushButton7"_s, 3, true);
+    addCommandRow(Command::Between, u"PushButton4"_s, 4, false);
+    addCommandRow(Command::TextSet, u"PushButton15"_s, 5, false);
+    addHelpButton(Command::Numbers, u"PushButton10"_s, 3);
+    addHelpButton(Command::Between, u"PushButton16"_s, 4);
+    addHelpButton(Command::TextSet, u"PushButton17"_s, 5);
+
+    m_openJob = new QPushButton(u"Open Job…"_s);
+    m_openJob->setObjectName(u"OpenJobButton"_s);
+    m_openJob->setToolTip(u"Set the file list, texts and options as a saved job holds them"_s);
+    connect(m_openJob, &QPushButton::clicked, this, &CommandPanel::openJobClicked);
+    m_saveJob = new QPushButton(u"Save Job…"_s);
+    m_saveJob->setObjectName(u"SaveJobButton"_s);
+    m_saveJob->setToolTip(
+        u"Keep the file list, a command with its text and the options in a job file, to open "
+        u"again or run with tallowin-cli run"_s);
+    connect(m_saveJob, &QPushButton::clicked, this, &CommandPanel::saveJobClicked);
+    auto* jobRow = new QHBoxLayout;
+    jobRow->addStretch(1);
+    jobRow->addWidget(m_openJob);
+    jobRow->addWidget(m_saveJob);
+    m_commands->addLayout(jobRow, 0, 2);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(options);
+    layout->addWidget(commandGroup);
+    layout->addStretch(1);
+}
+
+// A command's button, and beside it the box of its one text, named as the settings key the
+// command table gives it; a command without a box here spans both columns but the first.
+void CommandPanel::addCommandRow(Command command, const QString& buttonName, int row,
+                                 bool withBox) {
+    const CommandEntry& entry = EntryOf(command);
+    auto* button = new QPushButton(entry.caption);
+    button->setObjectName(buttonName);
+    connect(button, &QPushButton::clicked, this,
+            [this, command] { Q_EMIT commandClicked(command); });
+    m_commandButtons[command] = button;
+    if (!withBox) {
+        const bool alone = command == Command::All;
+        m_commands->addWidget(button, row, 1, 1, alone ? 1 : 2);
+        return;
+    }
+    m_commands->addWidget(button, row, 1);
+    const QString name = entry.texts.front().windowKey;
+    auto* box = new QLineEdit;
+    box->setObjectName(name);
+    box->setPlaceholderText(BoxPurpose(name));
+    box->setMinimumWidth(box->fontMetrics().averageCharWidth() * 20);
+    m_commands->addWidget(box, row, 2);
+    m_boxes.push_back(box);
+    connect(box, &QLineEdit::textChanged, this, [this, box] {
+        m_settings.write(box->objectName(), box->text());
+        Q_EMIT descriptionChanged();
+    });
+    connect(box, &QLineEdit::returnPressed, button, &QPushButton::click);
+}
+
+void CommandPanel::addHelpButton(Command command, const QString& name, int row) {
+    auto* button = new QPushButton(u"Help >"_s);
+    button->setObjectName(name);
+    connect(button, &QPushButton::clicked, this, [this, command] { Q_EMIT helpClicked(command); });
+    m_commands->addWidget(button, row, 0);
+}
+
+bool CommandPanel::removeDuplicates() const {
+    return m_removeDuplicates->checkState() != Qt::Unchecked;
+}
+
+bool CommandPanel::showSourceFilename() const {
+    return m_showSourceFilename->checkState() == Qt::Checked;
+}
+
+void CommandPanel::setOptions(bool removeDuplicates, bool showSourceFilename) {
+    m_removeDuplicates->setChecked(removeDuplicates);
+    m_showSourceFilename->setChecked(showSourceFilename);
+}
+
+void CommandPanel::restoreOptions() {
+    m_showSourceFilename->setChecked(m_settings.read(kShowSourceFilenameKey, u"0"_s).toInt() == 1);
+    m_removeDuplicates->setChecked(m_settings.read(kRemoveDuplicatesKey, u"0"_s).toInt() != 0);
+}
+
+void CommandPanel::restoreTexts() {
+    for (QLineEdit* box : m_boxes) {
+        box->setText(m_settings.read(box->objectName(), {}));
+    }
+}
+
+std::optional<QString> CommandPanel::boxText(const QString& key) const {
+    for (const QLineEdit* box : m_boxes) {
+        if (box->objectName() == key) {
+            return box->text();
+        }
+    }
+    return std::nullopt;
+}
+
+bool CommandPanel::setBoxText(const QString& key, const QString& text) {
+    for (QLineEdit* box : m_boxes) {
+        if (box->objectName() == key) {
+            box->setText(text);
+            return true;
+        }
+    }
+    return false;
+}
+
+QWidgetList CommandPanel::tabOrder() const {
+    QWidgetList order{m_removeDuplicates, m_showSourceFilename};
+    QWidgetList commands = FocusableInReadingOrder(m_commands);
+    // The job buttons share the first row with "Extract All Lines".
+    const qsizetype afterAll = commands.indexOf(m_commandButtons.at(Command::All)) + 1;
+    commands.insert(afterAll, m_saveJob);
+    commands.insert(afterAll, m_openJob);
+    return order + commands;
+}
+
+}  // namespace tallowin

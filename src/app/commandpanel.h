@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QWidget>
+#include <QWidgetList>
+#include <map>
+#include <optional>
+
+#include "extract/rundescription.h"
+#include "platform/platform.h"
+
+class QCheckBox;
+class QGridLayout;
+class QLineEdit;
+class QPushButton;
+
+namespace tallowin {
+
+// "Extraction Options" and "Extract": the two options, the command buttons with the boxes of
+// their texts, the help buttons and the job buttons. What is typed or ticked is kept in the
+// settings at once, under the box's or option's name; Enter in a box runs its command.
+class CommandPanel final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit CommandPanel(SettingsStore& settings, QWidget* parent = nullptr);
+
+    // "Remove duplicate results" and "Show source filename next to extracted text".
+    bool removeDuplicates() const;
+    bool showSourceFilename() const;
+    void setOptions(bool removeDuplicates, bool showSourceFilename);
+    // The options and the texts as the settings keep them.
+    void restoreOptions();
+    void restoreTexts();
+
+    // The text of the box the settings key names, when the panel has that box.
+    std::optional<QString> boxText(const QString& key) const;
+    // Sets it, as if typed; false when the panel has no box of that name.
+    bool setBoxText(const QString& key, const QString& text);
+
+    // The focusable controls in reading order, and the place of the command buttons in it.
+    QWidgetList tabOrder() const;
+
+Q_SIGNALS:
+    // A command's button was clicked (or Enter pressed in its box).
+    void commandClicked(Command command);
+    // The help button beside a command.
+    void helpClicked(Command command);
+    void openJobClicked();
+    void saveJobClicked();
+    // A text or an option changed: what a run going on does changes with it.
+    void descriptionChanged();
+
+private:
+    void addCommandRow(Command command, const QString& buttonName, int row, bool withBox);
+    void addHelpButton(Command command, const QString& name, int row);
+
+    SettingsStore& m_settings;
+    QCheckBox* m_removeDuplicates = nullptr;
+    QCheckBox* m_showSourceFilename = nullptr;
+    QGridLayout* m_commands = nullptr;
+    std::map<Command, QPushButton*> m_commandButtons;
+    std::vector<QLineEdit*> m_boxes;
+    QPushButton* m_openJob = nullptr;
+    QPushButton* m_saveJob = nullptr;
+};
+
+}  // namespace tallowin
