@@ -132,8 +132,8 @@ void FileListGestures::press(const QPoint& position) {
 
 void FileListGestures::moveTowards(const QPoint& position) {
     m_lastPosition = position;
-    ListViewModel& list = m_form.inputFileList();
-    if (!m_mouseIsDown || m_dragItem < 0 || m_dragItem >= list.publishedSize() ||
+    RowTableModel& model = m_form.modelOf(m_form.inputFileList());
+    if (!m_mouseIsDown || m_dragItem < 0 || m_dragItem >= model.publishedSize() ||
         m_form.isBusyPointer()) {
         m_edgeScroll.stop();
         return;
@@ -144,22 +144,22 @@ void FileListGestures::moveTowards(const QPoint& position) {
                        std::clamp(position.y(), area.top(), area.bottom()));
     const QModelIndex target = m_view->indexAt(probe);
     if (target.isValid() && target.row() != m_dragItem) {
-        MoveFileRow(list, m_dragItem, target.row());
+        MoveFileRow(model.list(), m_dragItem, target.row());
         m_dragItem = target.row();
-        m_view->setCurrentIndex(list.index(m_dragItem, 0));
+        m_view->setCurrentIndex(model.index(m_dragItem, 0));
     }
     scrollNearEdge(position);
 }
 
 void FileListGestures::scrollNearEdge(const QPoint& position) {
-    ListViewModel& list = m_form.inputFileList();
+    const RowTableModel& model = m_form.modelOf(m_form.inputFileList());
     const QRect area = m_view->viewport()->rect();
-    const QRect row = m_view->visualRect(list.index(m_dragItem, 0));
+    const QRect row = m_view->visualRect(model.index(m_dragItem, 0));
     const int margin = std::max(row.height(), 8);
     if (position.y() < area.top() + margin && m_dragItem > 0) {
-        m_view->scrollTo(list.index(m_dragItem - 1, 0));
-    } else if (position.y() > area.bottom() - margin && m_dragItem + 1 < list.publishedSize()) {
-        m_view->scrollTo(list.index(m_dragItem + 1, 0));
+        m_view->scrollTo(model.index(m_dragItem - 1, 0));
+    } else if (position.y() > area.bottom() - margin && m_dragItem + 1 < model.publishedSize()) {
+        m_view->scrollTo(model.index(m_dragItem + 1, 0));
     } else {
         m_edgeScroll.stop();
         return;

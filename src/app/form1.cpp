@@ -44,7 +44,7 @@ const QString kResultListTooltip =
 constexpr int kFileColumnTwips = 6700;
 constexpr int kResultsAtStartTwips = 7300;
 
-ReportListView* MakeListView(const QString& name, ListViewModel* model, const QString& tooltip) {
+ReportListView* MakeListView(const QString& name, RowTableModel* model, const QString& tooltip) {
     auto* view = new ReportListView;
     view->setObjectName(name);
     view->setModel(model);
@@ -83,7 +83,7 @@ QWidgetList FocusableInReadingOrder(const QGridLayout* grid) {
 }  // namespace
 
 Form1::Form1(Platform& platform, QWidget* parent) : QWidget(parent), m_platform(platform) {
-    m_results.setCheckable(true);
+    m_resultModel.setCheckable(true);
     m_progressText = kProgressRestCaption;
     buildWindow();
     connectHandlers();
@@ -105,7 +105,7 @@ void Form1::buildWindow() {
     // Room for the title bar and a panel on a small screen.
     resize(QSize(1100, 760).boundedTo(screen()->availableGeometry().size() * 9 / 10));
 
-    ListView1 = MakeListView(u"ListView1"_s, &m_inputFiles, kFileListTooltip);
+    ListView1 = MakeListView(u"ListView1"_s, &m_inputFileModel, kFileListTooltip);
     ListView1->setTextElideMode(Qt::ElideMiddle);  // a long path keeps its file name in view
     ListView1->setShowsPaths(true);
     ListView1->setEmptyHint(u"Drop files or folders here, or add them with the buttons below."_s);
@@ -152,7 +152,7 @@ void Form1::buildWindow() {
     top->setStretchFactor(0, 1);
     top->setStretchFactor(1, 1);
 
-    ListView2 = MakeListView(u"ListView2"_s, &m_results, kResultListTooltip);
+    ListView2 = MakeListView(u"ListView2"_s, &m_resultModel, kResultListTooltip);
     auto* resultGroup = new QGroupBox(u"Results"_s);
     auto* resultLayout = new QVBoxLayout(resultGroup);
     resultLayout->addWidget(ListView2, 1);
@@ -219,9 +219,9 @@ void Form1::connectHandlers() {
     for (QLineEdit* box : {Text1, Text2, Text5}) {
         connect(box, &QLineEdit::textChanged, this, [this] { m_runs.refresh(); });
     }
-    connect(&m_inputFiles, &ListViewModel::columnWidthChanged, this,
+    connect(&m_inputFileModel, &RowTableModel::columnWidthChanged, this,
             [this](int column, int twips) { applyColumnWidth(ListView1, column, twips); });
-    connect(&m_results, &ListViewModel::columnWidthChanged, this,
+    connect(&m_resultModel, &RowTableModel::columnWidthChanged, this,
             [this](int column, int twips) { applyColumnWidth(ListView2, column, twips); });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, [this] { StopButton_Click(); });

@@ -8,8 +8,8 @@
 #include "app/form2.h"
 #include "app/form3.h"
 #include "app/reportlistview.h"
+#include "app/rowtablemodel.h"
 #include "app/windowruns.h"
-#include "core/listviewmodel.h"
 #include "extract/extractionhost.h"
 #include "extract/extractionrun.h"
 #include "filelist/filelistcommands.h"
@@ -55,8 +55,12 @@ public:
     ~Form1() override;
 
     // The roles it plays for the commands.
-    ListViewModel& inputFileList() override { return m_inputFiles; }
-    ListViewModel& resultTable() override { return m_results; }
+    RowList& inputFileList() override { return m_inputFiles; }
+    RowList& resultTable() override { return m_results; }
+    // What the view of one of the two lists shows.
+    RowTableModel& modelOf(const RowList& list) {
+        return &list == &m_results ? m_resultModel : m_inputFileModel;
+    }
     void setResultTableEnabled(bool enabled) override;
     void setProgressValue(double percent) override;
     void setProgressText(const QString& text) override;
@@ -174,8 +178,10 @@ private:
 
     Platform& m_platform;
     WindowRuns m_runs{[this](Command command) { return describeRun(command); }};
-    ListViewModel m_inputFiles;
-    ListViewModel m_results;
+    RowList m_inputFiles;
+    RowList m_results;
+    RowTableModel m_inputFileModel{m_inputFiles};
+    RowTableModel m_resultModel{m_results};
     QCursor m_handPointer;
     bool m_busyPointer = false;
     double m_progressValue = 0;
@@ -201,7 +207,7 @@ public:
     void ListView2_ColumnClick(int column);
     // The context menu, built for the table as it is now (the caller shows and frees it).
     QMenu* resultsContextMenu();
-    void changeResultChecks(ListViewModel::CheckChange change, bool selectedOnly);
+    void changeResultChecks(RowList::CheckChange change, bool selectedOnly);
     void removeSelectedResults();
     void removeUncheckedResults();
     void copySelectedResults();

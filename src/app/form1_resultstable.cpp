@@ -32,15 +32,15 @@ void Form1::setUpResultsTable() {
             [this](const QPoint& at) { ListView2_ContextMenu(at); });
     ListView2->installEventFilter(this);
     const auto update = [this] { updateStatusLine(); };
-    connect(&m_results, &ListViewModel::rowsInserted, this, update);
-    connect(&m_results, &ListViewModel::rowsRemoved, this, update);
-    connect(&m_results, &ListViewModel::modelReset, this, update);
+    connect(&m_resultModel, &RowTableModel::rowsInserted, this, update);
+    connect(&m_resultModel, &RowTableModel::rowsRemoved, this, update);
+    connect(&m_resultModel, &RowTableModel::modelReset, this, update);
     updateStatusLine();
 
     ListView2->header()->setSectionsClickable(true);
     connect(ListView2->header(), &QHeaderView::sectionClicked, this,
             [this](int column) { ListView2_ColumnClick(column); });
-    connect(&m_results, &ListViewModel::modelReset, this, [this] { showSortState(-1, 0); });
+    connect(&m_resultModel, &RowTableModel::modelReset, this, [this] { showSortState(-1, 0); });
 
     // Enter in a command's box runs that command.
     connect(Text1, &QLineEdit::returnPressed, this, [this] { PushButton2->click(); });
@@ -134,16 +134,16 @@ bool Form1::ListView2_KeyDown(QKeyEvent* event) {
             removeSelectedResults();
             return true;
         case Qt::Key_Space:
-            changeResultChecks(ListViewModel::CheckChange::Invert, true);
+            changeResultChecks(RowList::CheckChange::Invert, true);
             return true;
         case Qt::Key_Home:
         case Qt::Key_End: {
             if (m_results.isEmpty()) {
                 return true;
             }
-            m_results.publishPendingRows();
+            m_resultModel.publishPendingRows();
             const int row = event->key() == Qt::Key_Home ? 0 : int(m_results.size() - 1);
-            const QModelIndex target = m_results.index(row, kFirstColumn);
+            const QModelIndex target = m_resultModel.index(row, kFirstColumn);
             ListView2->setCurrentIndex(target);
             ListView2->scrollTo(target);
             return true;
@@ -153,7 +153,7 @@ bool Form1::ListView2_KeyDown(QKeyEvent* event) {
     }
 }
 
-void Form1::changeResultChecks(ListViewModel::CheckChange change, bool selectedOnly) {
+void Form1::changeResultChecks(RowList::CheckChange change, bool selectedOnly) {
     if (refusedWhileResultsRead()) {
         return;
     }
@@ -202,7 +202,7 @@ void Form1::copySelectedResults() {
 QMenu* Form1::resultsContextMenu() {
     auto* menu = new QMenu(this);
     menu->setObjectName(u"ResultsMenu"_s);
-    using Change = ListViewModel::CheckChange;
+    using Change = RowList::CheckChange;
     const bool any = !m_results.isEmpty();
     const bool selected = any && ListView2->selectionModel()->hasSelection();
     const bool checksFree = !m_results.isBeingRead();

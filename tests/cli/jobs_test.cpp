@@ -96,7 +96,7 @@ QByteArray RunInWindow(Form1& form, FakePlatform& fake, Command command, const Q
             form.form3()->PushButton4_Click();
             break;
     }
-    form.resultTable().publishPendingRows();
+    form.modelOf(form.resultTable()).publishPendingRows();
     EXPECT_GT(form.resultTable().size(), 0) << "the window found nothing to compare";
     fake.dialogs.saveFileAnswers.enqueue(out);
     form.PushButton6_Click();
