@@ -39,8 +39,8 @@ public:
     // whatever the observer keeps of the rows (rows appended since it last looked) is to be
     // made current now. Appends, a reset and a column's caption or width come without it.
     virtual void bringUpToDate() {}
-    // Rows were appended. Sent at the first append after the observer was added, was brought
-    // up to date or called RowList::announceNextAppend(), not at each row: the new rows are
+    // Rows were appended. Sent at the first append after an observer was added, brought up to
+    // date, reset or called RowList::announceNextAppend(), not at each row: the new rows are
     // those past what the observer has taken in.
     virtual void rowsAppended() {}
 
