@@ -148,7 +148,8 @@ void RowList::removeRowsAt(const std::vector<qsizetype>& ascending) {
     ++m_changeCount;
     if (ranges.size() <= kMaxRemovalRanges) {
         for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) {
-            const auto [first, last] = *it;
+            const qsizetype first = it->first;
+            const qsizetype last = it->second;
             tellObservers(
                 [&](RowListObserver& observer) { observer.aboutToRemoveRows(first, last); });
             m_store.removeRange(first, last - first + 1);
