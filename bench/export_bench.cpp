@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "core/listviewmodel.h"
+#include "core/rowlist.h"
 #include "platform/timeslicedyield.h"
 #include "results/spreadsheetexport.h"
 #include "results/textexport.h"
@@ -36,7 +36,7 @@ public:
 
 // Results as a typical run gives them: the source file's path, then a CSV line of varying
 // length; every 50th row unchecked.
-void FillResults(ListViewModel& list) {
+void FillResults(RowList& list) {
     list.appendColumn(u"Source Filename"_s, 3000);
     list.appendColumn(u"Extraction Results"_s, 4400);
     const QString padding = u"lorem ipsum dolor sit amet "_s;
@@ -53,7 +53,7 @@ void FillResults(ListViewModel& list) {
 
 void BM_BuildTable(benchmark::State& state) {
     for (auto _ : state) {
-        ListViewModel list;
+        RowList list;
         FillResults(list);
         benchmark::DoNotOptimize(list.size());
     }
@@ -61,7 +61,7 @@ void BM_BuildTable(benchmark::State& state) {
 BENCHMARK(BM_BuildTable)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_SaveAlignedText(benchmark::State& state) {
-    ListViewModel list;
+    RowList list;
     FillResults(list);
     QTemporaryDir folder;
     const QString path = folder.filePath(u"results.txt"_s);
@@ -78,7 +78,7 @@ void BM_SaveAlignedText(benchmark::State& state) {
 BENCHMARK(BM_SaveAlignedText)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_WriteWorkbook(benchmark::State& state) {
-    ListViewModel list;
+    RowList list;
     FillResults(list);
     QTemporaryDir folder;
     const QString path = folder.filePath(u"results.xlsx"_s);

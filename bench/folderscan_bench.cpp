@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "core/listviewmodel.h"
+#include "core/rowlist.h"
 #include "filelist/folderscan.h"
 #include "platform/timeslicedyield.h"
 
@@ -65,7 +65,7 @@ void ScanTree(benchmark::State& state, const QString& pattern, qsizetype expecte
     tallowin::TimeSlicedYield events;
     CountingReporter errors;
     for (auto _ : state) {
-        tallowin::ListViewModel list;
+        tallowin::RowList list;
         tallowin::AddFilesInFolderTree(list, root, pattern, events, errors);
         if (list.size() != expectedRows || errors.count != 0) {
             state.SkipWithError("the scan did not find every file");
@@ -102,7 +102,7 @@ void BM_ScanDeepChain(benchmark::State& state) {
     tallowin::TimeSlicedYield events;
     CountingReporter errors;
     for (auto _ : state) {
-        tallowin::ListViewModel list;
+        tallowin::RowList list;
         tallowin::AddFilesInFolderTree(list, chain.path(), u"*.csv"_s, events, errors);
         if (list.size() != depth || errors.count != 0) {
             state.SkipWithError("the scan did not find every file");

@@ -8,8 +8,8 @@
 #include <QCoreApplication>
 #include <QFile>
 
-#include "core/listviewmodel.h"
 #include "core/rowfilters.h"
+#include "core/rowlist.h"
 #include "platform/timeslicedyield.h"
 #include "results/clipboardcopy.h"
 
@@ -46,7 +46,7 @@ QString PathOfRow(qsizetype i) {
     return u"/data/exports/2024/file-"_s + QString::number(i / 10000) + u".csv"_s;
 }
 
-void Report(benchmark::State& state, const ListViewModel& list, double before, qsizetype rows) {
+void Report(benchmark::State& state, const RowList& list, double before, qsizetype rows) {
     const double bytes = double(rows) * kTextBytes;
     state.counters["rows"] = double(list.size());
     state.counters["growth_MB"] = ResidentMegabytes() - before;
@@ -61,7 +61,7 @@ void BM_AppendUtf16(benchmark::State& state) {
     const bool unique = state.range(2) != 0;
     for (auto _ : state) {
         const double before = ResidentMegabytes();
-        ListViewModel list;
+        RowList list;
         QString path;
         for (qsizetype i = 0; i < rows; ++i) {
             if (i % 10000 == 0) {
@@ -87,7 +87,7 @@ void BM_AppendUtf8(benchmark::State& state) {
     const bool unique = state.range(2) != 0;
     for (auto _ : state) {
         const double before = ResidentMegabytes();
-        ListViewModel list;
+        RowList list;
         QString path;
         for (qsizetype i = 0; i < rows; ++i) {
             if (i % 10000 == 0) {
@@ -107,7 +107,7 @@ BENCHMARK(BM_AppendUtf8)
 
 // A results table of 2,000,000 rows in the two-column layout; every other text holds
 // "Apple".
-void FillTable(ListViewModel& list) {
+void FillTable(RowList& list) {
     list.appendColumn(u"Source Filename"_s, 3000);
     list.appendColumn(u"Extraction Results"_s, 4400);
     QString path;
@@ -128,7 +128,7 @@ void FillTable(ListViewModel& list) {
 void BM_RemoveRowsNotContainingInSecondColumn(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        ListViewModel list;
+        RowList list;
         FillTable(list);
         state.ResumeTiming();
         RemoveRowsNotContainingInSecondColumn(list, u"APPLE"_s);
@@ -138,7 +138,7 @@ void BM_RemoveRowsNotContainingInSecondColumn(benchmark::State& state) {
 BENCHMARK(BM_RemoveRowsNotContainingInSecondColumn)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ClipboardText(benchmark::State& state) {
-    ListViewModel list;
+    RowList list;
     FillTable(list);
     TimeSlicedYield events;
     for (auto _ : state) {

@@ -16,8 +16,8 @@
 #include <string>
 
 #include "core/bytelinesearch.h"
-#include "core/listviewmodel.h"
 #include "core/rowfilters.h"
+#include "core/rowlist.h"
 #include "core/textdecoding.h"
 #include "core/textsearch.h"
 #include "extract/betweenmarkers.h"
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
         time("containing, decoded" + suffix,
              [&] { return FoldedNeedle(needle).occursIn(line) ? 1LL : 0LL; });
         time("row filter" + suffix, [&] {
-            ListViewModel list;
+            RowList list;
             list.appendRow(line);
             RemoveRowsContaining(list, needle);
             return static_cast<long long>(list.size());

@@ -17,7 +17,10 @@ The folders, lowest first, and what each may include (besides itself):
 A folder may only build on folders listed before it, so the graph has no circle and the
 commands (extract, filelist, results) never include each other, nor do the two front-ends.
 Inside app/, the main window's panels, the marker and text-set windows and the window base they
-share never include the main window (mainwindow). Prints every include that breaks a rule; exit 1 if any.
+share never include the main window (mainwindow). Outside app/, no file includes Qt's item
+models (<QAbstractItemModel>, <QAbstractTableModel>, <QAbstractListModel>) or
+app/rowtablemodel.h: everywhere else the rows are a plain RowList, so the command line models no
+window. Prints every include that breaks a rule; exit 1 if any.
 """
 import pathlib
 import re
@@ -25,6 +28,11 @@ import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent / "src"
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>')
+# What only the windows may include: Qt's item models (by class or by header file name) and
+# the table model over a row list.
+ITEM_MODELS = {"qabstractitemmodel", "qabstracttablemodel", "qabstractlistmodel"}
+WINDOW_TABLE_MODEL = "app/rowtablemodel.h"
 
 COMMAND_BASE = ("os", "core", "platform")
 FOLDERS = {
@@ -71,12 +79,27 @@ def include_errors(source: str, number: int, target: str) -> list[str]:
     return []
 
 
+def item_model_errors(source: str, number: int, line: str) -> list[str]:
+    """An include of a Qt item model or of the window's table model outside app/."""
+    if folder_of(source) == "app":
+        return []
+    quoted, system = INCLUDE.match(line), SYSTEM_INCLUDE.match(line)
+    if quoted and quoted.group(1) == WINDOW_TABLE_MODEL:
+        target = quoted.group(1)
+    elif system and system.group(1).rsplit("/", 1)[-1].lower().removesuffix(".h") in ITEM_MODELS:
+        target = f"<{system.group(1)}>"
+    else:
+        return []
+    return [f"{source}:{number}: {target} (only the windows model rows for a view)"]
+
+
 def main() -> int:
     broken = table_errors()
     files = [p for p in ROOT.rglob("*") if p.suffix in (".h", ".cpp")]
     for file in sorted(files):
         source = file.relative_to(ROOT).as_posix()
         for number, line in enumerate(file.read_text(encoding="utf-8").splitlines(), 1):
+            broken += item_model_errors(source, number, line)
             match = INCLUDE.match(line)
             if not match or not (ROOT / match.group(1)).exists():
                 continue  # a generated or outside header

@@ -4,7 +4,7 @@
 #include "checksupport.h"
 #include "core/failure.h"
 #include "core/lines.h"
-#include "core/listviewmodel.h"
+#include "core/rowlist.h"
 #include "core/textdecoding.h"
 #include "filelist/filelistloader.h"
 #include "fuzzchecks.h"
@@ -46,7 +46,7 @@ void CheckFileList(const std::uint8_t* data, std::size_t size) {
 
     WriteScratchFile(bytes);
     QuietPlatform quiet;
-    ListViewModel list;
+    RowList list;
     bool nulReported = false;
     try {
         LoadFileListFromTextFile(quiet.platform, list, ScratchFilePath());

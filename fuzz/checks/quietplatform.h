@@ -3,7 +3,7 @@
 #include <QStringList>
 
 #include "core/errortrap.h"
-#include "core/listviewmodel.h"
+#include "core/rowlist.h"
 #include "platform/longoperation.h"
 #include "platform/platform.h"
 #include "platform/timeslicedyield.h"

@@ -7,8 +7,8 @@
 #include "checksupport.h"
 #include "core/failure.h"
 #include "core/lines.h"
-#include "core/listviewmodel.h"
 #include "core/paths.h"
+#include "core/rowlist.h"
 #include "core/textdecoding.h"
 #include "fuzzchecks.h"
 #include "platform/timeslicedyield.h"
@@ -64,7 +64,7 @@ QStringList ResultsOf(QByteArrayView file, const Choices& choices, QString& capt
     return lines;
 }
 
-void FillList(ListViewModel& list, const QString& source, const QStringList& results,
+void FillList(RowList& list, const QString& source, const QStringList& results,
               const QString& caption, const Choices& choices) {
     if (choices.twoColumns) {
         list.appendColumn(u"Source Filename"_s, 3000);
@@ -95,7 +95,7 @@ bool IsCellCut(const QString& got, const QString& text) {
 
 // Compares the sheet with the list: the captions, then each row's cells or, for a row whose
 // check mark is off, an empty row. Answers how many cells were cut.
-qsizetype CompareSheet(const StrictWorkbook& book, const ListViewModel& list) {
+qsizetype CompareSheet(const StrictWorkbook& book, const RowList& list) {
     if (book.rows.size() > list.size() + 1) {
         Disagree("the sheet has more rows than the list");
     }
@@ -130,7 +130,7 @@ void CheckWorkbook(const std::uint8_t* data, std::size_t size) {
     const QString source = choices.shownName ? ShownPath(kept) : kept;
     QString caption;
     const QStringList results = ResultsOf(input.rest(), choices, caption);
-    ListViewModel list;
+    RowList list;
     FillList(list, source, results, caption, choices);
     NoEventYield events;
     WorkbookSummary summary;

@@ -36,7 +36,7 @@ QCursor LoadDragPointer(const QString& programFolder) {
 
 }  // namespace
 
-FileListGestures::FileListGestures(QAbstractItemView* view, ListViewModel& list,
+FileListGestures::FileListGestures(QAbstractItemView* view, RowTableModel& list,
                                    const BusyIndicator& busy, const QString& programFolder)
     : QObject(view),
       m_view(view),
@@ -133,7 +133,7 @@ void FileListGestures::press(const QPoint& position) {
 
 void FileListGestures::moveTowards(const QPoint& position) {
     m_lastPosition = position;
-    ListViewModel& list = m_list;
+    RowTableModel& list = m_list;
     if (!m_mouseIsDown || m_dragItem < 0 || m_dragItem >= list.publishedSize() ||
         m_busy.isBusyPointer()) {
         m_edgeScroll.stop();
@@ -145,7 +145,7 @@ void FileListGestures::moveTowards(const QPoint& position) {
                        std::clamp(position.y(), area.top(), area.bottom()));
     const QModelIndex target = m_view->indexAt(probe);
     if (target.isValid() && target.row() != m_dragItem) {
-        MoveFileRow(list, m_dragItem, target.row());
+        MoveFileRow(list.list(), m_dragItem, target.row());
         m_dragItem = target.row();
         m_view->setCurrentIndex(list.index(m_dragItem, 0));
     }
@@ -153,7 +153,7 @@ void FileListGestures::moveTowards(const QPoint& position) {
 }
 
 void FileListGestures::scrollNearEdge(const QPoint& position) {
-    ListViewModel& list = m_list;
+    const RowTableModel& list = m_list;
     const QRect area = m_view->viewport()->rect();
     const QRect row = m_view->visualRect(list.index(m_dragItem, 0));
     const int margin = std::max(row.height(), 8);

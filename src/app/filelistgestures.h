@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "core/listviewmodel.h"
+#include "app/rowtablemodel.h"
 #include "platform/roles.h"
 
 class QAbstractItemView;
@@ -20,9 +20,9 @@ class FileListGestures final : public QObject {
     Q_OBJECT
 
 public:
-    // Rows are moved in `list` unless `busy` shows the busy pointer; `programFolder` holds the
-    // pointer picture of a drag.
-    FileListGestures(QAbstractItemView* view, ListViewModel& list, const BusyIndicator& busy,
+    // Rows are moved in the list `list` shows unless `busy` shows the busy pointer; `programFolder`
+    // holds the pointer picture of a drag.
+    FileListGestures(QAbstractItemView* view, RowTableModel& list, const BusyIndicator& busy,
                      const QString& programFolder);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -41,7 +41,7 @@ private:
     void scrollNearEdge(const QPoint& position);
 
     QAbstractItemView* m_view;
-    ListViewModel& m_list;
+    RowTableModel& m_list;
     const BusyIndicator& m_busy;
     // Compared with the watched object only, so events sent while the list is being torn
     // down never call into it.

@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace tallowin {
 
-FileListPanel::FileListPanel(ListViewModel& files, const BusyIndicator& busy,
+FileListPanel::FileListPanel(RowTableModel& files, const BusyIndicator& busy,
                              const QString& programFolder, QWidget* parent)
     : QGroupBox(u"Input Files"_s, parent) {
     m_list = MakeReportList(
@@ -41,7 +41,7 @@ FileListPanel::FileListPanel(ListViewModel& files, const BusyIndicator& busy,
     addButton(u"PushButton23"_s, u"Load Sample/Example Files"_s, 3, 1,
               &FileListPanel::loadSamplesClicked);
 
-    connect(&files, &ListViewModel::columnWidthChanged, m_list,
+    connect(&files, &RowTableModel::columnWidthChanged, m_list,
             [this](int column, int twips) { m_list->applyColumnWidth(column, twips); });
     auto* gestures = new FileListGestures(m_list, files, busy, programFolder);
     connect(gestures, &FileListGestures::removeSelectedAsked, this,

@@ -3,7 +3,7 @@
 #include <QGroupBox>
 #include <QWidgetList>
 
-#include "core/listviewmodel.h"
+#include "app/rowtablemodel.h"
 #include "platform/roles.h"
 
 class QGridLayout;
@@ -21,7 +21,7 @@ class FileListPanel final : public QGroupBox {
 
 public:
     // Shows `files`; rows are dragged up and down in it unless `busy` shows the busy pointer.
-    FileListPanel(ListViewModel& files, const BusyIndicator& busy, const QString& programFolder,
+    FileListPanel(RowTableModel& files, const BusyIndicator& busy, const QString& programFolder,
                   QWidget* parent = nullptr);
 
     // The row selected, -1 when none is.

@@ -40,7 +40,7 @@ constexpr int kResultsAtStartTwips = 7300;
 
 MainWindow::MainWindow(Platform& platform, QWidget* parent)
     : QWidget(parent), m_platform(platform) {
-    m_results.setCheckable(true);
+    m_resultModel.setCheckable(true);
     m_progressText = kProgressRestCaption;
     buildWindow();
     connectPanels();
@@ -57,9 +57,9 @@ void MainWindow::buildWindow() {
     // Room for the title bar and a panel on a small screen.
     resize(QSize(1100, 760).boundedTo(screen()->availableGeometry().size() * 9 / 10));
 
-    m_filePanel = new FileListPanel(m_inputFiles, *this, m_platform.programFolder);
+    m_filePanel = new FileListPanel(m_inputFileModel, *this, m_platform.programFolder);
     m_commandPanel = new CommandPanel(m_platform.settings);
-    m_resultsPanel = new ResultsPanel(m_results);
+    m_resultsPanel = new ResultsPanel(m_resultModel);
 
     auto* top = m_topSplit = new QSplitter(Qt::Horizontal);
     top->setChildrenCollapsible(false);
@@ -137,12 +137,12 @@ void MainWindow::connectPanels() {
     connect(results, &ResultsPanel::columnClicked, this, &MainWindow::sortByColumn);
     connect(results, &ResultsPanel::removeSelectedAsked, this, &MainWindow::removeSelectedResults);
     connect(results, &ResultsPanel::flipChecksAsked, this,
-            [this] { changeResultChecks(ListViewModel::CheckChange::Invert, true); });
+            [this] { changeResultChecks(RowList::CheckChange::Invert, true); });
     const auto update = [this] { updateStatusLine(); };
-    connect(&m_results, &ListViewModel::rowsInserted, this, update);
-    connect(&m_results, &ListViewModel::rowsRemoved, this, update);
-    connect(&m_results, &ListViewModel::modelReset, this, update);
-    connect(&m_results, &ListViewModel::modelReset, this, [this] { showSortState(-1, 0); });
+    connect(&m_resultModel, &RowTableModel::rowsInserted, this, update);
+    connect(&m_resultModel, &RowTableModel::rowsRemoved, this, update);
+    connect(&m_resultModel, &RowTableModel::modelReset, this, update);
+    connect(&m_resultModel, &RowTableModel::modelReset, this, [this] { showSortState(-1, 0); });
     updateStatusLine();
 
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);

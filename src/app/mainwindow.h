@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "app/markerwindow.h"
+#include "app/rowtablemodel.h"
 #include "app/textsetwindow.h"
 #include "app/windowruns.h"
-#include "core/listviewmodel.h"
 #include "extract/extractionhost.h"
 #include "extract/extractionrun.h"
 #include "filelist/filelistcommands.h"
@@ -53,8 +53,12 @@ public:
     ~MainWindow() override;
 
     // The roles it plays for the commands.
-    ListViewModel& inputFileList() override { return m_inputFiles; }
-    ListViewModel& resultTable() override { return m_results; }
+    RowList& inputFileList() override { return m_inputFiles; }
+    RowList& resultTable() override { return m_results; }
+    // What the view of one of the two lists shows.
+    RowTableModel& modelOf(const RowList& list) {
+        return &list == &m_results ? m_resultModel : m_inputFileModel;
+    }
     void setResultTableEnabled(bool enabled) override;
     void setProgressValue(double percent) override;
     void setProgressText(const QString& text) override;
@@ -124,7 +128,7 @@ public:
     void sortByColumn(int column);
     // The context menu, built for the table as it is now (the caller shows and frees it).
     QMenu* resultsContextMenu();
-    void changeResultChecks(ListViewModel::CheckChange change, bool selectedOnly);
+    void changeResultChecks(RowList::CheckChange change, bool selectedOnly);
     void removeSelectedResults();
     void removeUncheckedResults();
     void copySelectedResults();
@@ -192,8 +196,11 @@ private:
 
     Platform& m_platform;
     WindowRuns m_runs{[this](Command command) { return describeRun(command); }};
-    ListViewModel m_inputFiles;
-    ListViewModel m_results;
+    RowList m_inputFiles;
+    RowList m_results;
+    // What the views of the two lists show.
+    RowTableModel m_inputFileModel{m_inputFiles};
+    RowTableModel m_resultModel{m_results};
     bool m_lineCommandRunning = false;
     QCursor m_handPointer;
     bool m_busyPointer = false;

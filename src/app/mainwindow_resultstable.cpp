@@ -77,7 +77,7 @@ std::vector<qsizetype> MainWindow::selectedResultRows() const {
     return m_resultsPanel->selectedRows();
 }
 
-void MainWindow::changeResultChecks(ListViewModel::CheckChange change, bool selectedOnly) {
+void MainWindow::changeResultChecks(RowList::CheckChange change, bool selectedOnly) {
     if (refusedWhileResultsRead()) {
         return;
     }
@@ -126,7 +126,7 @@ void MainWindow::copySelectedResults() {
 QMenu* MainWindow::resultsContextMenu() {
     auto* menu = new QMenu(this);
     menu->setObjectName(u"ResultsMenu"_s);
-    using Change = ListViewModel::CheckChange;
+    using Change = RowList::CheckChange;
     const bool any = !m_results.isEmpty();
     const bool selected = any && m_resultsPanel->hasSelection();
     const bool checksFree = !m_results.isBeingRead();

@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace tallowin {
 
-ResultsPanel::ResultsPanel(ListViewModel& results, QWidget* parent)
+ResultsPanel::ResultsPanel(RowTableModel& results, QWidget* parent)
     : QGroupBox(u"Results"_s, parent), m_results(results) {
     m_table = MakeReportList(
         u"ListView2"_s, &results,
@@ -29,7 +29,7 @@ ResultsPanel::ResultsPanel(ListViewModel& results, QWidget* parent)
     connect(m_table, &QWidget::customContextMenuRequested, this, &ResultsPanel::menuAsked);
     connect(m_table->header(), &QHeaderView::sectionClicked, this, &ResultsPanel::columnClicked);
     connect(m_table, &QAbstractItemView::doubleClicked, this, &ResultsPanel::rowDoubleClicked);
-    connect(&results, &ListViewModel::columnWidthChanged, m_table,
+    connect(&results, &RowTableModel::columnWidthChanged, m_table,
             [this](int column, int twips) { m_table->applyColumnWidth(column, twips); });
 
     auto* layout = new QVBoxLayout(this);
@@ -62,7 +62,7 @@ void ResultsPanel::addButton(const QString& name, const QString& caption, int ro
 std::vector<qsizetype> ResultsPanel::selectedRows() const {
     std::vector<qsizetype> rows;
     for (const QModelIndex& index : m_table->selectionModel()->selectedRows()) {
-        if (index.row() < m_results.size()) {
+        if (index.row() < m_results.list().size()) {
             rows.push_back(index.row());
         }
     }
@@ -131,11 +131,12 @@ bool ResultsPanel::keyPressed(const QKeyEvent& event) {
             return true;
         case Qt::Key_Home:
         case Qt::Key_End: {
-            if (m_results.isEmpty()) {
+            const RowList& rows = m_results.list();
+            if (rows.isEmpty()) {
                 return true;
             }
             m_results.publishPendingRows();
-            const int row = event.key() == Qt::Key_Home ? 0 : int(m_results.size() - 1);
+            const int row = event.key() == Qt::Key_Home ? 0 : int(rows.size() - 1);
             const QModelIndex target = m_results.index(row, kFirstColumn);
             m_table->setCurrentIndex(target);
             m_table->scrollTo(target);

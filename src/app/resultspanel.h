@@ -4,7 +4,7 @@
 #include <QWidgetList>
 #include <vector>
 
-#include "core/listviewmodel.h"
+#include "app/rowtablemodel.h"
 
 class QGridLayout;
 class QLabel;
@@ -21,7 +21,7 @@ class ResultsPanel final : public QGroupBox {
     Q_OBJECT
 
 public:
-    explicit ResultsPanel(ListViewModel& results, QWidget* parent = nullptr);
+    explicit ResultsPanel(RowTableModel& results, QWidget* parent = nullptr);
 
     // The selected rows, ascending.
     std::vector<qsizetype> selectedRows() const;
@@ -66,7 +66,7 @@ private:
     // Keys of the table; true when the key was handled.
     bool keyPressed(const QKeyEvent& event);
 
-    ListViewModel& m_results;
+    RowTableModel& m_results;
     ReportListView* m_table = nullptr;
     QLabel* m_status = nullptr;
     QGridLayout* m_buttons = nullptr;

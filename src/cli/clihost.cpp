@@ -8,14 +8,17 @@ using namespace Qt::StringLiterals;
 namespace tallowin {
 
 CliHost::CliHost(DiagnosticOutput& diagnostics) : m_diagnostics(diagnostics) {
-    m_results.setCheckable(true);
-    // The text-set run shows its progress only in the first column's caption.
-    QObject::connect(&m_results, &QAbstractItemModel::headerDataChanged, &m_results,
-                     [this](Qt::Orientation, int first, int) {
-                         if (first == 0 && m_results.columnTotal() > 0) {
-                             captionChanged(m_results.column(kFirstColumn).caption);
-                         }
-                     });
+    m_results.addObserver(this);
+}
+
+CliHost::~CliHost() {
+    m_results.removeObserver(this);
+}
+
+void CliHost::columnCaptionChanged(int column) {
+    if (column == kFirstColumn && m_results.columnTotal() > 0) {
+        captionChanged(m_results.column(kFirstColumn).caption);
+    }
 }
 
 void CliHost::captionChanged(const QString& caption) {

@@ -17,7 +17,7 @@ namespace tallowin {
 // scans it. "-" stands for standard input: as a FILE it is one input, as a list file it
 // is read as the list.
 void InputGathering::gatherInputs(const std::vector<RunInput>& inputs) {
-    ListViewModel& files = m_files;
+    RowList& files = m_files;
     for (const RunInput& input : inputs) {
         if (m_parts.halted()) {
             return;
@@ -100,7 +100,7 @@ void InputGathering::gatherFolder(const QString& folder, const QString& extensio
             ShownPath(folder));
         return;
     }
-    ListViewModel scanned;
+    RowList scanned;
     m_parts.services.errors().setContext(u"--folder: "_s);
     try {
         LongOperation operation(m_parts.services.operations());
@@ -118,7 +118,7 @@ void InputGathering::gatherFolder(const QString& folder, const QString& extensio
         typedFolder.chop(1);
     }
     typedFolder += u'/';
-    ListViewModel& files = m_files;
+    RowList& files = m_files;
     for (qsizetype i = 0; i < scanned.size(); ++i) {
         const QString& path = scanned.text(i);
         const QString row =

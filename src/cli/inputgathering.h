@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "cli/clirunparts.h"
-#include "core/listviewmodel.h"
+#include "core/rowlist.h"
 #include "extract/rundescription.h"
 #include "extract/textsets.h"
 
@@ -14,7 +14,7 @@ namespace tallowin {
 // of the window's own commands; an input that cannot be read is a problem and the rest goes on.
 class InputGathering final {
 public:
-    InputGathering(CliRunParts& parts, ListViewModel& files) : m_parts(parts), m_files(files) {}
+    InputGathering(CliRunParts& parts, RowList& files) : m_parts(parts), m_files(files) {}
 
     // The file list is filled as the window fills it, input by input in the order given
     // (InputsInGatherOrder).
@@ -27,7 +27,7 @@ private:
     void gatherFolder(const QString& folder, const QString& extension);
 
     CliRunParts& m_parts;
-    ListViewModel& m_files;
+    RowList& m_files;
 };
 
 // Every file a run reads: the gathered file list, the list files and the item files.

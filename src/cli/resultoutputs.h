@@ -2,7 +2,7 @@
 
 #include "cli/clirunparts.h"
 #include "cli/utf8output.h"
-#include "core/listviewmodel.h"
+#include "core/rowlist.h"
 
 namespace tallowin {
 
@@ -10,7 +10,7 @@ namespace tallowin {
 // the clipboard layout on standard output, and the problems file.
 class ResultOutputs final {
 public:
-    ResultOutputs(CliRunParts& parts, Utf8Output& out, ListViewModel& results)
+    ResultOutputs(CliRunParts& parts, Utf8Output& out, RowList& results)
         : m_parts(parts), m_out(out), m_results(results) {}
 
     // Outputs that need every row before they can write the first are filled from a table;
@@ -31,7 +31,7 @@ private:
 
     CliRunParts& m_parts;
     Utf8Output& m_out;
-    ListViewModel& m_results;
+    RowList& m_results;
 };
 
 }  // namespace tallowin

@@ -12,8 +12,8 @@ enum class Column { First, Second };
 
 // Positions are gathered first and removed together, so removing never disturbs the
 // positions still to be tested.
-void RemoveRowsWhere(ListViewModel& list, QStringView filterText, Column column,
-                     bool removeWhenFound, const FilterProgress& progress) {
+void RemoveRowsWhere(RowList& list, QStringView filterText, Column column, bool removeWhenFound,
+                     const FilterProgress& progress) {
     const FoldedNeedle needle(filterText);
     const RowStore& rows = list.store();
     const qsizetype count = rows.size();
@@ -34,22 +34,21 @@ void RemoveRowsWhere(ListViewModel& list, QStringView filterText, Column column,
 
 }  // namespace
 
-void RemoveRowsContaining(ListViewModel& list, QStringView filterText,
-                          const FilterProgress& progress) {
+void RemoveRowsContaining(RowList& list, QStringView filterText, const FilterProgress& progress) {
     RemoveRowsWhere(list, filterText, Column::First, true, progress);
 }
 
-void RemoveRowsNotContaining(ListViewModel& list, QStringView filterText,
+void RemoveRowsNotContaining(RowList& list, QStringView filterText,
                              const FilterProgress& progress) {
     RemoveRowsWhere(list, filterText, Column::First, false, progress);
 }
 
-void RemoveRowsContainingInSecondColumn(ListViewModel& list, QStringView filterText,
+void RemoveRowsContainingInSecondColumn(RowList& list, QStringView filterText,
                                         const FilterProgress& progress) {
     RemoveRowsWhere(list, filterText, Column::Second, true, progress);
 }
 
-void RemoveRowsNotContainingInSecondColumn(ListViewModel& list, QStringView filterText,
+void RemoveRowsNotContainingInSecondColumn(RowList& list, QStringView filterText,
                                            const FilterProgress& progress) {
     RemoveRowsWhere(list, filterText, Column::Second, false, progress);
 }

@@ -40,7 +40,7 @@ struct LineCommandSteps {
 
 QString InputFileAt(InputFiles& files, qsizetype index) {
     // Files can be removed while a run yields; a row that is gone is a failed step.
-    ListViewModel& list = files.inputFileList();
+    RowList& list = files.inputFileList();
     if (index >= list.size()) {
         throw Failure(u"The file list no longer has a row "_s + QString::number(index + 1));
     }
@@ -68,7 +68,7 @@ void AddResult(Results& results, const RunDescription& options, QStringView cand
 }
 
 void SetUpResultColumns(Results& results, bool showSourceFilename) {
-    ListViewModel& table = results.resultTable();
+    RowList& table = results.resultTable();
     table.clearColumns();
     if (showSourceFilename) {
         table.appendColumn(kSourceFilenameCaption, kSourceFilenameTwips);

@@ -126,7 +126,7 @@ private:
 
     // Opens file `i` and asks for the files after it, as the list stands now, to be read ahead.
     bool open(qsizetype i, const QString& exactPath) {
-        const ListViewModel& files = m_host.inputFileList();
+        const RowList& files = m_host.inputFileList();
         const auto following = [&] {
             std::vector<InputRequest> requests;
             for (qsizetype k = i + 1; k < m_fileCount && k < files.size(); ++k) {

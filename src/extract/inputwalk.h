@@ -68,10 +68,10 @@ public:
         : m_table(context.host, context.platform, context.run) {
         m_sink = context.sink != nullptr ? context.sink : &m_table;
         if (context.sink == nullptr) {
-            const ListViewModel& table = context.host.resultTable();
+            const RowList& table = context.host.resultTable();
             m_refused = table.inUse();
             if (!m_refused) {
-                m_hold.emplace(table, ListViewModel::Use::Filling);
+                m_hold.emplace(table, RowList::Use::Filling);
             }
         }
         m_operation.emplace(context.platform.operations);
@@ -95,7 +95,7 @@ public:
 private:
     TableSink m_table;
     ResultSink* m_sink;
-    std::optional<ListViewModel::Hold> m_hold;
+    std::optional<RowList::Hold> m_hold;
     bool m_refused = false;
     std::optional<LongOperation> m_operation;
     QString m_toTell;

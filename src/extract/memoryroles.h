@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/listviewmodel.h"
+#include "core/rowlist.h"
 #include "extract/extractionhost.h"
 
 namespace tallowin {
@@ -9,8 +9,8 @@ namespace tallowin {
 // memory; progress and the pointer are not shown.
 class MemoryRoles : public ExtractionHost {
 public:
-    ListViewModel& inputFileList() override { return m_inputFiles; }
-    ListViewModel& resultTable() override { return m_results; }
+    RowList& inputFileList() override { return m_inputFiles; }
+    RowList& resultTable() override { return m_results; }
     void setResultTableEnabled(bool) override {}
     void setProgressValue(double) override {}
     void setProgressText(const QString&) override {}
@@ -18,8 +18,8 @@ public:
     bool isBusyPointer() const override { return false; }
 
 protected:
-    ListViewModel m_inputFiles;
-    ListViewModel m_results;
+    RowList m_inputFiles;
+    RowList m_results;
 };
 
 }  // namespace tallowin

@@ -18,7 +18,7 @@ inline const QString kWindowMemoryAdvice =
 
 // Where a command's results, problems and refusals go: the window's results table, standard
 // output of the command-line front-end, or a recorder in tests. A command never writes into a
-// view model itself.
+// table itself.
 class ResultSink {
 public:
     virtual ~ResultSink() = default;

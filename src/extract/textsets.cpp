@@ -29,7 +29,7 @@ bool HoldsMoreThanBlanks(QStringView line) {
 }
 
 void SetFirstColumnCaption(Results& results, const QString& caption) {
-    ListViewModel& table = results.resultTable();
+    RowList& table = results.resultTable();
     if (table.columnTotal() == 0) {
         throw Failure(u"The results table has no column to head"_s);
     }

@@ -159,7 +159,7 @@ void AddDroppedPaths(FileListContext& context, const QStringList& paths, const Q
     });
 }
 
-void MoveFileRow(ListViewModel& list, qsizetype from, qsizetype to) {
+void MoveFileRow(RowList& list, qsizetype from, qsizetype to) {
     if (from == to || from < 0 || to < 0 || from >= list.size() || to >= list.size()) {
         return;
     }

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "core/listviewmodel.h"
+#include "core/rowlist.h"
 #include "platform/platform.h"
 #include "platform/roles.h"
 
@@ -30,7 +30,7 @@ struct FileListContext {
     InputFiles& files;
     BusyIndicator& busy;
 
-    ListViewModel& list() const { return files.inputFileList(); }
+    RowList& list() const { return files.inputFileList(); }
 };
 
 // Runs a command that adds files to the list as a long operation: `adding` yields to the
@@ -63,6 +63,6 @@ void RemoveFileRow(FileListContext& context, qsizetype row);
 void AddDroppedPaths(FileListContext& context, const QStringList& paths, const QString& location);
 
 // Moves a row to another position; the rows between shift by one and keep their order.
-void MoveFileRow(ListViewModel& list, qsizetype from, qsizetype to);
+void MoveFileRow(RowList& list, qsizetype from, qsizetype to);
 
 }  // namespace tallowin

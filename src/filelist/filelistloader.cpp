@@ -96,7 +96,7 @@ QString FileListText(QByteArrayView bytes) {
     return DecodeText(bytes);
 }
 
-void LoadFileListFromTextFile(Platform& platform, ListViewModel& list, const QString& fileName,
+void LoadFileListFromTextFile(Platform& platform, RowList& list, const QString& fileName,
                               const LongOperation* operation) {
     if (!IsStandardInput(fileName) && !FileExists(fileName)) {
         ShowMessage(platform, kFileNotFoundText);
@@ -135,8 +135,8 @@ QStringList ParseNulSeparatedFileList(QByteArrayView bytes) {
     return paths;
 }
 
-void LoadFileListFromNulSeparatedFile(Platform& platform, ListViewModel& list,
-                                      const QString& fileName, const LongOperation* operation) {
+void LoadFileListFromNulSeparatedFile(Platform& platform, RowList& list, const QString& fileName,
+                                      const LongOperation* operation) {
     const QStringList paths = ParseNulSeparatedFileList(ReadFileBytes(fileName));
     StoppableYield yield(platform.events, operation);
     for (const QString& path : paths) {

@@ -5,7 +5,7 @@
 #include <QStringView>
 #include <vector>
 
-#include "core/listviewmodel.h"
+#include "core/rowlist.h"
 #include "platform/platform.h"
 
 namespace tallowin {
@@ -37,7 +37,7 @@ QString FileListText(QByteArrayView bytes);
 // and those lines. A missing file shows "File not found" and adds nothing; a file that
 // cannot be read fails. kStandardInputPath reads the list from standard input. Yields between
 // rows; a stop of `operation` then throws OperationStopped, and the rows appended so far stay.
-void LoadFileListFromTextFile(Platform& platform, ListViewModel& list, const QString& fileName,
+void LoadFileListFromTextFile(Platform& platform, RowList& list, const QString& fileName,
                               const LongOperation* operation = nullptr);
 
 // The paths of a list whose names each end at a NUL byte, as `find -print0` writes one. A name
@@ -51,8 +51,7 @@ QStringList ParseNulSeparatedFileList(QByteArrayView bytes);
 // kStandardInputPath reads the list from standard input. A file that cannot be read (a
 // missing one too) fails naming it and adds nothing. Yields between rows; a stop of
 // `operation` then throws OperationStopped, and the rows appended so far stay.
-void LoadFileListFromNulSeparatedFile(Platform& platform, ListViewModel& list,
-                                      const QString& fileName,
+void LoadFileListFromNulSeparatedFile(Platform& platform, RowList& list, const QString& fileName,
                                       const LongOperation* operation = nullptr);
 
 }  // namespace tallowin

@@ -336,7 +336,7 @@ QStringList FolderScanner::ListFilesInFolder(const QString& folder, const QStrin
     return MatchingNames(*files, pattern);
 }
 
-void AddFilesInFolderTree(ListViewModel& list, const QString& folder, const QString& pattern,
+void AddFilesInFolderTree(RowList& list, const QString& folder, const QString& pattern,
                           EventYield& events, ErrorReporter& errors,
                           const LongOperation* operation) {
     const QChar separator = NativeSeparator();

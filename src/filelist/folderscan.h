@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "core/errortrap.h"
-#include "core/listviewmodel.h"
+#include "core/rowlist.h"
 #include "platform/longoperation.h"
 #include "platform/services.h"
 
@@ -95,7 +95,7 @@ private:
 // takes (TakeScannedName), in the scan's order, skipping names that start with "~". Each row
 // is the folder, the separator and the name, with doubled separators collapsed. A stop of
 // `operation` during the scan throws OperationStopped before any file is appended.
-void AddFilesInFolderTree(ListViewModel& list, const QString& folder, const QString& pattern,
+void AddFilesInFolderTree(RowList& list, const QString& folder, const QString& pattern,
                           EventYield& events, ErrorReporter& errors,
                           const LongOperation* operation = nullptr);
 

@@ -83,7 +83,7 @@ void RecordSampleFiles(Platform& platform) {
     platform.settings.write(kSnapshotKey, ScrambleText(paths.join(kSampleSeparator), kScrambleKey));
 }
 
-void LoadSampleFiles(Platform& platform, ListViewModel& list) {
+void LoadSampleFiles(Platform& platform, RowList& list) {
     const QString recorded =
         UnscrambleText(platform.settings.read(kSnapshotKey, QString()), kScrambleKey);
     const QStringList paths = recorded.split(kSampleSeparator, Qt::SkipEmptyParts);

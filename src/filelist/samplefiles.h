@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "core/listviewmodel.h"
+#include "core/rowlist.h"
 #include "platform/platform.h"
 
 namespace tallowin {
@@ -31,6 +31,6 @@ void RecordSampleFiles(Platform& platform);
 
 // Appends each recorded sample file that still exists and is not listed yet, then offers
 // to open the samples folder.
-void LoadSampleFiles(Platform& platform, ListViewModel& list);
+void LoadSampleFiles(Platform& platform, RowList& list);
 
 }  // namespace tallowin

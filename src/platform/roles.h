@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "core/listviewmodel.h"
+#include "core/rowlist.h"
 
 namespace tallowin {
 
@@ -36,14 +36,14 @@ public:
 class InputFiles {
 public:
     virtual ~InputFiles() = default;
-    virtual ListViewModel& inputFileList() = 0;
+    virtual RowList& inputFileList() = 0;
 };
 
 // The results table.
 class Results {
 public:
     virtual ~Results() = default;
-    virtual ListViewModel& resultTable() = 0;
+    virtual RowList& resultTable() = 0;
     // The table takes no clicks while a run fills it.
     virtual void setResultTableEnabled(bool enabled) = 0;
 };

@@ -12,8 +12,7 @@ namespace {
 
 // The longest cell of each column in UTF-16 units (captions not counted), over every row
 // whatever its check mark.
-std::vector<qsizetype> CellColumnWidths(const ListViewModel& list, int columns,
-                                        StoppableYield& yield) {
+std::vector<qsizetype> CellColumnWidths(const RowList& list, int columns, StoppableYield& yield) {
     std::vector<qsizetype> widths(size_t(columns), 0);
     for (qsizetype i = 0; i < list.size(); ++i) {
         for (int k = 0; k < columns && i < list.size(); ++k) {
@@ -26,7 +25,7 @@ std::vector<qsizetype> CellColumnWidths(const ListViewModel& list, int columns,
     return widths;
 }
 
-void AppendRowLine(QString& text, const ListViewModel& list, qsizetype index,
+void AppendRowLine(QString& text, const RowList& list, qsizetype index,
                    const std::vector<qsizetype>& widths, StoppableYield& yield, QString& cell) {
     const qsizetype lineStart = text.size();
     for (size_t k = 0; k < widths.size(); ++k) {
@@ -55,10 +54,10 @@ void AppendRowLine(QString& text, const ListViewModel& list, qsizetype index,
 
 }  // namespace
 
-QString ListviewClipboardText(const ListViewModel& list, EventYield& events,
+QString ListviewClipboardText(const RowList& list, EventYield& events,
                               const LongOperation* operation) {
     StoppableYield yield(events, operation);
-    const ListViewModel::Hold hold(list, ListViewModel::Use::Reading);
+    const RowList::Hold hold(list, RowList::Use::Reading);
     const int columns = list.columnTotal();
     const std::vector<qsizetype> widths = CellColumnWidths(list, columns, yield);
     QString text;
@@ -72,7 +71,7 @@ QString ListviewClipboardText(const ListViewModel& list, EventYield& events,
     return text;
 }
 
-QString ClipboardTextOfRows(const ListViewModel& list, const std::vector<qsizetype>& rows) {
+QString ClipboardTextOfRows(const RowList& list, const std::vector<qsizetype>& rows) {
     NoEventYield events;
     StoppableYield yield(events, nullptr);
     const int columns = list.columnTotal();
@@ -117,7 +116,7 @@ QString ClipboardCopy::message() const {
     return copied ? kClipboardCopiedMessage : kClipboardFailedMessage + u"\r\r"_s + failureReason;
 }
 
-ClipboardCopy CopyListviewToClipboard(const ListViewModel& list, Platform& platform,
+ClipboardCopy CopyListviewToClipboard(const RowList& list, Platform& platform,
                                       const LongOperation* operation) {
     if (list.isEmpty()) {
         return {false, {}, false, true};

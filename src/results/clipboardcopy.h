@@ -3,7 +3,7 @@
 #include <QString>
 #include <vector>
 
-#include "core/listviewmodel.h"
+#include "core/rowlist.h"
 #include "platform/platform.h"
 
 namespace tallowin {
@@ -22,12 +22,12 @@ inline const QString kNoResultsToCopyMessage = QStringLiteral("There are no resu
 // trailing spaces trimmed, CR LF after every line, no caption line. The list may change
 // while `events` yields; rows that are gone by then are not copied. A stop of `operation`
 // after any yield throws OperationStopped.
-QString ListviewClipboardText(const ListViewModel& list, EventYield& events,
+QString ListviewClipboardText(const RowList& list, EventYield& events,
                               const LongOperation* operation = nullptr);
 
 // The same layout for the rows at the given ascending positions, whatever their check marks,
 // with the widths taken over those rows only ("Copy Selected").
-QString ClipboardTextOfRows(const ListViewModel& list, const std::vector<qsizetype>& rows);
+QString ClipboardTextOfRows(const RowList& list, const std::vector<qsizetype>& rows);
 
 // Empty the clipboard, or put the text on it as plain text, trying again at once while an
 // attempt fails, at most kClipboardAttempts times; true when an attempt succeeded.
@@ -48,7 +48,7 @@ struct ClipboardCopy {
 
 // Puts the aligned text of the list's checked rows on the clipboard, unless `operation` is
 // stopped before the text is complete.
-ClipboardCopy CopyListviewToClipboard(const ListViewModel& list, Platform& platform,
+ClipboardCopy CopyListviewToClipboard(const RowList& list, Platform& platform,
                                       const LongOperation* operation = nullptr);
 
 }  // namespace tallowin

@@ -62,9 +62,8 @@ QString NotSavedSummary(const QString& path) {
 
 // Without a spreadsheet program to open them, the results can still be saved as a workbook
 // file of the user's choosing, written as the spreadsheet export writes it.
-void SaveWorkbookInstead(const ListViewModel& results, InputFiles& inputs,
-                         ProgressDisplay& progress, BusyIndicator& busy, Platform& platform,
-                         ErrorTrap& trap) {
+void SaveWorkbookInstead(const RowList& results, InputFiles& inputs, ProgressDisplay& progress,
+                         BusyIndicator& busy, Platform& platform, ErrorTrap& trap) {
     if (results.isEmpty()) {
         trap.step(102, [&] { ShowMessage(platform, kExcelMissingForCommand); });
         return;
@@ -154,7 +153,7 @@ void SaveResultsAsSpreadsheet(Results& results, InputFiles& inputs, ProgressDisp
                               BusyIndicator& busy, Platform& platform,
                               SpreadsheetApplication* application, const QString& location) {
     ErrorTrap trap(platform.errors, location);
-    const ListViewModel& table = results.resultTable();
+    const RowList& table = results.resultTable();
     if (trap.test(100, [&] { return !IsSpreadsheetApplicationInstalled(platform, application); })) {
         SaveWorkbookInstead(table, inputs, progress, busy, platform, trap);
         return;

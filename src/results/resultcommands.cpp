@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 void RemoveResultsByText(Results& results, ProgressDisplay& progress, BusyIndicator& busy,
                          Platform& platform, const QString& location, const QString& prompt,
                          const ResultRowFilters& filters) {
-    ListViewModel& table = results.resultTable();
+    RowList& table = results.resultTable();
     ErrorTrap trap(platform.errors, location);
     QString text;
     trap.step(100, [&] { text = AskText(platform, prompt); });

@@ -3,8 +3,8 @@
 #include <QString>
 #include <QStringView>
 
-#include "core/listviewmodel.h"
 #include "core/rowfilters.h"
+#include "core/rowlist.h"
 #include "platform/platform.h"
 #include "platform/roles.h"
 
@@ -20,8 +20,7 @@ inline const QString kCopyingToClipboardCaption =
 
 inline const QString kRemovingResultsCaption = QStringLiteral("Removing results: ");
 
-using RowFilter = void (*)(ListViewModel& list, QStringView filterText,
-                           const FilterProgress& progress);
+using RowFilter = void (*)(RowList& list, QStringView filterText, const FilterProgress& progress);
 
 // The filter for each layout of the results table: one column, or source path and result.
 struct ResultRowFilters {

@@ -314,10 +314,10 @@ QString NewWorkbookPath(const QString& folder) {
 
 }  // namespace
 
-WorkbookSummary WriteResultsWorkbook(const ListViewModel& list, const QString& path,
-                                     EventYield& events, qsizetype sheetRowLimit,
-                                     const LongOperation* operation, const RowsWritten& onRows) {
-    const ListViewModel::Hold hold(list, ListViewModel::Use::Reading);
+WorkbookSummary WriteResultsWorkbook(const RowList& list, const QString& path, EventYield& events,
+                                     qsizetype sheetRowLimit, const LongOperation* operation,
+                                     const RowsWritten& onRows) {
+    const RowList::Hold hold(list, RowList::Use::Reading);
     const TableChangeWatch watch(list);
     // Another command may change the table while this one yields; the workbook would then
     // mix two tables, and a row read after it was removed does not exist.
@@ -380,9 +380,8 @@ WorkbookSummary WriteResultsWorkbook(const ListViewModel& list, const QString& p
     return summary;
 }
 
-WorkbookSummary SaveResultsWorkbook(const ListViewModel& list, const QString& path,
-                                    EventYield& events, const LongOperation* operation,
-                                    ProgressDisplay* progress) {
+WorkbookSummary SaveResultsWorkbook(const RowList& list, const QString& path, EventYield& events,
+                                    const LongOperation* operation, ProgressDisplay* progress) {
     const QString caption = kWritingFileCaption + GetFilenameFromPath(path);
     auto show = [&](double percent, const QString& text) {
         if (progress != nullptr) {
@@ -427,7 +426,7 @@ WorkbookSummary SaveResultsWorkbook(const ListViewModel& list, const QString& pa
     return summary;
 }
 
-void ExportResultsToSpreadsheet(const ListViewModel& list, Platform& platform,
+void ExportResultsToSpreadsheet(const RowList& list, Platform& platform,
                                 SpreadsheetApplication& application,
                                 const WorkbookOptions& options) {
     if (list.isEmpty()) {

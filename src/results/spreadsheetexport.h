@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "core/listviewmodel.h"
+#include "core/rowlist.h"
 #include "platform/platform.h"
 #include "platform/spreadsheetapplication.h"
 #include "results/textexport.h"
@@ -35,8 +35,8 @@ struct WorkbookSummary {
 // any yield throws OperationStopped. `onRows(done, total)` hears every so many rows how many of the
 // list's rows are written.
 using RowsWritten = std::function<void(qsizetype done, qsizetype total)>;
-WorkbookSummary WriteResultsWorkbook(const ListViewModel& list, const QString& path,
-                                     EventYield& events, qsizetype sheetRowLimit = kSheetRowLimit,
+WorkbookSummary WriteResultsWorkbook(const RowList& list, const QString& path, EventYield& events,
+                                     qsizetype sheetRowLimit = kSheetRowLimit,
                                      const LongOperation* operation = nullptr,
                                      const RowsWritten& onRows = {});
 
@@ -47,15 +47,15 @@ WorkbookSummary WriteResultsWorkbook(const ListViewModel& list, const QString& p
 // OperationStopped and leaves the target as it was. `progress`, when given, shows
 // "Writing file: NAME" and how far the rows are, then "Done." once the file is in place, and
 // is back at rest when the save ends, however it ends.
-WorkbookSummary SaveResultsWorkbook(const ListViewModel& list, const QString& path,
-                                    EventYield& events, const LongOperation* operation = nullptr,
+WorkbookSummary SaveResultsWorkbook(const RowList& list, const QString& path, EventYield& events,
+                                    const LongOperation* operation = nullptr,
                                     ProgressDisplay* progress = nullptr);
 
 // Writes the list into a new workbook file and opens it with the spreadsheet program; then
 // says, in one message each, how many results did not fit on the sheet and how many cells
 // were shortened. An empty list opens nothing. Fails with a Failure; the new file is then
 // removed. The export is a long operation: stopped, it removes its file and opens nothing.
-void ExportResultsToSpreadsheet(const ListViewModel& list, Platform& platform,
+void ExportResultsToSpreadsheet(const RowList& list, Platform& platform,
                                 SpreadsheetApplication& application,
                                 const WorkbookOptions& options = {});
 

@@ -18,7 +18,7 @@ const QString kTableChanged = u"The results changed while they were being saved"
 
 // The width of each column: its caption or its longest cell, over every row whatever the
 // check marks. Yields before each cell; rows removed meanwhile are simply not visited.
-std::vector<qsizetype> CaptionAndCellColumnWidths(const ListViewModel& list, qsizetype rowCount,
+std::vector<qsizetype> CaptionAndCellColumnWidths(const RowList& list, qsizetype rowCount,
                                                   StoppableYield& yield) {
     std::vector<qsizetype> widths;
     for (int k = 0; k < list.columnTotal(); ++k) {
@@ -42,7 +42,7 @@ void AppendCell(QByteArray& line, QByteArrayView utf8, qsizetype length, qsizety
     line += '\t';
 }
 
-QByteArray HeaderLine(const ListViewModel& list, const std::vector<qsizetype>& widths,
+QByteArray HeaderLine(const RowList& list, const std::vector<qsizetype>& widths,
                       StoppableYield& yield) {
     QByteArray line;
     for (int k = 0; k < int(widths.size()); ++k) {
@@ -56,7 +56,7 @@ QByteArray HeaderLine(const ListViewModel& list, const std::vector<qsizetype>& w
 
 // The line of row i, or nothing when its check mark is off. Fails when another command
 // changed the table since the export began.
-std::optional<QByteArray> RowLine(const ListViewModel& list, qsizetype i,
+std::optional<QByteArray> RowLine(const RowList& list, qsizetype i,
                                   const std::vector<qsizetype>& widths,
                                   const TableChangeWatch& watch, StoppableYield& yield) {
     auto ensureUnchanged = [&] {
@@ -80,11 +80,11 @@ std::optional<QByteArray> RowLine(const ListViewModel& list, qsizetype i,
 
 }  // namespace
 
-bool SaveListviewProperlySpaced(const ListViewModel& list, const QString& path,
-                                ProgressDisplay* progress, ErrorReporter& errors,
-                                EventYield& events, const LongOperation* operation) {
+bool SaveListviewProperlySpaced(const RowList& list, const QString& path, ProgressDisplay* progress,
+                                ErrorReporter& errors, EventYield& events,
+                                const LongOperation* operation) {
     ErrorTrap trap(errors, u"Main.SaveListviewProperlySpaced"_s);
-    const ListViewModel::Hold hold(list, ListViewModel::Use::Reading);
+    const RowList::Hold hold(list, RowList::Use::Reading);
     StoppableYield yield(events, operation);
     const QString caption = kWritingFileCaption + GetFilenameFromPath(path);
     // Progress yields do not look for a stop: the rows' yields do, and "Done." comes after

@@ -3,7 +3,7 @@
 #include <QString>
 
 #include "core/errortrap.h"
-#include "core/listviewmodel.h"
+#include "core/rowlist.h"
 #include "platform/longoperation.h"
 #include "platform/roles.h"
 #include "platform/services.h"
@@ -20,8 +20,8 @@ inline const QString kDoneCaption = QStringLiteral("Done.");
 // it is complete, so a failed export leaves the old file as it was. Failures are reported
 // through the procedure's own error trap; answers whether the file was written. A stop of
 // `operation` after any yield ends the export as a failure does, without a report.
-bool SaveListviewProperlySpaced(const ListViewModel& list, const QString& path,
-                                ProgressDisplay* progress, ErrorReporter& errors,
-                                EventYield& events, const LongOperation* operation = nullptr);
+bool SaveListviewProperlySpaced(const RowList& list, const QString& path, ProgressDisplay* progress,
+                                ErrorReporter& errors, EventYield& events,
+                                const LongOperation* operation = nullptr);
 
 }  // namespace tallowin

@@ -35,7 +35,7 @@ protected:
     // Each row as its text, or "#n|text" where n is the position of the row's source path
     // in the file list.
     QStringList results() const {
-        const ListViewModel& table = form->resultTable();
+        const RowList& table = form->resultTable();
         const QStringList files = RowTexts(form->inputFileList());
         QStringList rows = RowTexts(table, RowForm::TextAndSubItem);
         for (qsizetype i = 0; i < rows.size(); ++i) {

@@ -28,8 +28,7 @@ using testing::FakePlatform;
 using testing::RowTexts;
 using testing::TempFolder;
 
-QStringList Rows(ListViewModel& list) {
-    list.publishPendingRows();
+QStringList Rows(const RowList& list) {
     return RowTexts(list);
 }
 
@@ -64,18 +63,18 @@ protected:
         for (const QString& row : rows) {
             form->inputFileList().appendRow(row);
         }
-        form->inputFileList().publishPendingRows();
+        form->modelOf(form->inputFileList()).publishPendingRows();
         QApplication::processEvents();
     }
     QWidget* viewport() { return Find<ReportListView>(form, "ListView1")->viewport(); }
     QPoint rowCentre(int row) {
         return Find<ReportListView>(form, "ListView1")
-            ->visualRect(form->inputFileList().index(row, 0))
+            ->visualRect(form->modelOf(form->inputFileList()).index(row, 0))
             .center();
     }
     void selectRow(int row) {
         Find<ReportListView>(form, "ListView1")
-            ->setCurrentIndex(form->inputFileList().index(row, 0));
+            ->setCurrentIndex(form->modelOf(form->inputFileList()).index(row, 0));
     }
     void sendMove(const QPoint& position) {
         QMouseEvent move(QEvent::MouseMove, position, viewport()->mapToGlobal(position),

@@ -80,7 +80,7 @@ TEST_P(Form1LineCommandRefusals, LeaveTheResultTableAsItWas) {
     if (c.withFiles) {
         addFiles({"apple\n"});
     }
-    ListViewModel& table = form->resultTable();
+    RowList& table = form->resultTable();
     table.clearColumns();
     table.appendColumn(u"Source Filename"_s, 3000);
     table.appendColumn(u"Extraction Results"_s, 4400);

@@ -68,7 +68,7 @@ TEST_P(MemoryBudgetInTheWindow, ResultsThatFillTheBudgetStopTheRunAndSaySoOnce) 
     Find<QLineEdit>(form, "Text2")->setText(QString::fromLatin1(GetParam().searchText));
     (form.*GetParam().click)();
 
-    const ListViewModel& results = form.resultTable();
+    const RowList& results = form.resultTable();
     const qsizetype kept = results.size();
     ASSERT_GT(kept, 0);
     EXPECT_LT(kept, kLines);

@@ -27,7 +27,7 @@ struct Result {
 
 // Sets the results table up as an extraction leaves it: one column, or source path and text.
 void FillResults(MainWindow& form, bool twoColumns, const std::vector<Result>& rows) {
-    ListViewModel& table = form.resultTable();
+    RowList& table = form.resultTable();
     table.clearRows();
     table.clearColumns();
     if (twoColumns) {

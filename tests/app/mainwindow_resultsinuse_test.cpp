@@ -58,7 +58,7 @@ struct Window {
         }
         rows[2].checked = false;
         testing::FillList(form.resultTable(), {u"Source"_s, u"Results"_s}, rows);
-        form.resultTable().publishPendingRows();
+        form.modelOf(form.resultTable()).publishPendingRows();
     }
     ~Window() { qunsetenv("TMPDIR"); }
 
@@ -66,7 +66,7 @@ struct Window {
     // the clipboard, the files saved or opened, the messages and the problems.
     QString outcome() {
         QString text;
-        const ListViewModel& table = form.resultTable();
+        const RowList& table = form.resultTable();
         for (qsizetype i = 0; i < table.size(); ++i) {
             text += (table.isChecked(i) ? u"[x] "_s : u"[ ] "_s) + table.cellText(i, 0) + u" | "_s +
                     table.cellText(i, table.columnTotal() > 1 ? 1 : 0) + u"\n"_s;
@@ -87,19 +87,19 @@ struct Window {
     QString savedPath() const { return scratch.path() + u"/saved.txt"_s; }
 
     void selectFirstResult() {
-        form.resultTable().publishPendingRows();
+        form.modelOf(form.resultTable()).publishPendingRows();
         if (form.resultTable().isEmpty()) {
             return;
         }
         Find<ReportListView>(form, "ListView2")
             ->selectionModel()
-            ->select(form.resultTable().index(0, 0),
+            ->select(form.modelOf(form.resultTable()).index(0, 0),
                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     void clickFirstCheckBox() {
-        ListViewModel& table = form.resultTable();
+        RowTableModel& table = form.modelOf(form.resultTable());
         table.publishPendingRows();
-        if (!table.isEmpty()) {
+        if (!table.list().isEmpty()) {
             table.setData(table.index(0, 0), Qt::Unchecked, Qt::CheckStateRole);
         }
     }
@@ -307,7 +307,7 @@ TEST_P(CommandDuringOperation, IsRefusedAndTheOperationEndsAsItDoesAlone) {
         EXPECT_EQ(statusAfterCommand, kResultsBusyText);
     }
     // Once the operation has ended, the note gives way to the count again.
-    form.resultTable().publishPendingRows();
+    form.modelOf(form.resultTable()).publishPendingRows();
     EXPECT_EQ(Find<QLabel>(form, "StatusLine")->text(), ResultCountText(form.resultTable().size()));
 }
 
@@ -335,36 +335,6 @@ TEST_F(ResultsInUse, CommandsWorkAgainOnceTheOperationHasEnded) {
     EXPECT_TRUE(refused);
     Find<QPushButton>(form, "PushButton9")->click();
     EXPECT_EQ(form.resultTable().size(), 0);
-}
-
-// Holds count: the list is in use until the last one ends, and a click on a check box changes
-// nothing while a reader holds it.
-TEST(ListHoldTest, TheListIsInUseUntilTheLastHoldEnds) {
-    ListViewModel list;
-    list.setCheckable(true);
-    list.appendColumn(u"Results"_s, 100);
-    list.appendRow(u"one"_s);
-    list.publishPendingRows();
-    {
-        const ListViewModel::Hold reading(list, ListViewModel::Use::Reading);
-        {
-            const ListViewModel::Hold filling(list, ListViewModel::Use::Filling);
-            EXPECT_TRUE(list.isBeingRead());
-        }
-        EXPECT_TRUE(list.inUse());
-        EXPECT_TRUE(list.isBeingRead());
-        EXPECT_FALSE(list.setData(list.index(0, 0), Qt::Unchecked, Qt::CheckStateRole));
-        EXPECT_TRUE(list.isChecked(0));
-    }
-    EXPECT_FALSE(list.inUse());
-    {
-        const ListViewModel::Hold filling(list, ListViewModel::Use::Filling);
-        EXPECT_TRUE(list.inUse());
-        EXPECT_FALSE(list.isBeingRead());
-        EXPECT_TRUE(list.setData(list.index(0, 0), Qt::Unchecked, Qt::CheckStateRole));
-        EXPECT_FALSE(list.isChecked(0));
-    }
-    EXPECT_FALSE(list.inUse());
 }
 
 }  // namespace

@@ -40,14 +40,14 @@ protected:
             rows.push_back({u"r"_s + QString::number(i)});
         }
         FillList(form.resultTable(), {u"Results"_s}, rows);
-        form.resultTable().publishPendingRows();
+        form.modelOf(form.resultTable()).publishPendingRows();
     }
 
     void select(const std::vector<int>& rows) {
         QItemSelectionModel* selection = Find<ReportListView>(form, "ListView2")->selectionModel();
         selection->clearSelection();
         for (int row : rows) {
-            selection->select(form.resultTable().index(row, 0),
+            selection->select(form.modelOf(form.resultTable()).index(row, 0),
                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
     }
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ResultsTable, CopySelectedPutsTheSelectedRowsInTheCopyLayout) {
     FillList(form.resultTable(), {u"Source Filename"_s, u"Extraction Results"_s},
              {{u"/a/long.csv"_s, u"x"_s}, {u"/b.csv"_s, u"y "_s}, {u"/c.csv"_s, u"z"_s}});
-    form.resultTable().publishPendingRows();
+    form.modelOf(form.resultTable()).publishPendingRows();
     form.resultTable().setChecked(2, false);  // selected rows are copied whatever their mark
     select({1, 2});
     trigger(u"Copy Selected"_s);
@@ -242,7 +242,7 @@ TEST_F(ResultsTable, AHeaderClickSortsCaseIgnoredAndStableAndTheThirdRestoresThe
               {u"/a"_s, u"Apple"_s},
               {u"/b"_s, u"apple"_s},
               {u"/c"_s, u"banana"_s}});
-    form.resultTable().publishPendingRows();
+    form.modelOf(form.resultTable()).publishPendingRows();
     form.resultTable().setChecked(3, false);
     const auto texts = [&] {
         QStringList list;

@@ -23,7 +23,7 @@ namespace {
 using testing::FakePlatform;
 using testing::TempFolder;
 
-QStringList Captions(const ListViewModel& model) {
+QStringList Captions(const RowList& model) {
     QStringList out;
     for (int i = 0; i < model.columnTotal(); ++i) {
         out.append(model.column(i).caption);
@@ -143,7 +143,7 @@ TEST(Form1ExtractAllLines, ClickFillsTheResultsTableAndRestsTheProgressBar) {
     EXPECT_EQ(form.resultTable().row(3).subItem, u"z"_s);
     EXPECT_EQ(Captions(form.resultTable()),
               (QStringList{u"Source Filename"_s, u"Extraction Results"_s}));
-    form.resultTable().publishPendingRows();
+    form.modelOf(form.resultTable()).publishPendingRows();
     EXPECT_EQ(Find<ReportListView>(form, "ListView2")->model()->rowCount(), 4);
     EXPECT_EQ(Find<ReportListView>(form, "ListView2")->header()->sectionSize(0),
               TwipsToPixels(3000, Find<ReportListView>(form, "ListView2")));

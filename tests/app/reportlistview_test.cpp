@@ -105,7 +105,7 @@ TEST_F(ReportListDisplay, ACutNeverSplitsASurrogatePair) {
 TEST_F(ReportListDisplay, TheTableStillHoldsTheWholeText) {
     const QString text = HugeText() + u"\nlast"_s;
     form.resultTable().appendRow(text);
-    form.resultTable().publishPendingRows();
+    form.modelOf(form.resultTable()).publishPendingRows();
     EXPECT_EQ(Find<ReportListView>(form, "ListView2")->model()->index(0, 0).data().toString(),
               text);
 }
@@ -124,7 +124,7 @@ TEST_F(ReportListDisplay, TheToolTipOfAHugeCellIsItsBeginning) {
     form.resultTable().appendRow(u"short result"_s);
     form.resultTable().appendRow(huge);
     form.resultTable().appendRow(manyLines);
-    form.resultTable().publishPendingRows();
+    form.modelOf(form.resultTable()).publishPendingRows();
     form.resize(900, 700);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -189,7 +189,7 @@ TEST_F(ReportListDisplay, TheEmptyFileListSaysWhatGoesInIt) {
     EXPECT_EQ(InkInTheMiddle(Find<ReportListView>(form, "ListView2")), 0);
 
     form.inputFileList().appendRow(u"/data/a.csv"_s);
-    form.inputFileList().publishPendingRows();
+    form.modelOf(form.inputFileList()).publishPendingRows();
     EXPECT_EQ(InkInTheMiddle(Find<ReportListView>(form, "ListView1")), 0);
 }
 

@@ -97,7 +97,7 @@ QByteArray RunInWindow(MainWindow& form, FakePlatform& fake, Command command, co
             form.textSetWindow()->startExtracting();
             break;
     }
-    form.resultTable().publishPendingRows();
+    form.modelOf(form.resultTable()).publishPendingRows();
     EXPECT_GT(form.resultTable().size(), 0) << "the window found nothing to compare";
     fake.dialogs.saveFileAnswers.enqueue(out);
     form.saveResultsAsText();

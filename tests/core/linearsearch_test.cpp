@@ -13,8 +13,8 @@
 #include "core/blockreader.h"
 #include "core/bytelinesearch.h"
 #include "core/casefold.h"
-#include "core/listviewmodel.h"
 #include "core/rowfilters.h"
+#include "core/rowlist.h"
 #include "core/textdecoding.h"
 #include "core/textsearch.h"
 #include "support/qtprinters.h"
@@ -226,7 +226,7 @@ TEST_P(WorstCaseLine, BytesAreSearchedInLinearTime) {
 }
 
 TEST_P(WorstCaseLine, RowFiltersTestLongCellsInLinearTime) {
-    ListViewModel list;
+    RowList list;
     list.appendRow(Repeat(u"a"_s, kLine));
     list.appendRow(Repeat(u"A"_s, kLine) + GetParam().tail);
     list.appendRow(u"x"_s, Repeat(u"a"_s, kLine));

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QSignalSpy>
 #include <QStringList>
 
 #include "support/resulttable.h"
@@ -14,7 +13,7 @@ namespace {
 
 using testing::RowForm;
 using testing::RowTexts;
-using Filter = void (*)(ListViewModel&, QStringView, const FilterProgress&);
+using Filter = void (*)(RowList&, QStringView, const FilterProgress&);
 
 struct Row {
     QString text;
@@ -29,7 +28,7 @@ Row Two(const QString& path, const QString& result) {
     return {path, result, true};
 }
 
-void Fill(ListViewModel& list, const std::vector<Row>& rows) {
+void Fill(RowList& list, const std::vector<Row>& rows) {
     for (const Row& row : rows) {
         if (row.hasSubItem) {
             list.appendRow(row.text, row.subItem);
@@ -40,7 +39,7 @@ void Fill(ListViewModel& list, const std::vector<Row>& rows) {
 }
 
 // Each remaining row as "text" or "text|subItem".
-QStringList Remaining(const ListViewModel& list) {
+QStringList Remaining(const RowList& list) {
     return RowTexts(list, RowForm::TextAndSubItem);
 }
 
@@ -56,7 +55,7 @@ class RowFilterTest : public ::testing::TestWithParam<FilterCase> {};
 
 TEST_P(RowFilterTest, LeavesTheExpectedRowsInOrder) {
     const FilterCase& c = GetParam();
-    ListViewModel list;
+    RowList list;
     Fill(list, c.rows);
     c.filter(list, c.filterText, {});
     EXPECT_EQ(Remaining(list), c.remaining);
@@ -151,51 +150,6 @@ INSTANTIATE_TEST_SUITE_P(
                    u"x"_s,
                    {u"p|x"_s}}),
     [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
-
-// Removing every other row of many is one reset of the model, not one removal per row, and
-// the duplicate indexes answer for the rows that are left.
-TEST(RowFilterRemoval, ManyScatteredRowsAreOneModelOperation) {
-    ListViewModel list;
-    for (int i = 0; i < 2000; ++i) {
-        list.appendRow((i % 2 == 0 ? u"even "_s : u"odd "_s) + QString::number(i));
-    }
-    list.publishPendingRows();
-    ASSERT_TRUE(list.containsText(u"odd 1"_s));
-    ASSERT_TRUE(list.containsResultText(u"odd 3"_s));
-    QSignalSpy resets(&list, &ListViewModel::modelReset);
-    QSignalSpy removals(&list, &ListViewModel::rowsRemoved);
-
-    RemoveRowsContaining(list, u"ODD"_s);
-
-    EXPECT_EQ(resets.count() + removals.count(), 1);
-    ASSERT_EQ(list.size(), 1000);
-    EXPECT_EQ(list.publishedSize(), 1000);
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        ASSERT_EQ(list.text(i), u"even "_s + QString::number(2 * i));
-    }
-    EXPECT_FALSE(list.containsText(u"odd 1"_s));
-    EXPECT_FALSE(list.containsResultText(u"odd 3"_s));
-    EXPECT_TRUE(list.containsText(u"even 1998"_s));
-}
-
-// A few ranges are removed from the bottom up, each one removal the views can follow.
-TEST(RowFilterRemoval, ContiguousRangesAreRemovedFromTheBottom) {
-    ListViewModel list;
-    for (const QString& text : {u"a"_s, u"x1"_s, u"x2"_s, u"b"_s, u"x3"_s, u"c"_s}) {
-        list.appendRow(text);
-    }
-    list.publishPendingRows();
-    QSignalSpy removals(&list, &ListViewModel::rowsRemoved);
-
-    RemoveRowsContaining(list, u"x"_s);
-
-    ASSERT_EQ(removals.count(), 2);
-    EXPECT_EQ(removals.at(0).at(1).toInt(), 4);  // the range nearest the bottom goes first
-    EXPECT_EQ(removals.at(1).at(1).toInt(), 1);
-    EXPECT_EQ(removals.at(1).at(2).toInt(), 2);
-    EXPECT_EQ(Remaining(list), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
-    EXPECT_EQ(list.publishedSize(), 3);
-}
 
 }  // namespace
 }  // namespace tallowin

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "core/listviewmodel.h"
+#include "core/rowlist.h"
 #include "filelist/filelistcommands.h"
 #include "support/fakehost.h"
 #include "support/fakes.h"
@@ -32,7 +32,7 @@ protected:
 
     FakePlatform fake;
     FakeHost host;
-    ListViewModel& list = host.files;
+    RowList& list = host.files;
     bool& busy = host.busyPointer;
     std::vector<bool>& busyChanges = host.busyChanges;
 };
@@ -305,7 +305,7 @@ TEST(MoveFileRow, MovesOneRowAndKeepsTheOthersInOrder) {
         {2, 9, {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s}},
     };
     for (const Case& c : cases) {
-        ListViewModel list;
+        RowList list;
         for (const QString& text : {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s}) {
             list.appendRow(text);
         }

@@ -9,8 +9,8 @@
 
 #include "core/failure.h"
 #include "core/fileopen.h"
-#include "core/listviewmodel.h"
 #include "core/paths.h"
+#include "core/rowlist.h"
 #include "filelist/filelistloader.h"
 #include "support/fakes.h"
 #include "support/resulttable.h"
@@ -81,7 +81,7 @@ TEST(LoadFileListFromTextFile, DecodesTheFileByItsOwnMark) {
     for (const Case& c : cases) {
         TempFolder folder;
         FakePlatform fake;
-        ListViewModel list;
+        RowList list;
         const QString listFile = folder.write(u"list.txt"_s, c.bytes);
         LoadFileListFromTextFile(fake.platform, list, listFile);
         EXPECT_EQ(RowTexts(list), c.rows) << c.name;
@@ -106,7 +106,7 @@ TEST(LoadFileListFromTextFile, ALineNamesTheFileOfItsExactBytes) {
     for (const Case& c : cases) {
         TempFolder folder;
         FakePlatform fake;
-        ListViewModel list;
+        RowList list;
         const QString file = folder.writeNamed(c.bytes, c.name);
         folder.write(u"na\u00efve.csv"_s, "the other spelling");
         const QByteArray line = NativePathBytes(file).value();
@@ -125,7 +125,7 @@ TEST(LoadFileListFromTextFile, ALineNamesTheFileOfItsExactBytes) {
 TEST(LoadFileListFromTextFile, AWindows1252LineFindsTheUtf8NameWhenItsBytesNameNothing) {
     TempFolder folder;
     FakePlatform fake;
-    ListViewModel list;
+    RowList list;
     const QString file = folder.write(u"caf\u00e9.csv"_s, "x");
     const QString listFile =
         folder.write(u"list.txt"_s, QFile::encodeName(folder.path()) + "/caf\xE9.csv\n");
@@ -153,7 +153,7 @@ TEST(LoadFileListFromTextFile, ALineHoldingANulIsReportedAndAddsNothing) {
     };
     for (const Case& c : cases) {
         FakePlatform fake;
-        ListViewModel list;
+        RowList list;
         const QString listFile = folder.write(u"list.txt"_s, c.bytes);
         try {
             LoadFileListFromTextFile(fake.platform, list, listFile);
@@ -181,7 +181,7 @@ TEST(ParseFileListEntries, NumbersEveryLineEmptyOnesIncluded) {
 TEST(LoadFileListFromTextFile, AMissingListFileSaysFileNotFoundAndAddsNothing) {
     TempFolder folder;
     FakePlatform fake;
-    ListViewModel list;
+    RowList list;
     list.appendRow(u"/kept.csv"_s);
 
     LoadFileListFromTextFile(fake.platform, list, folder.filePath(u"absent.txt"_s));
@@ -196,7 +196,7 @@ TEST(LoadFileListFromTextFile, AMissingListFileSaysFileNotFoundAndAddsNothing) {
 TEST(LoadFileListFromTextFile, AFolderGivenAsListFileFailsClearly) {
     TempFolder folder;
     FakePlatform fake;
-    ListViewModel list;
+    RowList list;
 
     EXPECT_THROW(LoadFileListFromTextFile(fake.platform, list, folder.path()), Failure);
     EXPECT_TRUE(list.isEmpty());
@@ -235,7 +235,7 @@ TEST(ParseNulSeparatedFileList, NamesEndAtNulsAndKeepTheirBytes) {
 TEST(LoadFileListFromNulSeparatedFile, ANameOpensTheFileOfItsExactBytes) {
     TempFolder folder;
     FakePlatform fake;
-    ListViewModel list;
+    RowList list;
     list.appendRow(u"/kept.csv"_s);
     const QByteArray names[] = {"line\nend.csv", "caf\xE9.csv", "tab\there.csv", " "};
     folder.write(u"caf\u00e9.csv"_s, "the UTF-8 spelling");
@@ -272,7 +272,7 @@ TEST(LoadFileListFromNulSeparatedFile, AListThatCannotBeReadFailsNamingItAndAdds
     };
     for (const Case& c : cases) {
         FakePlatform fake;
-        ListViewModel list;
+        RowList list;
         try {
             LoadFileListFromNulSeparatedFile(fake.platform, list, c.listFile);
             ADD_FAILURE() << c.name << ": no failure";
@@ -310,7 +310,7 @@ private:
 
 TEST(FileListsFromStandardInput, AreReadAsTheirFilesAre) {
     FakePlatform fake;
-    ListViewModel list;
+    RowList list;
     {
         const StandardInputFrom input("/a.csv\r\n\r\n/b c.csv\n");
         LoadFileListFromTextFile(fake.platform, list, kStandardInputPath);
@@ -327,7 +327,7 @@ TEST(FileListsFromStandardInput, AreReadAsTheirFilesAre) {
 // The NUL that keeps standard input's name apart from every path is never shown.
 TEST(FileListsFromStandardInput, AreNamedAsStandardInputInAFailure) {
     FakePlatform fake;
-    ListViewModel list;
+    RowList list;
     const StandardInputFrom input(Bytes("/a.csv\n/b\0.csv\n"));
     try {
         LoadFileListFromTextFile(fake.platform, list, kStandardInputPath);

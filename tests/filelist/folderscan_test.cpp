@@ -8,8 +8,8 @@
 #include <QStringList>
 
 #include "core/fileopen.h"
-#include "core/listviewmodel.h"
 #include "core/paths.h"
+#include "core/rowlist.h"
 #include "filelist/fileattributes.h"
 #include "filelist/folderscan.h"
 #include "filelist/scannedname.h"
@@ -32,7 +32,7 @@ using testing::RecordingErrorReporter;
 using testing::TempFolder;
 
 // The rows with the tree's own folder taken off, so expectations read as relative paths.
-QStringList RelativeRows(const ListViewModel& list, const TempFolder& tree) {
+QStringList RelativeRows(const RowList& list, const TempFolder& tree) {
     QStringList rows = RowTexts(list);
     for (QString& row : rows) {
         if (row.startsWith(tree.path() + u'/')) {
@@ -53,7 +53,7 @@ void MakeLink(const TempFolder& tree, const QString& target, const QString& rela
 class FolderScanTest : public ::testing::Test {
 protected:
     QStringList scan(const QString& pattern, const QString& folder = {}) {
-        ListViewModel list;
+        RowList list;
         AddFilesInFolderTree(list, folder.isEmpty() ? tree.path() : folder, pattern, events,
                              errors);
         return RelativeRows(list, tree);
@@ -252,7 +252,7 @@ TEST_F(FolderScanTest, EveryNameIsScannedWhateverItsBytes) {
         const QString file = folder.writeNamed(c.bytes + ".csv", c.bytes + " own");
         const QString inner = folder.writeNamed(c.bytes + "/in.csv", c.bytes + " inner");
 
-        ListViewModel list;
+        RowList list;
         AddFilesInFolderTree(list, folder.path(), u"*.csv"_s, events, errors);
 
         EXPECT_EQ(RowTexts(list), (QStringList{file, inner})) << c.name;
@@ -274,7 +274,7 @@ TEST_F(FolderScanTest, EveryFileOfADeepChainOfFoldersIsFoundInOrder) {
         expected.append(tree.write(relative + u"f.csv"_s, QByteArray::number(level)));
     }
 
-    ListViewModel list;
+    RowList list;
     AddFilesInFolderTree(list, tree.path(), u"*.csv"_s, events, errors);
 
     EXPECT_EQ(RowTexts(list), expected);
@@ -301,7 +301,7 @@ TEST_F(FolderScanTest, AFolderWhosePathIsTooLongIsReportedNotSkipped) {
 TEST_F(FolderScanTest, ADroppedRootStyleFolderWithTrailingSeparatorGivesSingleSeparators) {
     tree.write(u"sub/a.csv"_s, "");
 
-    ListViewModel list;
+    RowList list;
     AddFilesInFolderTree(list, tree.path() + u"/"_s, u"*.*"_s, events, errors);
 
     EXPECT_EQ(RowTexts(list), QStringList{tree.path() + u"/sub/a.csv"_s});
@@ -488,7 +488,7 @@ TEST_F(FolderScanTest, TakesCompressedFilesAndArchivesRememberingWhichMembersToR
     tree.write(u"notes.txt"_s, "n");
     tree.write(u"sub/e.tar.xz"_s, "e");
     tree.write(u"sub/~f.csv.gz"_s, "f");
-    ListViewModel list;
+    RowList list;
     AddFilesInFolderTree(list, tree.path(), u"*.csv"_s, events, errors);
     EXPECT_EQ(RelativeRows(list, tree),
               (QStringList{u"a.csv"_s, u"b.csv.gz"_s, u"d.zip"_s, u"sub/e.tar.xz"_s}));

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QUrl>
 
-#include "core/listviewmodel.h"
+#include "core/rowlist.h"
 #include "filelist/samplefiles.h"
 #include "support/fakes.h"
 #include "support/resulttable.h"
@@ -101,7 +101,7 @@ TEST_F(SampleFilesTest, LoadingTwiceAddsTheRecordedFilesOnceAndAsksBothTimes) {
     program.write(u"Samples/b.txt"_s, "b");
     RecordSampleFiles(fake.platform);
     program.write(u"Samples/later.csv"_s, "added after the first start");
-    ListViewModel list;
+    RowList list;
     list.appendRow(sample(u"b.txt"_s));
 
     LoadSampleFiles(fake.platform, list);
@@ -121,7 +121,7 @@ TEST_F(SampleFilesTest, DeletedSamplesAreSkippedAndYesOpensTheFolder) {
     RecordSampleFiles(fake.platform);
     ASSERT_TRUE(QFile::remove(sample(u"gone.csv"_s)));
     fake.dialogs.answers.enqueue(MessageAnswer::Yes);
-    ListViewModel list;
+    RowList list;
 
     LoadSampleFiles(fake.platform, list);
 
@@ -131,7 +131,7 @@ TEST_F(SampleFilesTest, DeletedSamplesAreSkippedAndYesOpensTheFolder) {
 }
 
 TEST_F(SampleFilesTest, NothingRecordedAddsNothingButStillAsks) {
-    ListViewModel list;
+    RowList list;
 
     LoadSampleFiles(fake.platform, list);
 

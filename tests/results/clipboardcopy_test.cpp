@@ -22,7 +22,7 @@ struct CopyRow {
 };
 
 // A list of one column, or of two when any row has a sub-item.
-void Fill(ListViewModel& list, const std::vector<CopyRow>& rows, int columns) {
+void Fill(RowList& list, const std::vector<CopyRow>& rows, int columns) {
     list.appendColumn(columns == 1 ? u"Results"_s : u"Source Filename"_s, 3000);
     if (columns == 2) {
         list.appendColumn(u"Extraction Results"_s, 4400);
@@ -47,7 +47,7 @@ struct TextCase {
 class ClipboardText : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(ClipboardText, IsTheCheckedRowsAligned) {
-    ListViewModel list;
+    RowList list;
     Fill(list, GetParam().rows, GetParam().columns);
     CountingYield events;
     EXPECT_EQ(ListviewClipboardText(list, events), GetParam().text);
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // One yield per cell while measuring, then one per row and one per cell of a copied row.
 TEST(ClipboardTextYields, OncePerCellAndRow) {
-    ListViewModel list;
+    RowList list;
     Fill(list, {{u"a"_s, u"b"_s}, {u"c"_s, u"d"_s, false}, {u"e"_s, u"f"_s}}, 2);
     CountingYield events;
     ListviewClipboardText(list, events);
@@ -103,7 +103,7 @@ TEST(ClipboardTextYields, OncePerCellAndRow) {
 // Other commands run during the copy's yields; rows they remove are simply not copied.
 TEST(ClipboardTextYields, SurvivesRowsRemovedDuringTheCopy) {
     for (int at = 1; at <= 13; ++at) {
-        ListViewModel list;
+        RowList list;
         Fill(list, {{u"a"_s, u"b"_s}, {u"c"_s, u"d"_s}, {u"e"_s, u"f"_s}}, 2);
         CountingYield events;
         events.onYield = [&](int count) {
@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Attempts, ClipboardRetry,
 TEST(CopyListviewToClipboard, LeavesTheClipboardAloneForAnEmptyList) {
     FakePlatform fake;
     fake.clipboard.text = u"before"_s;
-    ListViewModel list;
+    RowList list;
     Fill(list, {}, 1);
     const ClipboardCopy copy = CopyListviewToClipboard(list, fake.platform);
     EXPECT_FALSE(copy.copied);
@@ -161,7 +161,7 @@ TEST(CopyListviewToClipboard, SaysWhyWhenTheClipboardStaysLocked) {
     FakePlatform fake;
     fake.clipboard.text = u"before"_s;
     fake.clipboard.failuresLeft = 2000;  // every attempt to clear and to set fails
-    ListViewModel list;
+    RowList list;
     Fill(list, {{u"a"_s}}, 1);
     const ClipboardCopy copy = CopyListviewToClipboard(list, fake.platform);
     EXPECT_FALSE(copy.copied);
@@ -177,7 +177,7 @@ TEST(CopyListviewToClipboard, SaysWhyWhenTheClipboardStaysLocked) {
 TEST(CopyListviewToClipboard, CopiesWhenOnlyClearingFails) {
     FakePlatform fake;
     fake.clipboard.failuresLeft = 1000;
-    ListViewModel list;
+    RowList list;
     Fill(list, {{u"a"_s}}, 1);
     const ClipboardCopy copy = CopyListviewToClipboard(list, fake.platform);
     EXPECT_TRUE(copy.copied);

@@ -194,13 +194,13 @@ TEST(ReplacingFile, TheOwnerAndGroupAreKept) {
 struct Export {
     const char* name;
     QString extension;  // that its file is known by
-    std::function<QString(const ListViewModel& list, const QString& path)> save;
+    std::function<QString(const RowList& list, const QString& path)> save;
     std::function<QStringList(const QString& path)> rows;
 };
 
 const Export kExports[] = {
     {"TextFile", u".txt"_s,
-     [](const ListViewModel& list, const QString& path) {
+     [](const RowList& list, const QString& path) {
          testing::RecordingErrorReporter errors;
          testing::CountingYield events;
          if (SaveListviewProperlySpaced(list, path, nullptr, errors, events)) {
@@ -218,7 +218,7 @@ const Export kExports[] = {
          return rows;
      }},
     {"Workbook", u".xlsx"_s,
-     [](const ListViewModel& list, const QString& path) {
+     [](const RowList& list, const QString& path) {
          testing::CountingYield events;
          try {
              SaveResultsWorkbook(list, path, events);
@@ -239,7 +239,7 @@ protected:
     ExportTarget() { testing::FillList(list, {u"Results"_s}, {{u"new"_s}}); }
     QString save(const QString& path) const { return GetParam().save(list, path); }
 
-    ListViewModel list;
+    RowList list;
     TempFolder folder;
 };
 

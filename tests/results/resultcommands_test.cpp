@@ -15,7 +15,7 @@ namespace {
 using testing::FakeHost;
 using testing::FakePlatform;
 
-void FailingFilter(ListViewModel&, QStringView, const FilterProgress&) {
+void FailingFilter(RowList&, QStringView, const FilterProgress&) {
     throw Failure(u"Object variable not set"_s);
 }
 

@@ -111,7 +111,7 @@ class SpreadsheetExportTest : public ::testing::Test {
 protected:
     QString path() const { return folder.filePath(u"book.xlsx"_s); }
 
-    ListViewModel list;
+    RowList list;
     testing::CountingYield events;
     TempFolder folder;
 };

@@ -64,7 +64,7 @@ protected:
         return SaveListviewProperlySpaced(list, path, progress, errors, events);
     }
 
-    ListViewModel list;
+    RowList list;
     RecordingErrorReporter errors;
     testing::CountingYield events;
     TempFolder folder;
@@ -323,19 +323,15 @@ TEST_F(TextExportTest, ATableChangedByAnotherCommandMeanwhileIsNotSavedHalfWay) 
     const QString path = folder.write(u"out.txt"_s, old);
     struct ChangeCase {
         const char* name;
-        std::function<void(ListViewModel&)> change;
+        std::function<void(RowList&)> change;
     };
     const ChangeCase cases[] = {
-        {"cleared", [](ListViewModel& l) { l.clearRows(); }},
+        {"cleared", [](RowList& l) { l.clearRows(); }},
         {"rows removed",
-         [](ListViewModel& l) {
+         [](RowList& l) {
              l.removeRowsAt({0, 1});
          }},
-        {"rows appended",
-         [](ListViewModel& l) {
-             l.appendRow(u"late"_s);
-             l.publishPendingRows();
-         }},
+        {"rows appended", [](RowList& l) { l.appendRow(u"late"_s); }},
     };
     for (const ChangeCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/listviewmodel.h"
+#include "core/rowlist.h"
 #include "extract/extractionhost.h"
 #include "support/qtprinters.h"
 #include "support/resulttable.h"
@@ -16,8 +16,8 @@ namespace tallowin::testing {
 // text, pointer change and enabling of the results table.
 class FakeHost final : public ExtractionHost {
 public:
-    ListViewModel& inputFileList() override { return files; }
-    ListViewModel& resultTable() override { return results; }
+    RowList& inputFileList() override { return files; }
+    RowList& resultTable() override { return results; }
     void setResultTableEnabled(bool enabled) override {
         resultTableEnabled = enabled;
         enabledCalls.push_back(enabled);
@@ -44,8 +44,8 @@ public:
         return out;
     }
 
-    ListViewModel files;
-    ListViewModel results;
+    RowList files;
+    RowList results;
     bool busyPointer = false;
     std::vector<bool> busyChanges;
     bool resultTableEnabled = true;

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/listviewmodel.h"
+#include "core/rowlist.h"
 
 namespace tallowin::testing {
 
@@ -17,7 +17,7 @@ struct TableRow {
 };
 
 // Gives the list these column captions and rows, replacing what it had.
-inline void FillList(ListViewModel& list, const QStringList& captions,
+inline void FillList(RowList& list, const QStringList& captions,
                      const std::vector<TableRow>& rows) {
     list.clearRows();
     list.clearColumns();
@@ -45,7 +45,7 @@ enum class RowForm {
 };
 
 // The rows of a list as texts, in order: the one way tests turn rows into texts.
-inline QStringList RowTexts(const ListViewModel& list, RowForm form = RowForm::Text) {
+inline QStringList RowTexts(const RowList& list, RowForm form = RowForm::Text) {
     QStringList texts;
     texts.reserve(list.size());
     for (qsizetype i = 0; i < list.size(); ++i) {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QAbstractTableModel>
 #include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <QtGlobal>
 #include <vector>
 
 #include "core/rowstore.h"
@@ -30,14 +30,53 @@ struct ListColumn {
     int widthTwips = 0;
 };
 
-// The rows and columns of a list in report view (the input file list and the results
-// table). Appends are published to attached views in batches when the event loop runs,
-// so adding millions of rows costs no view work per row; everything else is immediate.
-class ListViewModel final : public QAbstractTableModel {
-    Q_OBJECT
-
+// Hears what happens to a RowList, in the order a view must follow it: each "about to" comes
+// before the list changes and its partner after. Rows and columns are 0-based positions; a
+// range names its first and last position. Every notification does nothing unless overridden.
+class RowListObserver {
 public:
-    explicit ListViewModel(QObject* parent = nullptr);
+    // Sent before every change that names rows or moves them, and before columns are removed:
+    // whatever the observer keeps of the rows (rows appended since it last looked) is to be
+    // made current now. Appends, a reset and a column's caption or width come without it.
+    virtual void bringUpToDate() {}
+    // Rows were appended. Sent at the first append after an observer was added, brought up to
+    // date, reset or called RowList::announceNextAppend(), not at each row: the new rows are
+    // those past what the observer has taken in.
+    virtual void rowsAppended() {}
+
+    virtual void aboutToRemoveRows(qsizetype /*first*/, qsizetype /*last*/) {}
+    virtual void removedRows(qsizetype /*first*/, qsizetype /*last*/) {}
+    // Every row may have gone or changed place.
+    virtual void aboutToReset() {}
+    virtual void resetDone() {}
+    // The same rows in a new order.
+    virtual void aboutToReorder() {}
+    virtual void reordered() {}
+    // The first column of rows first..last changed: their text, or only their check marks.
+    virtual void cellsChanged(qsizetype /*first*/, qsizetype /*last*/, bool /*checkMarksOnly*/) {}
+
+    virtual void aboutToInsertColumn(int /*column*/) {}
+    virtual void insertedColumn(int /*column*/) {}
+    virtual void aboutToRemoveColumns(int /*first*/, int /*last*/) {}
+    virtual void removedColumns(int /*first*/, int /*last*/) {}
+    virtual void columnCaptionChanged(int /*column*/) {}
+    virtual void columnResized(int /*column*/, int /*widthTwips*/) {}
+
+protected:
+    RowListObserver() = default;
+    RowListObserver(const RowListObserver&) = default;
+    RowListObserver& operator=(const RowListObserver&) = default;
+    ~RowListObserver() = default;
+};
+
+// The rows and columns of a list in report view (the input file list and the results table).
+// Views follow it as observers; appending millions of rows costs them one notification per
+// batch, everything else is told as it happens.
+class RowList final {
+public:
+    RowList() = default;
+    RowList(const RowList&) = delete;
+    RowList& operator=(const RowList&) = delete;
 
     // An operation that reads the rows, or fills them, across yields to the event loop holds
     // the list for as long as it runs. The commands that would change the rows meanwhile ask
@@ -45,23 +84,33 @@ public:
     enum class Use { Reading, Filling };
     class Hold {
     public:
-        Hold(const ListViewModel& list, Use use);
+        Hold(const RowList& list, Use use);
         ~Hold();
         Hold(const Hold&) = delete;
         Hold& operator=(const Hold&) = delete;
 
     private:
-        const ListViewModel& m_list;
+        const RowList& m_list;
         Use m_use;
     };
     bool inUse() const { return m_readers + m_fillers > 0; }
     // Check marks may change while rows are being filled in, not while they are being read.
     bool isBeingRead() const { return m_readers > 0; }
 
-    // Rows: 0-based positions, all rows (published or not). Texts are made on request.
+    // Observers are told of every change until they are removed; an observer is removed before
+    // it goes, the list outlives them.
+    void addObserver(RowListObserver* observer);
+    void removeObserver(RowListObserver* observer);
+    // An observer that has taken in every row appended so far asks to hear of the next append.
+    void announceNextAppend() { m_announceNextAppend = !m_observers.empty(); }
+
+    // Moves on at every change of the rows, their texts or order, and of the columns or their
+    // captions; not when check marks or column widths change. Two equal counts mean the table
+    // reads the same apart from those.
+    quint64 changeCount() const { return m_changeCount; }
+
+    // Rows: 0-based positions. Texts are made on request.
     qsizetype size() const { return m_store.size(); }
-    // The rows views have been told of so far (see publishPendingRows).
-    qsizetype publishedSize() const { return m_published; }
     bool isEmpty() const { return m_store.size() == 0; }
     ListRow row(qsizetype index) const;
     QString text(qsizetype index) const { return m_store.cellText(index, kFirstColumn); }
@@ -103,11 +152,12 @@ public:
     void setRowText(qsizetype index, const QString& text);
     void setChecked(qsizetype index, bool checked);
     // Checks, unchecks or inverts the check marks of the rows at the given positions, or of
-    // every row when `rows` is null, telling views once.
+    // every row when `rows` is null, telling observers once.
     enum class CheckChange { Check, Uncheck, Invert };
     void changeChecks(CheckChange change, const std::vector<qsizetype>* rows = nullptr);
     void removeRowAt(qsizetype index);
-    // Removes the rows at the given ascending positions in one model operation.
+    // Removes the rows at the given ascending positions: one removal per range of adjacent
+    // rows, or one reset when the ranges are too many for views to follow one by one.
     void removeRowsAt(const std::vector<qsizetype>& ascendingPositions);
     void clearRows();
 
@@ -148,27 +198,27 @@ public:
     // Puts the rows back in the order they were appended in.
     void restoreAppendOrder();
 
-    // Shows rows with check boxes (the results table).
-    void setCheckable(bool checkable) { m_checkable = checkable; }
-
-    // Makes every appended row visible to attached views now.
-    void publishPendingRows();
-
-    QVariant data(const QModelIndex& index, int role) const override;
-    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-
-Q_SIGNALS:
-    void columnWidthChanged(int column, int widthTwips);
-
 private:
-    // For views only, which see the published rows: the list's own code and callers use
-    // size(), publishedSize() and columnTotal(), which cannot be taken for one another.
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-
-    void schedulePublish();
+    // The bookkeeping of every appended row; cheap enough to run millions of times.
+    void rowAppended() {
+        ++m_changeCount;
+        // Only sorted rows carry their append order; until a sort it is their position.
+        if (!m_appendOrder.empty()) {
+            m_appendOrder.push_back(m_nextSequence++);
+        }
+        if (m_announceNextAppend) {
+            announceAppends();
+        }
+    }
+    void announceAppends();
+    void bringObserversUpToDate();
+    template <typename Notify>
+    void tellObservers(Notify notify) {
+        // By position: an observer may add another while it is told.
+        for (size_t i = 0; i < m_observers.size(); ++i) {
+            notify(*m_observers[i]);
+        }
+    }
 
     void reorder(std::vector<qsizetype> order);
     void forgetAppendOrderOf(const std::vector<qsizetype>& ascending);
@@ -181,9 +231,10 @@ private:
     std::vector<quint64> m_appendOrder;
     quint64 m_nextSequence = 0;
     std::vector<ListColumn> m_columns;
-    qsizetype m_published = 0;
-    bool m_publishScheduled = false;
-    bool m_checkable = false;
+    std::vector<RowListObserver*> m_observers;
+    // Set while some observer waits to hear of an append; cleared by the first one.
+    bool m_announceNextAppend = false;
+    quint64 m_changeCount = 0;
     mutable int m_readers = 0;
     mutable int m_fillers = 0;
 };
