@@ -69,7 +69,7 @@ void BM_SaveAlignedText(benchmark::State& state) {
     TimeSlicedYield events;
     LastProgress progress;
     for (auto _ : state) {
-        SaveListviewProperlySpaced(list, path, &progress, errors, events);
+        SaveAlignedText(list, path, &progress, errors, events);
     }
     state.counters["failures"] = errors.failures;
     state.counters["MB"] = double(QFileInfo(path).size()) / 1e6;

@@ -142,7 +142,7 @@ void BM_ClipboardText(benchmark::State& state) {
     FillTable(list);
     TimeSlicedYield events;
     for (auto _ : state) {
-        const QString text = ListviewClipboardText(list, events);
+        const QString text = TableClipboardText(list, events);
         state.counters["MB"] = double(text.size()) * 2 / 1e6;
     }
 }

@@ -31,9 +31,9 @@ bool ResultOutputs::write(bool shortOfMemory) {
     if (!m_parts.options.saveText.isEmpty() && writes) {
         LongOperation operation(m_parts.services.operations());
         m_parts.services.errors().setContext(u"--save-text: "_s);
-        const bool written = SaveListviewProperlySpaced(
-            m_results, m_parts.options.saveText, nullptr, m_parts.services.errors(),
-            m_parts.services.platform().events, &operation);
+        const bool written =
+            SaveAlignedText(m_results, m_parts.options.saveText, nullptr, m_parts.services.errors(),
+                            m_parts.services.platform().events, &operation);
         m_parts.services.errors().setContext({});
         whole = whole && (written || !operation.stopRequested());
     }
@@ -44,7 +44,7 @@ bool ResultOutputs::write(bool shortOfMemory) {
         try {
             LongOperation operation(m_parts.services.operations());
             m_out.write(
-                ListviewClipboardText(m_results, m_parts.services.platform().events, &operation));
+                TableClipboardText(m_results, m_parts.services.platform().events, &operation));
         } catch (const OperationStopped&) {
             // Nothing of the layout is printed.
             whole = false;

@@ -54,8 +54,8 @@ void AppendRowLine(QString& text, const RowList& list, qsizetype index,
 
 }  // namespace
 
-QString ListviewClipboardText(const RowList& list, EventYield& events,
-                              const LongOperation* operation) {
+QString TableClipboardText(const RowList& list, EventYield& events,
+                           const LongOperation* operation) {
     StoppableYield yield(events, operation);
     const RowList::Hold hold(list, RowList::Use::Reading);
     const int columns = list.columnTotal();
@@ -116,14 +116,14 @@ QString ClipboardCopy::message() const {
     return copied ? kClipboardCopiedMessage : kClipboardFailedMessage + u"\r\r"_s + failureReason;
 }
 
-ClipboardCopy CopyListviewToClipboard(const RowList& list, Platform& platform,
-                                      const LongOperation* operation) {
+ClipboardCopy CopyTableToClipboard(const RowList& list, Platform& platform,
+                                   const LongOperation* operation) {
     if (list.isEmpty()) {
         return {false, {}, false, true};
     }
     QString text;
     try {
-        text = ListviewClipboardText(list, platform.events, operation);
+        text = TableClipboardText(list, platform.events, operation);
     } catch (const OperationStopped&) {
         return {false, {}, true};
     }

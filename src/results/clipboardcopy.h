@@ -22,8 +22,8 @@ inline const QString kNoResultsToCopyMessage = QStringLiteral("There are no resu
 // trailing spaces trimmed, CR LF after every line, no caption line. The list may change
 // while `events` yields; rows that are gone by then are not copied. A stop of `operation`
 // after any yield throws OperationStopped.
-QString ListviewClipboardText(const RowList& list, EventYield& events,
-                              const LongOperation* operation = nullptr);
+QString TableClipboardText(const RowList& list, EventYield& events,
+                           const LongOperation* operation = nullptr);
 
 // The same layout for the rows at the given ascending positions, whatever their check marks,
 // with the widths taken over those rows only ("Copy Selected").
@@ -48,7 +48,7 @@ struct ClipboardCopy {
 
 // Puts the aligned text of the list's checked rows on the clipboard, unless `operation` is
 // stopped before the text is complete.
-ClipboardCopy CopyListviewToClipboard(const RowList& list, Platform& platform,
-                                      const LongOperation* operation = nullptr);
+ClipboardCopy CopyTableToClipboard(const RowList& list, Platform& platform,
+                                   const LongOperation* operation = nullptr);
 
 }  // namespace tallowin

@@ -121,8 +121,8 @@ void SaveResultsAsTextFile(Results& results, InputFiles& inputs, ProgressDisplay
     trap.step(108, [&] { busy.setBusyPointer(true); });
     bool saved = false;
     trap.step(110, [&] {
-        saved = SaveListviewProperlySpaced(results.resultTable(), path, &progress, platform.errors,
-                                           platform.events, &operation);
+        saved = SaveAlignedText(results.resultTable(), path, &progress, platform.errors,
+                                platform.events, &operation);
     });
     trap.step(112, [&] { busy.setBusyPointer(false); });
     if (!saved && operation.stopRequested()) {

@@ -66,7 +66,7 @@ void CopyResultsToClipboard(Results& results, ProgressDisplay& progress, BusyInd
     trap.step(100, [&] { progress.setProgressText(kCopyingToClipboardCaption); });
     trap.step(102, [&] { busy.setBusyPointer(true); });
     trap.step(104,
-              [&] { copy = CopyListviewToClipboard(results.resultTable(), platform, &operation); });
+              [&] { copy = CopyTableToClipboard(results.resultTable(), platform, &operation); });
     if (!copy.stopped) {
         trap.step(106, [&] { ShowMessage(platform, copy.message()); });
     }

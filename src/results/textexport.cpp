@@ -80,10 +80,9 @@ std::optional<QByteArray> RowLine(const RowList& list, qsizetype i,
 
 }  // namespace
 
-bool SaveListviewProperlySpaced(const RowList& list, const QString& path, ProgressDisplay* progress,
-                                ErrorReporter& errors, EventYield& events,
-                                const LongOperation* operation) {
-    ErrorTrap trap(errors, u"Main.SaveListviewProperlySpaced"_s);
+bool SaveAlignedText(const RowList& list, const QString& path, ProgressDisplay* progress,
+                     ErrorReporter& errors, EventYield& events, const LongOperation* operation) {
+    ErrorTrap trap(errors, u"Main.SaveAlignedText"_s);
     const RowList::Hold hold(list, RowList::Use::Reading);
     StoppableYield yield(events, operation);
     const QString caption = kWritingFileCaption + GetFilenameFromPath(path);

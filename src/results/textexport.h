@@ -20,8 +20,8 @@ inline const QString kDoneCaption = QStringLiteral("Done.");
 // it is complete, so a failed export leaves the old file as it was. Failures are reported
 // through the procedure's own error trap; answers whether the file was written. A stop of
 // `operation` after any yield ends the export as a failure does, without a report.
-bool SaveListviewProperlySpaced(const RowList& list, const QString& path, ProgressDisplay* progress,
-                                ErrorReporter& errors, EventYield& events,
-                                const LongOperation* operation = nullptr);
+bool SaveAlignedText(const RowList& list, const QString& path, ProgressDisplay* progress,
+                     ErrorReporter& errors, EventYield& events,
+                     const LongOperation* operation = nullptr);
 
 }  // namespace tallowin

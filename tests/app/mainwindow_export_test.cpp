@@ -264,7 +264,7 @@ TEST_F(Form1ExportTest, AnUnwritableTargetIsReportedOnceAndNotCalledDone) {
     fake.dialogs.saveFileAnswers.enqueue(path);
     form.saveResultsAsText();
     ASSERT_EQ(fake.errors.reports.size(), 1u);
-    EXPECT_EQ(fake.errors.reports[0].location, u"Main.SaveListviewProperlySpaced"_s);
+    EXPECT_EQ(fake.errors.reports[0].location, u"Main.SaveAlignedText"_s);
     EXPECT_EQ(fake.errors.reports[0].line, 106);
     EXPECT_TRUE(fake.errors.reports[0].description.contains(path));
     EXPECT_TRUE(fake.dialogs.messageTexts().isEmpty());

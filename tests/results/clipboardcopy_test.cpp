@@ -50,7 +50,7 @@ TEST_P(ClipboardText, IsTheCheckedRowsAligned) {
     RowList list;
     Fill(list, GetParam().rows, GetParam().columns);
     CountingYield events;
-    EXPECT_EQ(ListviewClipboardText(list, events), GetParam().text);
+    EXPECT_EQ(TableClipboardText(list, events), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -96,7 +96,7 @@ TEST(ClipboardTextYields, OncePerCellAndRow) {
     RowList list;
     Fill(list, {{u"a"_s, u"b"_s}, {u"c"_s, u"d"_s, false}, {u"e"_s, u"f"_s}}, 2);
     CountingYield events;
-    ListviewClipboardText(list, events);
+    TableClipboardText(list, events);
     EXPECT_EQ(events.count, 6 + 3 + 4);
 }
 
@@ -111,7 +111,7 @@ TEST(ClipboardTextYields, SurvivesRowsRemovedDuringTheCopy) {
                 list.clearRows();
             }
         };
-        const QString text = ListviewClipboardText(list, events);
+        const QString text = TableClipboardText(list, events);
         const QStringList whole = {QString(), u"a\tb\r\n"_s, u"a\tb\r\nc\td\r\n"_s};
         EXPECT_TRUE(whole.contains(text)) << "cleared at yield " << at;
     }
@@ -145,25 +145,25 @@ INSTANTIATE_TEST_SUITE_P(Attempts, ClipboardRetry,
                                            RetryCase{999, true, 1000}, RetryCase{1000, false, 1000},
                                            RetryCase{5000, false, 1000}));
 
-TEST(CopyListviewToClipboard, LeavesTheClipboardAloneForAnEmptyList) {
+TEST(CopyTableToClipboard, LeavesTheClipboardAloneForAnEmptyList) {
     FakePlatform fake;
     fake.clipboard.text = u"before"_s;
     RowList list;
     Fill(list, {}, 1);
-    const ClipboardCopy copy = CopyListviewToClipboard(list, fake.platform);
+    const ClipboardCopy copy = CopyTableToClipboard(list, fake.platform);
     EXPECT_FALSE(copy.copied);
     EXPECT_EQ(copy.message(), u"There are no results to copy."_s);
     EXPECT_EQ(fake.clipboard.text, u"before"_s);
     EXPECT_EQ(fake.clipboard.clearAttempts + fake.clipboard.setAttempts, 0);
 }
 
-TEST(CopyListviewToClipboard, SaysWhyWhenTheClipboardStaysLocked) {
+TEST(CopyTableToClipboard, SaysWhyWhenTheClipboardStaysLocked) {
     FakePlatform fake;
     fake.clipboard.text = u"before"_s;
     fake.clipboard.failuresLeft = 2000;  // every attempt to clear and to set fails
     RowList list;
     Fill(list, {{u"a"_s}}, 1);
-    const ClipboardCopy copy = CopyListviewToClipboard(list, fake.platform);
+    const ClipboardCopy copy = CopyTableToClipboard(list, fake.platform);
     EXPECT_FALSE(copy.copied);
     EXPECT_EQ(fake.clipboard.clearAttempts, 1000);
     EXPECT_EQ(fake.clipboard.setAttempts, 1000);
@@ -174,12 +174,12 @@ TEST(CopyListviewToClipboard, SaysWhyWhenTheClipboardStaysLocked) {
 }
 
 // A clipboard that cannot be emptied but takes the text has the results all the same.
-TEST(CopyListviewToClipboard, CopiesWhenOnlyClearingFails) {
+TEST(CopyTableToClipboard, CopiesWhenOnlyClearingFails) {
     FakePlatform fake;
     fake.clipboard.failuresLeft = 1000;
     RowList list;
     Fill(list, {{u"a"_s}}, 1);
-    const ClipboardCopy copy = CopyListviewToClipboard(list, fake.platform);
+    const ClipboardCopy copy = CopyTableToClipboard(list, fake.platform);
     EXPECT_TRUE(copy.copied);
     EXPECT_EQ(fake.clipboard.text, u"a\r\n"_s);
     EXPECT_EQ(copy.message(),

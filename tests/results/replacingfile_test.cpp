@@ -203,7 +203,7 @@ const Export kExports[] = {
      [](const RowList& list, const QString& path) {
          testing::RecordingErrorReporter errors;
          testing::CountingYield events;
-         if (SaveListviewProperlySpaced(list, path, nullptr, errors, events)) {
+         if (SaveAlignedText(list, path, nullptr, errors, events)) {
              return QString();
          }
          return errors.reports.empty() ? u"failed, no report"_s : errors.reports[0].description;

@@ -61,7 +61,7 @@ public:
 class TextExportTest : public ::testing::Test {
 protected:
     bool save(const QString& path, ProgressDisplay* progress = nullptr) {
-        return SaveListviewProperlySpaced(list, path, progress, errors, events);
+        return SaveAlignedText(list, path, progress, errors, events);
     }
 
     RowList list;
@@ -260,7 +260,7 @@ TEST_F(TextExportTest, AFullDeviceReportsTheWriteOnceAndStaysADevice) {
     RecordingProgress progress;
     EXPECT_FALSE(save(u"/dev/full"_s, &progress));
     ASSERT_EQ(errors.reports.size(), 1u);
-    EXPECT_EQ(errors.reports[0].location, u"Main.SaveListviewProperlySpaced"_s);
+    EXPECT_EQ(errors.reports[0].location, u"Main.SaveAlignedText"_s);
     EXPECT_EQ(errors.reports[0].line, 118);
     EXPECT_TRUE(errors.reports[0].description.contains(u"/dev/full"_s));
     EXPECT_FALSE(progress.captions().contains(u"Done."_s));
@@ -282,7 +282,7 @@ TEST_F(TextExportTest, AFileThatCannotBeCreatedIsReportedOnceAndTheBarIsReset) {
         RecordingProgress progress;
         EXPECT_FALSE(save(path, &progress));
         ASSERT_EQ(errors.reports.size(), 1u);
-        EXPECT_EQ(errors.reports[0].location, u"Main.SaveListviewProperlySpaced"_s);
+        EXPECT_EQ(errors.reports[0].location, u"Main.SaveAlignedText"_s);
         EXPECT_EQ(errors.reports[0].line, 106);
         EXPECT_TRUE(errors.reports[0].description.contains(path));
         EXPECT_FALSE(progress.captions().contains(u"Done."_s));
