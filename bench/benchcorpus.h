@@ -10,10 +10,13 @@
 namespace tallowin::bench {
 
 // Deterministic CSV-like rows of about 110 bytes with CR LF: about 2% hold "pineapple" in
-// varied case, about 20% repeat an earlier row, some fields hold accented Latin and CJK.
+// varied case, about 20% repeat an earlier row, some fields hold accented Latin and CJK. With
+// `lettersBeyondAscii`, every row's free-text note is written in Cyrillic, Greek and accented
+// Latin letters instead of a to z, so every line holds text outside ASCII.
 class CorpusWriter {
 public:
-    explicit CorpusWriter(std::uint64_t seed = 42) : m_state(seed) {}
+    explicit CorpusWriter(std::uint64_t seed = 42, bool lettersBeyondAscii = false)
+        : m_state(seed), m_beyondAscii(lettersBeyondAscii) {}
 
     QByteArray rows(qsizetype approximateBytes) {
         QByteArray out;
@@ -53,8 +56,22 @@ public:
         row += ",customer ";
         row += QByteArray::number(qulonglong(next() % 5000));
         row += ",note ";
-        while (row.size() < 108) {
-            row += char('a' + next() % 26);
+        if (m_beyondAscii) {
+            // Two-byte letters: а to я, α to ω, and Latin letters with a mark (U+00E0 to U+00FF
+            // but the division sign).
+            while (row.size() < 108) {
+                const std::uint64_t pick = next() % 88;
+                const char32_t letter = pick < 32   ? char32_t(0x0430 + pick)
+                                        : pick < 56 ? char32_t(0x03B1 + (pick - 32))
+                                                    : char32_t(0x00E0 + (pick - 56));
+                const char32_t shown = letter == 0x00F7 ? char32_t(0x00E6) : letter;
+                row += char(0xC0 | (shown >> 6));
+                row += char(0x80 | (shown & 0x3F));
+            }
+        } else {
+            while (row.size() < 108) {
+                row += char('a' + next() % 26);
+            }
         }
         if (m_recent.size() < 4096) {
             m_recent.append(row);
@@ -78,6 +95,7 @@ private:
     }
 
     std::uint64_t m_state;
+    bool m_beyondAscii = false;
     QList<QByteArray> m_recent;
     bool m_lastRepeat = false;
 };

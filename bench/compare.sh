@@ -3,7 +3,9 @@
 # printed as ratios (tallowin time / peer time; medians of warm runs in one hyperfine run,
 # output into a pipe) with their targets, then the peak memory and result counts of each
 # command, and the window's own figures (on huge: the time from a Stop click to a run's end).
-#   bench/compare.sh [many] [mid] [big] [huge] [ten] [gz] [gzbig]   (default: many mid big gz)
+#   bench/compare.sh [many] [mid] [big] [letters] [huge] [ten] [gz] [gzbig]
+#                                                       (default: many mid big letters gz)
+# "letters" is "mid" in plain UTF-8 with letters outside ASCII on every line.
 # "huge" (one 2 GB file) is generated only when named, once, into $TALLOWIN_CORPUS (default
 # build/corpus) like the others. "ten" makes one 10 GB file in a temporary folder, runs
 # "containing" on it in the CLI and in the window, and removes it afterwards.
@@ -26,16 +28,16 @@ runs="${TALLOWIN_BENCH_RUNS:-5}"
 warmup="${TALLOWIN_BENCH_WARMUP:-1}"
 cap_kb=$(( ${TALLOWIN_BENCH_MEM_CAP_MB:-8192} * 1024 ))
 names=("$@")
-[ ${#names[@]} -gt 0 ] || names=(many mid big gz)
+[ ${#names[@]} -gt 0 ] || names=(many mid big letters gz)
 corpora=()
 compressed=()
 ten=0
 for name in "${names[@]}"; do
   case "$name" in
-    many|mid|big|huge) corpora+=("$name") ;;
+    many|mid|big|huge|letters) corpora+=("$name") ;;
     gz|gzbig) compressed+=("$name") ;;
     ten) ten=1 ;;
-    *) echo "unknown corpus $name (many, mid, big, huge, ten, gz, gzbig)" >&2; exit 2 ;;
+    *) echo "unknown corpus $name (many, mid, big, letters, huge, ten, gz, gzbig)" >&2; exit 2 ;;
   esac
 done
 
@@ -133,7 +135,7 @@ for name in "${corpora[@]}"; do
   # free-text "note" fields, each of them rare, as the texts of a search list usually are.
   items="$results/$name.items"
   first="$(find "$dir" -name '*.csv' | sort | sed -n 1p)"
-  head -c 4000000 "$first" | sed -n 's/.*,note \([a-z]*\).*/\1/p' \
+  head -c 4000000 "$first" | sed -n 's/.*,note \([^,\r]*\).*/\1/p' \
     | awk 'length($0) >= 6 && !seen[$0]++' | awk 'NR <= 1000' > "$items"
   cd "$dir"
   files=(*.csv)

@@ -1,11 +1,12 @@
 // Writes the benchmark corpora deterministically and a manifest of their expected counts.
-//   make_corpus FOLDER [many|mid|big|huge|ten|gig|tiny]...
+//   make_corpus FOLDER [many|mid|big|huge|ten|gig|tiny|letters]...
 // Each corpus is a folder of CSV-like files with CR LF line ends: 85% plain UTF-8, 10% UTF-8
 // with a byte-order mark and 5% UTF-16LE with a mark ("huge", "ten" and "gig" are one plain
-// UTF-8 file each, of 2 GB, 10 GB and 1 GB). The manifest (FOLDER/NAME.manifest) lists the files,
-// the number of lines, of lines containing "pineapple" in any case, of distinct lines, and the
-// UTF-16 units of all lines together. Files are written in blocks of a few MB as they are
-// made, so any size takes the same memory.
+// UTF-8 file each, of 2 GB, 10 GB and 1 GB). "letters" is "mid" in plain UTF-8 only, with
+// letters outside ASCII on every line (each row's note in Cyrillic, Greek and accented Latin). The
+// manifest (FOLDER/NAME.manifest) lists the files, the number of lines, of lines containing
+// "pineapple" in any case, of distinct lines, and the UTF-16 units of all lines together. Files are
+// written in blocks of a few MB as they are made, so any size takes the same memory.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -23,6 +24,8 @@ struct CorpusShape {
     const char* name;
     int files;
     qsizetype bytesPerFile;
+    // Every file plain UTF-8, every note outside ASCII.
+    bool lettersBeyondAscii = false;
 };
 
 constexpr CorpusShape kShapes[] = {
@@ -33,6 +36,7 @@ constexpr CorpusShape kShapes[] = {
     {"ten", 1, qsizetype(10) * 1024 * 1024 * 1024},
     {"gig", 1, qsizetype(1) * 1024 * 1024 * 1024},
     {"tiny", 10, 20 * 1024},
+    {"letters", 100, 2 * 1024 * 1024, true},
 };
 
 constexpr qsizetype kBlockBytes = 4 * 1024 * 1024;
@@ -71,7 +75,8 @@ qint64 Utf16Units(const QByteArray& utf8) {
 int Write(const QString& root, const CorpusShape& shape) {
     const QString folder = root + u'/' + QString::fromLatin1(shape.name);
     QDir().mkpath(folder);
-    tallowin::bench::CorpusWriter writer(std::uint64_t(0x5eed) + std::uint64_t(shape.files));
+    tallowin::bench::CorpusWriter writer(std::uint64_t(0x5eed) + std::uint64_t(shape.files),
+                                         shape.lettersBeyondAscii);
     qint64 lines = 0;
     qint64 pineapple = 0;
     qint64 utf16Units = 0;
@@ -80,7 +85,7 @@ int Write(const QString& root, const CorpusShape& shape) {
     block.reserve(kBlockBytes + 256);
     for (int i = 0; i < shape.files; ++i) {
         // Every 20th file UTF-16, every 10th of the rest UTF-8 with a mark.
-        const int kind = i % 20 == 7 ? 2 : (i % 10 == 3 ? 1 : 0);
+        const int kind = shape.lettersBeyondAscii ? 0 : (i % 20 == 7 ? 2 : (i % 10 == 3 ? 1 : 0));
         const QString name = u"f%1.csv"_s.arg(i, 5, 10, QLatin1Char('0'));
         QFile file(folder + u'/' + name);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
@@ -127,7 +132,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: make_corpus FOLDER many|mid|big|huge|ten|gig|tiny...\n");
+        std::fprintf(stderr,
+                     "usage: make_corpus FOLDER many|mid|big|huge|ten|gig|tiny|letters...\n");
         return 2;
     }
     for (qsizetype a = 2; a < args.size(); ++a) {
