@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <memory>
+
+namespace tallowin {
+
+// How a regular expression compares: case ignored unless `matchCase` (Unicode simple case
+// folding, as PCRE2 does it), and with `wholeWord` only where the match is neither preceded nor
+// followed by a word character (a Unicode letter, mark, decimal digit or connector punctuation).
+struct RegexOptions {
+    bool matchCase = false;
+    bool wholeWord = false;
+};
+
+// A Perl-compatible regular expression (PCRE2, compiled to machine code where the platform
+// allows) matched against lines of UTF-8 text. `\w`, `\d`, `\b` and the classes see Unicode.
+// Bytes that are not UTF-8 in a line never match a character and never stop the search. A
+// line that needs more than a bounded amount of work is answered TooMuchWork instead of
+// holding the run.
+class RegexSearch {
+public:
+    RegexSearch(const QString& pattern, RegexOptions options);
+    ~RegexSearch();
+    RegexSearch(const RegexSearch&) = delete;
+    RegexSearch& operator=(const RegexSearch&) = delete;
+
+    // False when the pattern does not compile; errorText() then says why and where:
+    // "missing closing parenthesis at offset 7".
+    bool isValid() const { return m_code != nullptr; }
+    const QString& errorText() const { return m_error; }
+
+    enum class Outcome { NoMatch, Match, TooMuchWork };
+    // Whether the pattern matches somewhere in `line` (without its line end).
+    Outcome matchLine(QByteArrayView line) const;
+
+private:
+    struct Engine;
+    // The compiled pattern; null when it did not compile.
+    void* m_code = nullptr;
+    std::unique_ptr<Engine> m_engine;
+    QString m_error;
+};
+
+}  // namespace tallowin
