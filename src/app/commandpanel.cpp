@@ -70,16 +70,12 @@ CommandPanel::CommandPanel(SettingsStore& settings, QWidget* parent)
     addHelpButton(Command::Between, u"PushButton16"_s, 4);
     addHelpButton(Command::TextSet, u"PushButton17"_s, 5);
 
-    m_openJob = new QPushButton(u"Open Job…"_s);
-    m_openJob->setObjectName(u"OpenJobButton"_s);
+    m_openJob = MakeButton(this, u"OpenJobButton"_s, u"Open Job…"_s, &CommandPanel::openJobClicked);
     m_openJob->setToolTip(u"Set the file list, texts and options as a saved job holds them"_s);
-    connect(m_openJob, &QPushButton::clicked, this, &CommandPanel::openJobClicked);
-    m_saveJob = new QPushButton(u"Save Job…"_s);
-    m_saveJob->setObjectName(u"SaveJobButton"_s);
+    m_saveJob = MakeButton(this, u"SaveJobButton"_s, u"Save Job…"_s, &CommandPanel::saveJobClicked);
     m_saveJob->setToolTip(
         u"Keep the file list, a command with its text and the options in a job file, to open "
         u"again or run with tallowin-cli run"_s);
-    connect(m_saveJob, &QPushButton::clicked, this, &CommandPanel::saveJobClicked);
     auto* jobRow = new QHBoxLayout;
     jobRow->addStretch(1);
     jobRow->addWidget(m_openJob);

@@ -49,13 +49,9 @@ FileListPanel::FileListPanel(RowTableModel& files, const BusyIndicator& busy,
     connect(gestures, &FileListGestures::pathsDropped, this, &FileListPanel::pathsDropped);
 }
 
-QPushButton* FileListPanel::addButton(const QString& name, const QString& caption, int row,
-                                      int column, void (FileListPanel::*clicked)()) {
-    auto* button = new QPushButton(caption);
-    button->setObjectName(name);
-    connect(button, &QPushButton::clicked, this, clicked);
-    m_buttons->addWidget(button, row, column);
-    return button;
+void FileListPanel::addButton(const QString& name, const QString& caption, int row, int column,
+                              void (FileListPanel::*clicked)()) {
+    m_buttons->addWidget(MakeButton(this, name, caption, clicked), row, column);
 }
 
 qsizetype FileListPanel::selectedRow() const {

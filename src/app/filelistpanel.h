@@ -7,7 +7,6 @@
 #include "platform/roles.h"
 
 class QGridLayout;
-class QPushButton;
 
 namespace tallowin {
 
@@ -46,8 +45,8 @@ Q_SIGNALS:
     void pathsDropped(const QStringList& paths);
 
 private:
-    QPushButton* addButton(const QString& name, const QString& caption, int row, int column,
-                           void (FileListPanel::*clicked)());
+    void addButton(const QString& name, const QString& caption, int row, int column,
+                   void (FileListPanel::*clicked)());
 
     ReportListView* m_list = nullptr;
     QGridLayout* m_buttons = nullptr;

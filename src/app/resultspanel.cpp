@@ -53,10 +53,7 @@ ResultsPanel::ResultsPanel(RowTableModel& results, QWidget* parent)
 
 void ResultsPanel::addButton(const QString& name, const QString& caption, int row, int column,
                              void (ResultsPanel::*clicked)()) {
-    auto* button = new QPushButton(caption);
-    button->setObjectName(name);
-    connect(button, &QPushButton::clicked, this, clicked);
-    m_buttons->addWidget(button, row, column);
+    m_buttons->addWidget(MakeButton(this, name, caption, clicked), row, column);
 }
 
 std::vector<qsizetype> ResultsPanel::selectedRows() const {

@@ -36,6 +36,7 @@ pcre2_code* Compile(const QByteArray& pattern, uint32_t flags, int* error, PCRE2
 }  // namespace
 
 struct RegexSearch::Engine {
+    pcre2_code* code = nullptr;
     pcre2_match_context* context = nullptr;
     pcre2_jit_stack* stack = nullptr;
     pcre2_match_data* data = nullptr;
@@ -45,6 +46,7 @@ struct RegexSearch::Engine {
         pcre2_match_data_free(data);
         pcre2_jit_stack_free(stack);
         pcre2_match_context_free(context);
+        pcre2_code_free(code);
     }
 };
 
@@ -72,8 +74,8 @@ RegexSearch::RegexSearch(const QString& pattern, RegexOptions options) {
             return;
         }
     }
-    m_code = code;
     m_engine = std::make_unique<Engine>();
+    m_engine->code = code;
     m_engine->context = pcre2_match_context_create(nullptr);
     pcre2_set_match_limit(m_engine->context, kMatchLimit);
     pcre2_set_heap_limit(m_engine->context, kHeapLimitKiB);
@@ -85,18 +87,15 @@ RegexSearch::RegexSearch(const QString& pattern, RegexOptions options) {
     m_engine->data = pcre2_match_data_create_from_pattern(code, nullptr);
 }
 
-RegexSearch::~RegexSearch() {
-    m_engine.reset();
-    pcre2_code_free(static_cast<pcre2_code*>(m_code));
-}
+RegexSearch::~RegexSearch() = default;
 
 RegexSearch::Outcome RegexSearch::matchLine(QByteArrayView line) const {
-    if (m_code == nullptr) {
+    if (m_engine == nullptr) {
         return Outcome::NoMatch;
     }
-    const int result = pcre2_match(
-        static_cast<const pcre2_code*>(m_code), reinterpret_cast<PCRE2_SPTR>(line.data()),
-        PCRE2_SIZE(line.size()), 0, 0, m_engine->data, m_engine->context);
+    const int result =
+        pcre2_match(m_engine->code, reinterpret_cast<PCRE2_SPTR>(line.data()),
+                    PCRE2_SIZE(line.size()), 0, 0, m_engine->data, m_engine->context);
     if (result >= 0) {
         return Outcome::Match;
     }

@@ -28,7 +28,7 @@ public:
 
     // False when the pattern does not compile; errorText() then says why and where:
     // "missing closing parenthesis at offset 7".
-    bool isValid() const { return m_code != nullptr; }
+    bool isValid() const { return m_engine != nullptr; }
     const QString& errorText() const { return m_error; }
 
     enum class Outcome { NoMatch, Match, TooMuchWork };
@@ -36,9 +36,8 @@ public:
     Outcome matchLine(QByteArrayView line) const;
 
 private:
+    // The compiled pattern and what matching it takes; null when it did not compile.
     struct Engine;
-    // The compiled pattern; null when it did not compile.
-    void* m_code = nullptr;
     std::unique_ptr<Engine> m_engine;
     QString m_error;
 };
