@@ -138,6 +138,8 @@ protected:
         }
         return m_pending;
     }
+    // What of the input is at hand without reading upstream.
+    QByteArrayView pendingInput() const { return m_pending; }
     // The first `count` bytes of input() were decoded.
     void consume(qsizetype count) { m_pending = m_pending.sliced(count); }
 
@@ -220,30 +222,24 @@ protected:
             if (m_between && !nextMember()) {
                 return 0;
             }
-            const QByteArrayView in = input();
+            // Output inflate() holds back for want of room is given before more input is
+            // asked for: the next read may fail, and what was decompressed stays given
+            // however little the caller asks for at a time.
+            QByteArrayView in = pendingInput();
             if (in.isEmpty()) {
-                failDamaged(u"it ends before the end of the gzip data"_s);
-            }
-            const uInt given = uInt(std::min<qsizetype>(in.size(), kInputBytes));
-            m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
-            m_stream.avail_in = given;
-            m_stream.next_out = reinterpret_cast<Bytef*>(into);
-            m_stream.avail_out = uInt(std::min<qsizetype>(wanted, qsizetype(1) << 30));
-            const int status = inflate(&m_stream, Z_NO_FLUSH);
-            const qsizetype made = qsizetype(m_stream.next_out - reinterpret_cast<Bytef*>(into));
-            consume(qsizetype(given - m_stream.avail_in));
-            if (status == Z_STREAM_END) {
-                m_between = true;
-            } else if (status == Z_MEM_ERROR) {
-                throw std::bad_alloc();
-            } else if (status != Z_OK && status != Z_BUF_ERROR) {
-                const QString reason =
-                    m_stream.msg != nullptr ? QString::fromUtf8(m_stream.msg) : u"unknown error"_s;
-                if (made == 0) {
-                    failDamaged(reason);
+                const qsizetype made = inflateInto({}, into, wanted);
+                if (made > 0) {
+                    return made;
                 }
-                failLater(reason);
+                if (m_between) {
+                    continue;
+                }
+                in = input();
+                if (in.isEmpty()) {
+                    failDamaged(u"it ends before the end of the gzip data"_s);
+                }
             }
+            const qsizetype made = inflateInto(in, into, wanted);
             if (made > 0) {
                 return made;
             }
@@ -251,6 +247,35 @@ protected:
     }
 
 private:
+    // One inflate() over `in` (empty: none) into `into`: answers the bytes made, takes what it
+    // used of the input, notes a member's end, and fails on damage (later, when bytes were
+    // made before it).
+    qsizetype inflateInto(QByteArrayView in, char* into, qsizetype wanted) {
+        const uInt given = uInt(std::min<qsizetype>(in.size(), kInputBytes));
+        m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+        m_stream.avail_in = given;
+        m_stream.next_out = reinterpret_cast<Bytef*>(into);
+        m_stream.avail_out = uInt(std::min<qsizetype>(wanted, qsizetype(1) << 30));
+        const int status = inflate(&m_stream, Z_NO_FLUSH);
+        const qsizetype made = qsizetype(m_stream.next_out - reinterpret_cast<Bytef*>(into));
+        if (given > 0) {
+            consume(qsizetype(given - m_stream.avail_in));
+        }
+        if (status == Z_STREAM_END) {
+            m_between = true;
+        } else if (status == Z_MEM_ERROR) {
+            throw std::bad_alloc();
+        } else if (status != Z_OK && status != Z_BUF_ERROR) {
+            const QString reason =
+                m_stream.msg != nullptr ? QString::fromUtf8(m_stream.msg) : u"unknown error"_s;
+            if (made == 0) {
+                failDamaged(reason);
+            }
+            failLater(reason);
+        }
+        return made;
+    }
+
     // After a member's end: another member, zero padding, or the end. False at the end.
     bool nextMember() {
         for (QByteArrayView in = input(); !in.isEmpty(); in = input()) {

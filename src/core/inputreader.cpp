@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "core/compressedstream.h"
 #include "core/failure.h"
@@ -212,9 +213,6 @@ public:
     // damage, does not depend on how much is asked for at a time.
     qsizetype read(char* into, qsizetype wanted) override {
         while (m_pending.isEmpty()) {
-            if (m_memberDone) {
-                return 0;
-            }
             if (m_offset < m_blockOffset) {
                 // A hole of a sparse member reads as zero bytes.
                 const qsizetype zeros =
@@ -227,6 +225,12 @@ public:
                 m_pending = QByteArrayView(m_block, m_blockSize);
                 m_blockSize = 0;
                 break;
+            }
+            if (!m_failureAfterBlock.isEmpty()) {
+                throw Failure(std::exchange(m_failureAfterBlock, QString()));
+            }
+            if (m_memberDone) {
+                return 0;
             }
             nextBlock();
         }
@@ -364,8 +368,15 @@ private:
                 m_broken = true;
                 m_brokenReason = reason;
             }
-            throw Failure(u"Cannot read member "_s + m_member + u" of "_s + shownPath() +
-                          u": damaged ("_s + reason + u')');
+            const QString failure = u"Cannot read member "_s + m_member + u" of "_s + shownPath() +
+                                    u": damaged ("_s + reason + u')';
+            // A warning can come with the member's last bytes (a zip's checksum is compared
+            // as its data ends): they are given, the failure follows them.
+            if (status == ARCHIVE_WARN && block != nullptr && size > 0) {
+                m_failureAfterBlock = failure;
+            } else {
+                throw Failure(failure);
+            }
         }
         m_block = static_cast<const char*>(block);
         m_blockSize = qsizetype(size);
@@ -387,6 +398,7 @@ private:
         m_blockOffset = -1;
         m_offset = 0;
         m_memberDone = false;
+        m_failureAfterBlock.clear();
     }
 
     void release() {
@@ -412,7 +424,8 @@ private:
     QByteArrayView m_pending;
     la_int64_t m_offset = 0;
     bool m_memberDone = false;
-    bool m_broken = false;  // a read failed past repair
+    QString m_failureAfterBlock;  // told once the block at hand is given
+    bool m_broken = false;        // a read failed past repair
     QString m_brokenReason;
     QString m_member;      // the member being read
     QString m_lastMember;  // the last member met, read or not

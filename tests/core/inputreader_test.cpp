@@ -440,9 +440,110 @@ TEST(InputReader, MembersAfterADeflateDamagedOneStillRead) {
     ASSERT_EQ(MemberNames(inputs), (QStringList{u"a.csv"_s, u"b.csv"_s, u"c.csv"_s}));
     EXPECT_EQ(inputs[0].lines, QStringList{u"first"_s});
     EXPECT_TRUE(inputs[1].failure.startsWith(u"Cannot read member b.csv of "_s + path))
-        << inputs[1].failure.toStdString();
+        << inputs[1].failure.toStdString() << " after " << inputs[1].lines.size() << " lines";
     EXPECT_EQ(inputs[2].lines, QStringList{u"third"_s});
     EXPECT_EQ(inputs[2].failure, QString());
+}
+
+// A stream cut short inside a line: what decompressed before the cut reads alike in every block
+// size, the line cut in two included or not alike.
+TEST(InputReader, AStreamCutShortReadsAlikeInEveryBlockSize) {
+    QByteArray body = "line one\n";
+    for (int i = 0; i < 30; ++i) {
+        body += "caf\xE9\r\nhNe one\n";
+    }
+    TempFolder folder;
+    for (const auto& [filter, suffix] :
+         {std::pair{"gzip", "gz"}, std::pair{"bzip2", "bz2"}, std::pair{"xz", "xz"},
+          std::pair{"zstd", "zst"}, std::pair{"lz4", "lz4"}}) {
+        const QByteArray whole = CompressedBytes(body, filter);
+        for (const qsizetype cut : {qsizetype(3), qsizetype(5), qsizetype(9), whole.size() / 2}) {
+            const QString path = folder.write(
+                u"cut"_s + QString::number(cut) + u".csv."_s + QString::fromLatin1(suffix),
+                whole.first(whole.size() - cut));
+            const std::vector<ReadInput> large = ReadInputs(path);
+            ASSERT_EQ(large.size(), 1u);
+            EXPECT_FALSE(large[0].failure.isEmpty()) << filter << " cut " << cut;
+            for (const qsizetype blockBytes : {1, 2, 3, 5, 8, 13, 64}) {
+                const std::vector<ReadInput> inputs = ReadInputs(path, {}, blockBytes);
+                ASSERT_EQ(inputs.size(), 1u);
+                EXPECT_EQ(inputs[0].lines, large[0].lines)
+                    << filter << " cut " << cut << " block " << blockBytes;
+                EXPECT_EQ(inputs[0].failure, large[0].failure);
+            }
+        }
+    }
+}
+
+// A compressed member whose zip checksum is wrong: the decompressor holds output of input it
+// has already taken when the member's damage shows, and that output is given before the
+// failure whatever the block size, so every size reads the same lines.
+TEST(InputReader, ACompressedMemberWithAWrongChecksumReadsAlikeInEveryBlockSize) {
+    QByteArray repeated = "one\ntv44 e\n";
+    for (int i = 0; i < 40; ++i) {
+        repeated += i % 7 == 3 ? "tttt\n" : "tttt e\n";
+    }
+    QByteArray varied;
+    for (int i = 0; i < 3000; ++i) {
+        varied += "row " + QByteArray::number(i * 7919 % 10007) + ",some text\n";
+    }
+    TempFolder folder;
+    for (const QByteArray& body : {repeated, varied}) {
+        for (const char* filter : {"gzip", "bzip2", "xz"}) {
+            const QByteArray name = QByteArray("a.csv.") + (filter[0] == 'g'   ? "gz"
+                                                            : filter[0] == 'b' ? "bz2"
+                                                                               : "xz");
+            const QString path = folder.write(
+                u"w.zip"_s, ZipBytes({{name, CompressedBytes(body, filter), Kind::Damaged},
+                                      {"b.csv", "after\n", Kind::File}}));
+            const std::vector<ReadInput> whole = ReadInputs(path);
+            ASSERT_EQ(MemberNames(whole), (QStringList{QString::fromLatin1(name), u"b.csv"_s}));
+            EXPECT_TRUE(whole[0].failure.startsWith(u"Cannot read member "_s +
+                                                    QString::fromLatin1(name) + u" of "_s + path))
+                << whole[0].failure.toStdString();
+            EXPECT_EQ(whole[1].lines, QStringList{u"after"_s});
+            for (const qsizetype blockBytes : {1, 2, 3, 5, 7, 16, 64, 4096}) {
+                const std::vector<ReadInput> inputs = ReadInputs(path, {}, blockBytes);
+                ASSERT_EQ(inputs.size(), whole.size()) << name.constData() << " " << blockBytes;
+                for (size_t k = 0; k < inputs.size(); ++k) {
+                    EXPECT_EQ(inputs[k].lines, whole[k].lines)
+                        << name.constData() << " block " << blockBytes << " member " << k;
+                    EXPECT_EQ(inputs[k].failure, whole[k].failure);
+                }
+            }
+        }
+    }
+}
+
+// A deflated member whose checksum is wrong: every line of it is given, then the failure, and
+// the members after it still read.
+TEST(InputReader, ADeflatedMemberWithAWrongChecksumKeepsEveryLine) {
+    QStringList lines;
+    QByteArray body;
+    for (int i = 0; i < 5000; ++i) {
+        lines.append(u"row "_s + QString::number(i * 7919 % 10007));
+        body += lines.back().toLatin1() + '\n';
+    }
+    QByteArray zip = ArchiveBytes("zip", nullptr,
+                                  {{"b.csv", body, Kind::File}, {"c.csv", "third\n", Kind::File}});
+    // The CRC-32 in the data descriptor after the member and in the central directory's entry.
+    const qsizetype descriptor = zip.indexOf("PK\x07\x08");
+    const qsizetype central = zip.indexOf("PK\x01\x02");
+    ASSERT_GT(descriptor, 0);
+    ASSERT_GT(central, descriptor);
+    zip[descriptor + 4] = char(zip[descriptor + 4] ^ 0x5A);
+    zip[central + 16] = char(zip[central + 16] ^ 0x5A);
+    TempFolder folder;
+    const QString path = folder.write(u"crc.zip"_s, zip);
+    for (const qsizetype blockBytes : {qsizetype(7), BlockReader::kDefaultBlockBytes}) {
+        const std::vector<ReadInput> inputs = ReadInputs(path, {}, blockBytes);
+        ASSERT_EQ(MemberNames(inputs), (QStringList{u"b.csv"_s, u"c.csv"_s}));
+        EXPECT_EQ(inputs[0].lines, lines);
+        EXPECT_TRUE(inputs[0].failure.startsWith(u"Cannot read member b.csv of "_s + path +
+                                                 u": damaged ("_s))
+            << inputs[0].failure.toStdString();
+        EXPECT_EQ(inputs[1].lines, QStringList{u"third"_s});
+    }
 }
 
 // Members whose deflated data is overwritten from its start: the decompressor fails past
