@@ -38,6 +38,15 @@ and --list0 in the order given, then each --folder.
 Options:
   --dedupe                 "Remove duplicate results"
   --source                 "Show source filename next to extracted text"
+  -s, --match-case         "Match case": texts compare code point by code point (containing,
+                           not-containing, textset, between)
+  -w, --word               "Whole word": a match counts only where no letter, mark, digit or
+                           '_' stands right before or after it (containing, not-containing,
+                           textset)
+  -P, --regex              "Regular expression": TEXT is a Perl-compatible regular expression
+                           (PCRE2, Unicode classes), matched against each line without its line
+                           end; a pattern that can match nothing at all, such as "x*", matches
+                           every line (containing, not-containing)
   --save-text F            write F exactly as "Save Results As Text File" writes it (all rows checked)
   --save-xlsx F            write F as "Save Results As Excel File" fills its sheet
   --problems-file F        write the problem lines of standard error to F as well
@@ -167,6 +176,8 @@ Examples:
   tallowin-cli all a.csv b.csv > everything.txt
   tallowin-cli containing pineapple --folder data --dedupe
   tallowin-cli not-containing ",0," --list files.txt --save-text kept.txt
+  tallowin-cli containing -s -w ERR --folder logs --ext log
+  tallowin-cli containing -P '2026-0[1-3]-\d\d' --folder reports
   tallowin-cli numbers 1,3,4 --source --folder reports --ext txt
   tallowin-cli between "<b>" "</b>" -0 page1.html page2.html | xargs -0 -n1 echo
   tallowin-cli textset --item apple --items-file fruits.txt --folder data --save-xlsx fruit.xlsx

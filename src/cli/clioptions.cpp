@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/paths.h"
+#include "core/regexsearch.h"
 #include "extract/commandtable.h"
 
 using namespace Qt::StringLiterals;
@@ -38,6 +39,9 @@ enum class OptionId {
     ClipboardFormat,
     Null,
     Quiet,
+    MatchCase,
+    Word,
+    Regex,
     WriteJob,
     Help,
     Version,
@@ -60,6 +64,9 @@ const std::vector<OptionShape>& Options() {
         {u"items-file"_s, {}, OptionId::ItemsFile, true},
         {u"dedupe"_s, {}, OptionId::Dedupe, false},
         {u"source"_s, {}, OptionId::Source, false},
+        {u"match-case"_s, u's', OptionId::MatchCase, false},
+        {u"word"_s, u'w', OptionId::Word, false},
+        {u"regex"_s, u'P', OptionId::Regex, false},
         {u"save-text"_s, {}, OptionId::SaveText, true},
         {u"save-xlsx"_s, {}, OptionId::SaveXlsx, true},
         {u"problems-file"_s, {}, OptionId::ProblemsFile, true},
@@ -206,6 +213,15 @@ private:
             case OptionId::Source:
                 o.source = true;
                 break;
+            case OptionId::MatchCase:
+                o.search.matchCase = true;
+                break;
+            case OptionId::Word:
+                o.search.wholeWord = true;
+                break;
+            case OptionId::Regex:
+                o.search.regex = true;
+                break;
             case OptionId::SaveText:
                 o.saveText = value;
                 break;
@@ -276,6 +292,9 @@ private:
                  u" is only for 'textset'"_s);
             return;
         }
+        if (refusesSearchOptionsOf(*command) || refusesUnusablePattern(*command)) {
+            return;
+        }
         if (refusesNulWithClipboardLayout()) {
             return;
         }
@@ -287,6 +306,35 @@ private:
             return;
         }
         succeed(ParsedCommandLine::Action::Run);
+    }
+
+    // A search option given to a command that does not compare that way.
+    bool refusesSearchOptionsOf(const CommandEntry& command) {
+        for (const auto& [id, option] : {std::pair{OptionId::MatchCase, &SearchOptions::matchCase},
+                                         std::pair{OptionId::Word, &SearchOptions::wholeWord},
+                                         std::pair{OptionId::Regex, &SearchOptions::regex}}) {
+            if (m_options.search.*option && !(command.compares.*option)) {
+                fail(u"option "_s + Quoted(*firstGiven({id}, true)) + u" is only for "_s +
+                     CommandsTaking(option));
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // A regular expression that does not compile, said with why and where.
+    bool refusesUnusablePattern(const CommandEntry& command) {
+        if (!m_options.search.regex) {
+            return false;
+        }
+        const RegexSearch regex(
+            m_options.commandArguments.value(0),
+            RegexOptions{m_options.search.matchCase, m_options.search.wholeWord});
+        if (regex.isValid()) {
+            return false;
+        }
+        fail(command.name + u": --regex: "_s + regex.errorText());
+        return true;
     }
 
     // Results ended by NUL have no place in the clipboard's layout, whose lines end in CR LF.
@@ -418,6 +466,7 @@ RunDescription RunOfCommandLine(const CliOptions& options) {
     SetCommandArguments(run, options.commandArguments);
     run.removeDuplicates = options.dedupe;
     run.showSourceFilename = options.source;
+    run.search = options.search;
     run.inputs = InputsInGatherOrder(options);
     return run;
 }

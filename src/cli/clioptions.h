@@ -32,6 +32,7 @@ struct CliOptions {
     std::vector<TextSetItemSource> itemSources;
     bool dedupe = false;
     bool source = false;
+    SearchOptions search;  // --match-case, --word, --regex
     bool clipboardFormat = false;
     bool nullTerminated = false;
     bool quiet = false;

@@ -142,8 +142,9 @@ char32_t DecodeCharacterAt(const unsigned char* p, qsizetype left, int& length) 
     return codePoint;
 }
 
-ByteLineSearch::ByteLineSearch(QStringView searchText) : m_needle(searchText) {
-    const QString& folded = m_needle.folded();
+ByteLineSearch::ByteLineSearch(QStringView searchText, bool matchCase, bool wholeWord)
+    : m_needle(searchText, matchCase, wholeWord), m_matchCase(matchCase) {
+    const QString& folded = m_needle.compared();
     if (folded.contains(u'\n') || folded.contains(u'\r')) {
         m_kind = Kind::Never;
         return;
@@ -174,11 +175,12 @@ ByteLineSearch::ByteLineSearch(QStringView searchText) : m_needle(searchText) {
         m_kind = Kind::DecodeEveryLine;
         return;
     }
-    m_kind = bestLength == folded.size() ? Kind::AsciiHitIsMatch : Kind::AsciiHitIsCandidate;
+    m_kind = bestLength == folded.size() && !wholeWord ? Kind::AsciiHitIsMatch
+                                                       : Kind::AsciiHitIsCandidate;
     for (qsizetype i = bestStart; i < bestStart + bestLength; ++i) {
         const char16_t unit = folded.at(i).unicode();
         m_pattern += char(unit);
-        m_caseBits += char(IsAsciiLetter(unit) ? 0x20 : 0);
+        m_caseBits += char(IsAsciiLetter(unit) && !matchCase ? 0x20 : 0);
     }
     m_firstProbe = 0;
     m_secondProbe = m_pattern.size() - 1;
@@ -186,7 +188,7 @@ ByteLineSearch::ByteLineSearch(QStringView searchText) : m_needle(searchText) {
         return static_cast<unsigned char>(pattern[k]);
     });
     for (const FoldingOntoAscii& entry : NonAsciiFoldingOntoAscii()) {
-        if (m_pattern.contains(char(entry.folded))) {
+        if (!matchCase && m_pattern.contains(char(entry.folded))) {
             m_foreignForms.push_back(Utf8Form(entry.codePoint));
         }
     }
@@ -211,8 +213,12 @@ qsizetype ByteLineSearch::findCandidateLinearly(const unsigned char* data, qsize
                                                 qsizetype size, bool& isHit) const {
     const auto* pattern = reinterpret_cast<const unsigned char*>(m_pattern.constData());
     auto patternAt = [pattern](qsizetype k) { return pattern[k]; };
-    // The pattern is folded ASCII: a byte matches it as its ASCII lower case.
-    auto textAt = [data](qsizetype j) { return FoldAscii(data[j]); };
+    // The pattern is folded ASCII: a byte matches it as its ASCII lower case, or as itself when
+    // case is matched.
+    const unsigned char caseless = m_matchCase ? 0 : 0xFF;
+    auto textAt = [data, caseless](qsizetype j) {
+        return caseless != 0 ? FoldAscii(data[j]) : data[j];
+    };
     // Line by line, as the pattern never spans a line end: the first form of a line, then the
     // first hit before it (a hit is ASCII, so it never overlaps a form).
     for (qsizetype start = from; start < size;) {

@@ -14,8 +14,8 @@ namespace tallowin {
 // sequence, else the one byte as its Windows-1252 character; `length` is the bytes it takes.
 char32_t DecodeCharacterAt(const unsigned char* p, qsizetype left, int& length);
 
-// Finds the lines whose decoded text (UTF-8, invalid bytes as Windows-1252) contains a search text
-// with case ignored, exactly as FoldedNeedle(searchText).occursIn(decoded line) answers, by
+// Finds the lines whose decoded text (UTF-8, invalid bytes as Windows-1252) contains a search text,
+// exactly as LiteralNeedle(searchText, matchCase, wholeWord).occursIn(decoded line) answers, by
 // searching the raw bytes and decoding only what it must.
 //
 // A block is whole lines separated by LF, CR LF or a lone CR; its last line may lack a line end,
@@ -26,13 +26,16 @@ char32_t DecodeCharacterAt(const unsigned char* p, qsizetype left, int& length);
 // it is through characters outside ASCII that fold onto ASCII letters (derived from the folding),
 // whose UTF-8 forms are searched for too and their lines decoded. No Windows-1252 character folds
 // onto ASCII. A search text with characters outside ASCII is looked for by its longest ASCII run,
-// and the lines found are decoded to decide.
+// and the lines found are decoded to decide. With case matched, a byte matches only itself and
+// nothing outside ASCII stands for an ASCII letter; with whole words, every line found is decoded
+// to see where its occurrences stand.
 class ByteLineSearch {
 public:
-    explicit ByteLineSearch(QStringView searchText);
+    explicit ByteLineSearch(QStringView searchText, bool matchCase = false,
+                            bool wholeWord = false);
 
     // False when raw bytes cannot be searched for this text at a useful speed (no ASCII unit in
-    // it); the caller then decodes and uses FoldedNeedle. nextMatchingLine still answers exactly.
+    // it); the caller then decodes and uses LiteralNeedle. nextMatchingLine still answers exactly.
     bool searchesBytes() const { return m_kind != Kind::DecodeEveryLine; }
 
     // The first line at or after `from` (a line start of `block`) that contains the search text;
@@ -60,9 +63,11 @@ private:
     bool decodedLineMatches(QByteArrayView block, const ByteLine& line) const;
 
     Kind m_kind = Kind::Never;
-    FoldedNeedle m_needle;
-    // The ASCII run looked for, folded; with 0x20 in m_caseBits where a byte is a letter (a byte
-    // ORed with it equals the folded letter in either case).
+    LiteralNeedle m_needle;
+    bool m_matchCase = false;
+    // The ASCII run looked for, folded unless case is matched; with 0x20 in m_caseBits where a
+    // byte is a letter compared without case (a byte ORed with it equals the folded letter in
+    // either case).
     QByteArray m_pattern;
     QByteArray m_caseBits;
     qsizetype m_firstProbe = 0;  // the two pattern bytes the vector scan looks for

@@ -50,6 +50,31 @@ qsizetype FindTextLineBreak(const char16_t* data, qsizetype from, qsizetype size
     return size;
 }
 
+namespace {
+
+template <typename Unit>
+qsizetype CountLineEndsIn(const Unit* data, qsizetype size) {
+    qsizetype ends = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (data[i] == Unit('\n')) {
+            ++ends;
+        } else if (data[i] == Unit('\r') && (i + 1 == size || data[i + 1] != Unit('\n'))) {
+            ++ends;
+        }
+    }
+    return ends;
+}
+
+}  // namespace
+
+qsizetype CountLineEnds(QByteArrayView block) {
+    return CountLineEndsIn(block.data(), block.size());
+}
+
+qsizetype CountLineEnds(QStringView block) {
+    return CountLineEndsIn(block.utf16(), block.size());
+}
+
 ByteLine LineStartingAt(QByteArrayView block, qsizetype start) {
     const char* data = block.data();
     const qsizetype size = block.size();

@@ -31,6 +31,10 @@ ByteLine LineStartingAt(QByteArrayView block, qsizetype start);
 // The same in decoded text, positions in units.
 ByteLine LineStartingAt(QStringView block, qsizetype start);
 
+// How many line ends (LF, CR LF, or a lone CR) a block holds.
+qsizetype CountLineEnds(QByteArrayView block);
+qsizetype CountLineEnds(QStringView block);
+
 // Position of the first CR or LF at or after `from`, or `size`.
 qsizetype FindByteLineBreak(const char* data, qsizetype from, qsizetype size);
 qsizetype FindTextLineBreak(const char16_t* data, qsizetype from, qsizetype size);

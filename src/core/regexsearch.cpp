@@ -3,6 +3,8 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <cctype>
+
 using namespace Qt::StringLiterals;
 
 namespace tallowin {
@@ -28,9 +30,46 @@ QString ErrorText(int code, PCRE2_SIZE offset) {
     return reason + u" at offset "_s + QString::number(qulonglong(offset));
 }
 
-pcre2_code* Compile(const QByteArray& pattern, uint32_t flags, int* error, PCRE2_SIZE* offset) {
+pcre2_code* Compile(const QByteArray& pattern, uint32_t flags, int* error, PCRE2_SIZE* offset,
+                    pcre2_compile_context* context = nullptr) {
     return pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.constData()),
-                         PCRE2_SIZE(pattern.size()), flags, error, offset, nullptr);
+                         PCRE2_SIZE(pattern.size()), flags, error, offset, context);
+}
+
+// Whether a pattern's answer for a line holds when the lines around it are in sight: a match
+// of the line alone stays a match that starts in that line once the line is part of a block
+// (the block's search then finds it or an earlier start in the same line). Look-arounds that
+// require something and greedy repeats only widen what matches; what can narrow it is refused
+// here by its spelling, erring towards refusal (a `++` inside a class refuses as well).
+bool IsBlockSafe(const QByteArray& pattern) {
+    static const char* const kUnsafe[] = {
+        "(?!", "(?<!", "(?>", "(*", "(?(", "(?R", "(?&", "(?P>", "(?C", "(?|", "*+", "++", "?+",
+        "}+",  "\\A", "\\z", "\\Z", "\\G", "\\g", "\\K", "\\Q"};
+    for (const char* unsafe : kUnsafe) {
+        if (pattern.contains(unsafe)) {
+            return false;
+        }
+    }
+    // Option settings: extended syntax ("(?x)", "(?ix:") can spell a possessive repeat with
+    // spaces between; recursion by number ("(?1)", "(?-1)", "(?+1)").
+    for (qsizetype at = pattern.indexOf("(?"); at >= 0; at = pattern.indexOf("(?", at + 2)) {
+        qsizetype k = at + 2;
+        if (k < pattern.size() && (std::isdigit(static_cast<unsigned char>(pattern[k])) != 0 ||
+                                   pattern[k] == '-' || pattern[k] == '+' || pattern[k] == '^')) {
+            if (pattern[k] != '-' || k + 1 >= pattern.size() ||
+                std::isdigit(static_cast<unsigned char>(pattern[k + 1])) != 0) {
+                return false;
+            }
+        }
+        while (k < pattern.size() && (std::isalpha(static_cast<unsigned char>(pattern[k])) != 0 ||
+                                      pattern[k] == '-')) {
+            if (pattern[k] == 'x') {
+                return false;
+            }
+            ++k;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -42,13 +81,55 @@ struct RegexSearch::Engine {
     pcre2_match_data* data = nullptr;
     bool compiled = false;  // to machine code
 
-    ~Engine() {
+    // Takes `compiled`, with the limits of the work a match may take.
+    explicit Engine(pcre2_code* compiledPattern) : code(compiledPattern) {
+        context = pcre2_match_context_create(nullptr);
+        pcre2_set_match_limit(context, kMatchLimit);
+        pcre2_set_heap_limit(context, kHeapLimitKiB);
+        compiled = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
+        if (compiled) {
+            stack = pcre2_jit_stack_create(kJitStackStart, kJitStackMost, nullptr);
+            pcre2_jit_stack_assign(context, nullptr, stack);
+        }
+        data = pcre2_match_data_create_from_pattern(code, nullptr);
+        if (context == nullptr || data == nullptr || (compiled && stack == nullptr)) {
+            release();
+            throw std::bad_alloc();
+        }
+    }
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // pcre2_match's answer at `from` of `subject`.
+    int match(QByteArrayView subject, qsizetype from) const {
+        return pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()),
+                           PCRE2_SIZE(subject.size()), PCRE2_SIZE(from), 0, data, context);
+    }
+
+    ~Engine() { release(); }
+
+    void release() {
         pcre2_match_data_free(data);
         pcre2_jit_stack_free(stack);
         pcre2_match_context_free(context);
         pcre2_code_free(code);
+        data = nullptr;
+        stack = nullptr;
+        context = nullptr;
+        code = nullptr;
     }
 };
+
+namespace {
+
+// The pattern as compiled: with the word test around it when asked.
+QByteArray CompiledForm(const QByteArray& text, bool wholeWord) {
+    return wholeWord ? QByteArray("(?<!") + kWordCharacter + ")(?:" + text + ")(?!" +
+                           kWordCharacter + ")"
+                     : text;
+}
+
+}  // namespace
 
 RegexSearch::RegexSearch(const QString& pattern, RegexOptions options) {
     const uint32_t flags =
@@ -64,9 +145,7 @@ RegexSearch::RegexSearch(const QString& pattern, RegexOptions options) {
     }
     if (options.wholeWord) {
         pcre2_code_free(code);
-        const QByteArray wrapped =
-            QByteArray("(?<!") + kWordCharacter + ")(?:" + text + ")(?!" + kWordCharacter + ")";
-        code = Compile(wrapped, flags, &error, &offset);
+        code = Compile(CompiledForm(text, true), flags, &error, &offset);
         if (code == nullptr) {
             // A comment of an extended pattern ("(?x)ab # note") runs to its end and takes the
             // word test with it: said at the end of what was typed.
@@ -74,36 +153,59 @@ RegexSearch::RegexSearch(const QString& pattern, RegexOptions options) {
             return;
         }
     }
-    m_engine = std::make_unique<Engine>();
-    m_engine->code = code;
-    m_engine->context = pcre2_match_context_create(nullptr);
-    pcre2_set_match_limit(m_engine->context, kMatchLimit);
-    pcre2_set_heap_limit(m_engine->context, kHeapLimitKiB);
-    m_engine->compiled = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
-    if (m_engine->compiled) {
-        m_engine->stack = pcre2_jit_stack_create(kJitStackStart, kJitStackMost, nullptr);
-        pcre2_jit_stack_assign(m_engine->context, nullptr, m_engine->stack);
+    m_engine = std::make_unique<Engine>(code);
+    if (IsBlockSafe(text)) {
+        // Over a block: `^` and `$` at every line's edges, and `.` stops at CR as at LF.
+        pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
+        pcre2_set_newline(context, PCRE2_NEWLINE_ANYCRLF);
+        pcre2_code* blockCode = Compile(CompiledForm(text, options.wholeWord),
+                                        flags | PCRE2_MULTILINE, &error, &offset, context);
+        pcre2_compile_context_free(context);
+        if (blockCode != nullptr) {
+            m_blockEngine = std::make_unique<Engine>(blockCode);
+        }
     }
-    m_engine->data = pcre2_match_data_create_from_pattern(code, nullptr);
 }
 
 RegexSearch::~RegexSearch() = default;
+
+namespace {
+
+RegexSearch::Outcome OutcomeOf(int result) {
+    if (result >= 0) {
+        return RegexSearch::Outcome::Match;
+    }
+    if (result == PCRE2_ERROR_NOMATCH) {
+        return RegexSearch::Outcome::NoMatch;
+    }
+    // The match limit, the heap limit, the depth of the compiled code's stack.
+    return RegexSearch::Outcome::TooMuchWork;
+}
+
+}  // namespace
 
 RegexSearch::Outcome RegexSearch::matchLine(QByteArrayView line) const {
     if (m_engine == nullptr) {
         return Outcome::NoMatch;
     }
-    const int result =
-        pcre2_match(m_engine->code, reinterpret_cast<PCRE2_SPTR>(line.data()),
-                    PCRE2_SIZE(line.size()), 0, 0, m_engine->data, m_engine->context);
-    if (result >= 0) {
-        return Outcome::Match;
-    }
-    if (result == PCRE2_ERROR_NOMATCH) {
+    return OutcomeOf(m_engine->match(line, 0));
+}
+
+bool RegexSearch::searchesBlocks() const {
+    return m_blockEngine != nullptr;
+}
+
+RegexSearch::Outcome RegexSearch::findInBlock(QByteArrayView block, qsizetype from,
+                                              qsizetype& start) const {
+    start = -1;
+    if (m_blockEngine == nullptr) {
         return Outcome::NoMatch;
     }
-    // The match limit, the heap limit, the depth of the compiled code's stack.
-    return Outcome::TooMuchWork;
+    const int result = m_blockEngine->match(block, from);
+    if (result >= 0) {
+        start = qsizetype(pcre2_get_ovector_pointer(m_blockEngine->data)[0]);
+    }
+    return OutcomeOf(result);
 }
 
 }  // namespace tallowin

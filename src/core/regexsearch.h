@@ -35,10 +35,22 @@ public:
     // Whether the pattern matches somewhere in `line` (without its line end).
     Outcome matchLine(QByteArrayView line) const;
 
+    // Whether findInBlock can stand in for matching line by line: the pattern holds nothing
+    // whose answer for a line can turn from yes to no when the lines around it are in sight
+    // (negative look-arounds, atomic groups and possessive repeats, subject anchors, verbs,
+    // recursion, conditions, extended syntax).
+    bool searchesBlocks() const;
+    // Where the first match at or after `from` starts in `block` (lines of UTF-8 ended by LF,
+    // CR LF or CR; `^` and `$` at every line's edges), or -1 with NoMatch. Every line that
+    // matchLine matches holds, or follows, such a start, so the line around a start is a
+    // candidate that matchLine decides.
+    Outcome findInBlock(QByteArrayView block, qsizetype from, qsizetype& start) const;
+
 private:
-    // The compiled pattern and what matching it takes; null when it did not compile.
+    // A compiled pattern and what matching it takes; null when it did not compile.
     struct Engine;
     std::unique_ptr<Engine> m_engine;
+    std::unique_ptr<Engine> m_blockEngine;  // the same over many lines; null when unsafe
     QString m_error;
 };
 

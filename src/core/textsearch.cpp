@@ -250,4 +250,81 @@ qsizetype FoldedNeedle::indexIn(QStringView haystack) const {
     return scalarIndexIn(haystack);
 }
 
+bool IsWordCharacter(char32_t codePoint) {
+    if (codePoint < 128) {
+        return (codePoint >= 'a' && codePoint <= 'z') || (codePoint >= 'A' && codePoint <= 'Z') ||
+               (codePoint >= '0' && codePoint <= '9') || codePoint == '_';
+    }
+    switch (QChar::category(codePoint)) {
+        case QChar::Letter_Uppercase:
+        case QChar::Letter_Lowercase:
+        case QChar::Letter_Titlecase:
+        case QChar::Letter_Modifier:
+        case QChar::Letter_Other:
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_SpacingCombining:
+        case QChar::Mark_Enclosing:
+        case QChar::Number_DecimalDigit:
+        case QChar::Punctuation_Connector:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool IsWholeWordAt(QStringView text, qsizetype position, qsizetype length) {
+    if (position > 0) {
+        char32_t before = text[position - 1].unicode();
+        if (QChar::isLowSurrogate(before) && position > 1 &&
+            text[position - 2].isHighSurrogate()) {
+            before = QChar::surrogateToUcs4(text[position - 2], text[position - 1]);
+        }
+        if (IsWordCharacter(before)) {
+            return false;
+        }
+    }
+    const qsizetype end = position + length;
+    if (end < text.size()) {
+        char32_t after = text[end].unicode();
+        if (QChar::isHighSurrogate(after) && end + 1 < text.size() &&
+            text[end + 1].isLowSurrogate()) {
+            after = QChar::surrogateToUcs4(text[end], text[end + 1]);
+        }
+        if (IsWordCharacter(after)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+LiteralNeedle::LiteralNeedle(QStringView needle, bool matchCase, bool wholeWord)
+    : m_exact(needle), m_matchCase(matchCase), m_wholeWord(wholeWord) {
+    if (!matchCase) {
+        m_folded = FoldedNeedle(needle);
+    }
+}
+
+qsizetype LiteralNeedle::anyIndexIn(QStringView haystack, qsizetype from) const {
+    if (haystack.isEmpty() || from > haystack.size()) {
+        return -1;
+    }
+    if (m_matchCase) {
+        return m_exact.indexIn(haystack, from);
+    }
+    const qsizetype found = m_folded.indexIn(haystack.sliced(from));
+    return found < 0 ? -1 : from + found;
+}
+
+qsizetype LiteralNeedle::indexIn(QStringView haystack, qsizetype from) const {
+    qsizetype at = anyIndexIn(haystack, from);
+    if (!m_wholeWord) {
+        return at;
+    }
+    const qsizetype length = m_exact.size();
+    while (at >= 0 && !IsWholeWordAt(haystack, at, length)) {
+        at = at + 1 <= haystack.size() ? anyIndexIn(haystack, at + 1) : -1;
+    }
+    return at;
+}
+
 }  // namespace tallowin

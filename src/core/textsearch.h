@@ -59,4 +59,40 @@ private:
     TwoWaySearch m_twoWay;
 };
 
+// Whether a code point is a word character for whole-word search: a Unicode letter, mark,
+// decimal digit or connector punctuation (such as '_').
+bool IsWordCharacter(char32_t codePoint);
+
+// Whether the occurrence of `length` units at `position` of `text` stands as a whole word:
+// neither the character before it nor the one after it is a word character.
+bool IsWholeWordAt(QStringView text, qsizetype position, qsizetype length);
+
+// A search text compared as a literal: case ignored by simple folding (FoldedNeedle) unless
+// `matchCase`, and with `wholeWord` only occurrences that stand as whole words count (one later
+// in the text counts though an earlier one lies inside a word). Nothing occurs in an empty text.
+class LiteralNeedle {
+public:
+    LiteralNeedle() = default;
+    LiteralNeedle(QStringView needle, bool matchCase, bool wholeWord);
+
+    bool isEmpty() const { return m_exact.isEmpty(); }
+    bool matchesCase() const { return m_matchCase; }
+    bool wholeWord() const { return m_wholeWord; }
+    // The text as typed, and as compared (folded unless case is matched).
+    const QString& text() const { return m_exact.text(); }
+    const QString& compared() const { return m_matchCase ? m_exact.text() : m_folded.folded(); }
+
+    // Position of the first occurrence that counts, at or after `from`, or -1.
+    qsizetype indexIn(QStringView haystack, qsizetype from = 0) const;
+    bool occursIn(QStringView haystack) const { return indexIn(haystack) >= 0; }
+
+private:
+    qsizetype anyIndexIn(QStringView haystack, qsizetype from) const;
+
+    FoldedNeedle m_folded;
+    ExactNeedle m_exact;
+    bool m_matchCase = false;
+    bool m_wholeWord = false;
+};
+
 }  // namespace tallowin

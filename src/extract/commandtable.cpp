@@ -26,14 +26,16 @@ const std::vector<CommandEntry>& CommandTable() {
          false,
          u"Extract All Lines Containing This Text:"_s,
          u"lines that contain TEXT, case ignored"_s,
-         &ExtractLinesContaining},
+         &ExtractLinesContaining,
+         {true, true, true}},
         {Command::NotContaining,
          u"not-containing"_s,
          {kSearchText2},
          false,
          u"Extract All Lines Not Contain. This Text:"_s,
          u"lines that do not contain TEXT, case ignored"_s,
-         &ExtractLinesNotContaining},
+         &ExtractLinesNotContaining,
+         {true, true, true}},
         {Command::Numbers,
          u"numbers"_s,
          {{&RunDescription::numbers, u"numbers"_s, u"LIST"_s, u"Text5"_s}},
@@ -48,16 +50,32 @@ const std::vector<CommandEntry>& CommandTable() {
          false,
          u"Extract Between X and Y (Repeatedly)"_s,
          u"every fragment from X up to the next Y"_s,
-         &RunBetweenMarkers},
+         &RunBetweenMarkers,
+         {true, false, false}},
         {Command::TextSet,
          u"textset"_s,
          {},
          true,
          u"Extract Lines Containing These Text Sets"_s,
          u"lines containing any item of --item/--items-file"_s,
-         &RunTextSets},
+         &RunTextSets,
+         {true, true, false}},
     };
     return table;
+}
+
+QString CommandsTaking(bool SearchOptions::*option) {
+    QStringList names;
+    for (const CommandEntry& entry : CommandTable()) {
+        if (entry.compares.*option) {
+            names.append(u'\'' + entry.name + u'\'');
+        }
+    }
+    if (names.size() < 2) {
+        return names.join(QString());
+    }
+    const QString last = names.takeLast();
+    return names.join(u", "_s) + u" and "_s + last;
 }
 
 const CommandEntry& EntryOf(Command command) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "extract/extractionrun.h"
+#include "core/searchoptions.h"
 #include "extract/rundescription.h"
 
 namespace tallowin {
@@ -30,7 +31,13 @@ struct CommandEntry {
     QString summary;                 // what --help says it gives
     // Runs it (see Extract).
     void (*run)(ExtractionContext& context, const QString& location) = nullptr;
+    // The search options that change how it compares (match case, whole word, regular
+    // expression); the others leave it as it is.
+    SearchOptions compares{};
 };
+
+// The commands that take a search option, by name: "'containing' and 'not-containing'".
+QString CommandsTaking(bool SearchOptions::*option);
 
 // The field of a job file that holds a text set's items.
 inline const QString kItemsJobField = QStringLiteral("items");

@@ -4,6 +4,7 @@
 #include "core/failure.h"
 #include "core/lines.h"
 #include "core/paths.h"
+#include "core/regexsearch.h"
 #include "core/textdecoding.h"
 #include "extract/inputwalk.h"
 #include "extract/longlines.h"
@@ -67,6 +68,14 @@ void AddResult(Results& results, const RunDescription& options, QStringView cand
                                        options.removeDuplicates);
 }
 
+QString UnusableSearchText(const QString& text, const SearchOptions& options) {
+    if (!options.regex) {
+        return {};
+    }
+    const RegexSearch regex(text, RegexOptions{options.matchCase, options.wholeWord});
+    return regex.isValid() ? QString() : u"The regular expression cannot be used: "_s + regex.errorText();
+}
+
 void SetUpResultColumns(Results& results, bool showSourceFilename) {
     RowList& table = results.resultTable();
     table.clearColumns();
@@ -86,8 +95,13 @@ namespace {
 class LineScan final {
 public:
     LineScan(ErrorTrap& trap, ResultSink& sink, EventYield& events, LineTest* test,
-             const LiveRun& run)
-        : m_trap(trap), m_sink(sink), m_events(events), m_test(test), m_run(run) {}
+             const LiveRun& run, QString location)
+        : m_trap(trap),
+          m_sink(sink),
+          m_events(events),
+          m_test(test),
+          m_run(run),
+          m_location(std::move(location)) {}
 
     void scan(const TextBlock& block, const QString& path, const InputAtHand& input) {
         if (block.isBytes && !block.fileIsEmpty) {
@@ -96,19 +110,32 @@ public:
                 bytes = scanLongLine(bytes, block, path, input);
             }
             scanBytes(bytes, path);
+            if (numbersLines()) {
+                m_firstLineOfBlock += CountLineEnds(bytes);
+            }
         } else {
             QStringView text = block.text;
             if (block.continuesLine || block.endsInsideLine) {
                 text = scanLongLine(text, block, path, input);
             }
+            m_textLine = m_firstLineOfBlock;
             scanText(text, block.fileIsEmpty, path);
+            if (numbersLines()) {
+                m_firstLineOfBlock += CountLineEnds(text);
+            }
         }
     }
 
     // A new input begins.
-    void reset() { m_joiner.reset(); }
+    void reset() {
+        m_joiner.reset();
+        m_firstLineOfBlock = 1;
+    }
 
 private:
+    // Lines are counted only for a test that can leave one undecided, which is then named.
+    bool numbersLines() const { return m_test != nullptr && m_test->mayLeaveUndecided(); }
+
     // The part of `data` that belongs to a line given in pieces; answers the rest of the
     // block, whole lines. Every line is a result when there is no test: its pieces are joined.
     // Otherwise they are searched one by one, keeping nothing, and a line that turns out to be
@@ -134,9 +161,13 @@ private:
         }
         const ByteLine last = LineStartingAt(data, 0);
         m_longLine.add(data.first(last.end));
-        if (m_longLine.found() == m_test->keepsContaining()) {
+        const LineMatch match = m_longLine.finish();
+        if (match == LineMatch::Undecided) {
+            reportUndecided(m_firstLineOfBlock, path, m_longLine.tooLong());
+        } else if ((match == LineMatch::Yes) == m_test->keepsContaining()) {
             giveAgain(input, block.continuedLineEnd, path);
         }
+        ++m_firstLineOfBlock;
         return data.sliced(last.next);
     }
 
@@ -177,8 +208,27 @@ private:
             if (m_test == nullptr ||
                 m_trap.test(LineCommandSteps::kTest, [&] { return m_test->accepts(line); })) {
                 m_trap.step(LineCommandSteps::kGive, [&] { m_sink.result(line, path); });
+            } else if (m_test->lastLineUndecided()) {
+                reportUndecided(m_textLine, path);
             }
+            ++m_textLine;
         });
+    }
+
+    // A line the test could not decide: no result, told as a problem that names it.
+    void reportUndecided(qint64 lineNumber, const QString& path, bool tooLong = false) {
+        const QString line = u"line "_s + QString::number(lineNumber) + u" of "_s + path;
+        m_sink.problem(tooLong ? u"Cannot search "_s + line +
+                                     u" as a whole word or by a regular expression: it is longer "
+                                     u"than "_s +
+                                     QString::number(LongLineSearch::kMostJoinedBytes >> 20) +
+                                     u" MB"_s
+                               : u"The regular expression needs too much work on "_s + line,
+                       m_location, LineCommandSteps::kTest);
+    }
+    // The same for a line of the block being searched as bytes, which starts at `start`.
+    void reportUndecided(QByteArrayView bytes, qsizetype start, const QString& path) {
+        reportUndecided(m_firstLineOfBlock + CountLineEnds(bytes.first(start)), path);
     }
 
     // `valid`: the whole block is known to be valid UTF-8.
@@ -196,6 +246,7 @@ private:
     // The rest of a block, from line start `at`, as decoded text.
     void scanRestDecoded(QByteArrayView bytes, qsizetype at, const QString& path) {
         m_decoded = DecodeSystemCodePage(bytes.sliced(at));
+        m_textLine = m_firstLineOfBlock + CountLineEnds(bytes.first(at));
         scanText(m_decoded, false, path);
     }
 
@@ -223,7 +274,11 @@ private:
         const bool valid = !m_test->keepsContaining() && IsValidUtf8(bytes);
         if (m_test->keepsContaining()) {
             while (haveHit) {
-                give(bytes, hit, false, path);
+                if (m_test->lastLineUndecided()) {
+                    reportUndecided(bytes, hit.start, path);
+                } else {
+                    give(bytes, hit, false, path);
+                }
                 at = hit.next;
                 if (yield() && !m_test->searchesBytes()) {
                     if (at < size) {
@@ -237,6 +292,9 @@ private:
         }
         while (at < size) {
             if (haveHit && hit.start == at) {
+                if (m_test->lastLineUndecided()) {
+                    reportUndecided(bytes, hit.start, path);
+                }
                 at = hit.next;
                 haveHit = at < size && m_test->nextContaining(bytes, at, hit);
                 continue;
@@ -261,7 +319,12 @@ private:
     EventYield& m_events;
     LineTest* m_test;
     const LiveRun& m_run;
+    QString m_location;
     QString m_decoded;
+    // The number of the first line of the block being scanned (1 for an input's first), and of
+    // the line of decoded text being tested.
+    qint64 m_firstLineOfBlock = 1;
+    qint64 m_textLine = 1;
     // A line given in pieces: joined when every line is a result, else searched.
     LineJoiner m_joiner;
     LongLineSearch m_longLine;
@@ -344,6 +407,13 @@ void ExtractionRun(ExtractionContext& context, const LineCommand& command) {
         opening.end();
         return;
     }
+    if (command.unusableText) {
+        const QString refusal = command.unusableText(context.run.current());
+        if (opening.refuses(Steps::kTexts, 0, !refusal.isEmpty(), refusal)) {
+            opening.end();
+            return;
+        }
+    }
     if (opening.refusesWithoutFiles(Steps::kNoFiles, Steps::kNoFilesRefusal)) {
         opening.end();
         return;
@@ -357,7 +427,7 @@ void ExtractionRun(ExtractionContext& context, const LineCommand& command) {
         // The test takes its text once before the first file, then after every yield.
         command.test->refresh(context.run);
     }
-    LineScan scan(trap, *sink, platform.events, command.test, context.run);
+    LineScan scan(trap, *sink, platform.events, command.test, context.run, command.location);
     FileWalk walk;
     walk.shareStep = Steps::kShare;
     walk.pathStep = Steps::kRow;
@@ -366,6 +436,7 @@ void ExtractionRun(ExtractionContext& context, const LineCommand& command) {
         if (path == nullptr) {
             return FileStep::Skip;
         }
+        scan.reset();
         trap.step(Steps::kShowFile, [&] { ShowProcessingFile(host, *path); });
         platform.events.yield();
         host.setBusyPointer(true);

@@ -6,7 +6,7 @@
 
 #include "core/blockreader.h"
 #include "core/errortrap.h"
-#include "core/textsearch.h"
+#include "core/textmatcher.h"
 #include "extract/extractionhost.h"
 #include "extract/rundescription.h"
 #include "platform/platform.h"
@@ -89,6 +89,10 @@ void ShowProcessingFile(ProgressDisplay& progress, const QString& path);
 // member `path` names ("/data/2026.zip/march/a.csv" with member "march/a.csv").
 void ShowProcessingMember(ProgressDisplay& progress, const QString& path, const QString& member);
 
+// Why `text` cannot be searched for under `options` ("The regular expression cannot be used:
+// missing closing parenthesis at offset 7"), or nothing when it can.
+QString UnusableSearchText(const QString& text, const SearchOptions& options);
+
 // Empties the results table's columns and creates them from "Show source filename".
 void SetUpResultColumns(Results& results, bool showSourceFilename);
 
@@ -103,9 +107,14 @@ public:
         return false;
     }
     virtual bool accepts(QStringView line) = 0;
+    // Whether the last line tested (by accepts or nextContaining) was left undecided: it is
+    // no result, and the run reports it as a problem naming the line.
+    virtual bool lastLineUndecided() const { return false; }
+    // Whether the test can leave a line undecided at all.
+    virtual bool mayLeaveUndecided() const { return false; }
     // The text a line must contain (or must not) to be accepted, when the test is that; a line
     // too long to be kept is searched for it piece by piece.
-    virtual const FoldedNeedle* searchedText() const { return nullptr; }
+    virtual TextMatcher* searchedText() { return nullptr; }
 
     // Tests that look for a text can search the bytes of a block instead of its decoded lines,
     // with exactly the same answers: the accepted lines are the lines that contain the text
@@ -131,6 +140,9 @@ struct LineCommand {
     // lacks what the command needs; none when it needs nothing.
     std::function<bool(const RunDescription& run)> lacksTexts;
     QString lacksTextsMessage;
+    // The refusal of a text that cannot be used (a regular expression that does not compile),
+    // told after lacksTexts; empty when the text can be used.
+    std::function<QString(const RunDescription& run)> unusableText;
     // Decides for each line; no test accepts every line.
     LineTest* test = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "extract/longlines.h"
 
 #include "core/textdecoding.h"
+#include "core/utf8text.h"
 
 namespace tallowin {
 
@@ -35,31 +36,69 @@ void LineJoiner::join(QStringView piece, ResultSink& sink) {
     m_text.append(piece);
 }
 
-void LongLineSearch::begin(const FoldedNeedle& needle) {
-    m_needle = needle;
+void LongLineSearch::begin(TextMatcher& matcher) {
+    m_matcher = &matcher;
+    const LiteralNeedle* literal = matcher.literal();
+    m_windowed = literal != nullptr && !literal->wholeWord();
     m_window.resize(0);
+    m_joined.resize(0);
     m_found = false;
+    m_tooLong = false;
 }
 
 void LongLineSearch::add(QByteArrayView piece) {
-    if (!m_found) {
-        add(QStringView(DecodeSystemCodePage(piece)));
+    if (m_found || m_tooLong) {
+        return;
     }
+    if (!m_windowed && IsValidUtf8(piece)) {
+        if (m_joined.size() + piece.size() > kMostJoinedBytes) {
+            m_tooLong = true;
+            m_joined = QByteArray();
+            return;
+        }
+        m_joined.append(piece);
+        return;
+    }
+    add(QStringView(DecodeSystemCodePage(piece)));
 }
 
 void LongLineSearch::add(QStringView piece) {
-    if (m_found) {
+    if (m_found || m_tooLong) {
         return;
     }
+    if (!m_windowed) {
+        QByteArray utf8;
+        EncodeByteForm(piece, utf8);
+        if (m_joined.size() + utf8.size() > kMostJoinedBytes) {
+            m_tooLong = true;
+            m_joined = QByteArray();
+            return;
+        }
+        m_joined.append(utf8);
+        return;
+    }
+    const LiteralNeedle& needle = *m_matcher->literal();
     m_window.append(piece);
-    m_found = m_needle.occursIn(m_window);
+    m_found = needle.occursIn(m_window);
     // An occurrence that begins in what was searched ends in the next piece: as many units as
     // the needle has, less one, stay to meet it.
-    qsizetype keep = qMin(m_window.size(), m_needle.folded().size() - 1);
+    qsizetype keep = qMin(m_window.size(), needle.compared().size() - 1);
     if (keep > 0 && keep < m_window.size() && m_window[m_window.size() - keep].isLowSurrogate()) {
         ++keep;
     }
     m_window.remove(0, m_window.size() - keep);
+}
+
+LineMatch LongLineSearch::finish() {
+    if (m_tooLong) {
+        return LineMatch::Undecided;
+    }
+    if (m_windowed) {
+        return m_found ? LineMatch::Yes : LineMatch::No;
+    }
+    const LineMatch match = m_matcher->matchLine(QByteArrayView(m_joined));
+    m_joined = QByteArray();
+    return match;
 }
 
 }  // namespace tallowin

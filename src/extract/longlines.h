@@ -6,7 +6,7 @@
 #include <QStringView>
 
 #include "core/blockreader.h"
-#include "core/textsearch.h"
+#include "core/textmatcher.h"
 #include "extract/resultsink.h"
 
 namespace tallowin {
@@ -89,21 +89,30 @@ private:
     bool m_dropped = false;  // the line being joined did not fit
 };
 
-// Whether a line given in pieces contains a text, case ignored, looked for in a window as
-// long as the text, so that nothing of the line is kept; each piece must end where a character
-// ends (as TextBlock's pieces do).
+// Whether a line given in pieces matches a search text. A plain literal is looked for in a
+// window as long as the text, so that nothing of the line is kept; whole words and regular
+// expressions need the whole line, which is joined (as UTF-8) up to kMostJoinedBytes and left
+// undecided beyond. Each piece must end where a character ends (as TextBlock's pieces do).
 class LongLineSearch final {
 public:
-    // A line begins; the needle is kept for the whole line.
-    void begin(const FoldedNeedle& needle);
+    static constexpr qsizetype kMostJoinedBytes = qsizetype(8) << 20;
+
+    // A line begins; the matcher is used until finish().
+    void begin(TextMatcher& matcher);
     void add(QByteArrayView piece);
     void add(QStringView piece);
-    bool found() const { return m_found; }
+    // The line has ended: what its test came to.
+    LineMatch finish();
+    // Whether the line was left undecided for its length.
+    bool tooLong() const { return m_tooLong; }
 
 private:
-    FoldedNeedle m_needle;
-    QString m_window;  // the end of what was searched, then the piece
+    TextMatcher* m_matcher = nullptr;
+    bool m_windowed = false;  // a plain literal, looked for in a window
+    QString m_window;         // the end of what was searched, then the piece
+    QByteArray m_joined;      // the line so far, as UTF-8
     bool m_found = false;
+    bool m_tooLong = false;
 };
 
 }  // namespace tallowin

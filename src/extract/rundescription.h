@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <vector>
 
+#include "core/searchoptions.h"
+
 namespace tallowin {
 
 // The six extraction commands.
@@ -34,6 +36,8 @@ struct RunDescription {
     QString startMarker;  // between
     QString endMarker;
     QStringList items;  // textset
+    // How texts compare: match case, whole word, regular expression.
+    SearchOptions search;
     // "Remove duplicate results" and "Show source filename next to extracted text".
     bool removeDuplicates = false;
     bool showSourceFilename = false;

@@ -7,6 +7,7 @@
 
 #include "core/fileopen.h"
 #include "core/paths.h"
+#include "core/regexsearch.h"
 #include "extract/commandtable.h"
 #include "jobs/jobfields.h"
 #include "jobs/jobfile.h"
@@ -105,20 +106,47 @@ public:
         readVersion(top);
         Job job;
         job.command = readCommand(top);
-        QStringList known{kVersion, kCommand, kRemoveDuplicates, kShowSourceFilename,
-                          kInputs,  kOutput};
+        QStringList known{kVersion, kCommand,    kRemoveDuplicates, kShowSourceFilename,
+                          kInputs,  kOutput,     kMatchCase,        kWholeWord,
+                          kRegex};
         known += TextFields(job.command);
         refuseOtherCommandsTexts(top, job.command);
         refuseUnknown(top, known, {});
         readTexts(top, job);
         job.removeDuplicates = optionalBool(top, kRemoveDuplicates);
         job.showSourceFilename = optionalBool(top, kShowSourceFilename);
+        job.search.matchCase = optionalBool(top, kMatchCase);
+        job.search.wholeWord = optionalBool(top, kWholeWord);
+        job.search.regex = optionalBool(top, kRegex);
+        checkSearchOptions(job);
         readInputs(top, job);
         readOutput(top, job);
         return job;
     }
 
 private:
+    // The search options are for the commands that compare that way, and a regular expression
+    // must compile.
+    void checkSearchOptions(const Job& job) const {
+        const CommandEntry& entry = EntryOf(job.command);
+        for (const auto& [field, option] :
+             {std::pair{&kMatchCase, &SearchOptions::matchCase},
+              std::pair{&kWholeWord, &SearchOptions::wholeWord},
+              std::pair{&kRegex, &SearchOptions::regex}}) {
+            if (job.search.*option && !(entry.compares.*option)) {
+                fail(*field, u"only for "_s + CommandsTaking(option));
+            }
+        }
+        if (job.search.regex) {
+            const RegexSearch regex(job.text,
+                                    RegexOptions{job.search.matchCase, job.search.wholeWord});
+            if (!regex.isValid()) {
+                fail(entry.texts.front().jobField,
+                     u"the regular expression cannot be used: "_s + regex.errorText());
+            }
+        }
+    }
+
     [[noreturn]] void fail(const QString& field, const QString& reason) const {
         throw JobFileError(m_shownName + u": field "_s + Quoted(field) + u": "_s + reason);
     }

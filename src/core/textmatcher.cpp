@@ -1,0 +1,133 @@
+#include "core/textmatcher.h"
+
+#include "core/textdecoding.h"
+#include "core/utf8text.h"
+
+namespace tallowin {
+
+namespace {
+
+LineMatch MatchOf(RegexSearch::Outcome outcome) {
+    switch (outcome) {
+        case RegexSearch::Outcome::Match:
+            return LineMatch::Yes;
+        case RegexSearch::Outcome::TooMuchWork:
+            return LineMatch::Undecided;
+        case RegexSearch::Outcome::NoMatch:
+            break;
+    }
+    return LineMatch::No;
+}
+
+bool IsLineEnd(char byte) {
+    return byte == '\n' || byte == '\r';
+}
+
+// The start of the line of `block` that holds `at`, looking back no further than `floor`.
+qsizetype LineStartBefore(QByteArrayView block, qsizetype floor, qsizetype at) {
+    qsizetype i = at;
+    while (i > floor && !IsLineEnd(block[i - 1])) {
+        --i;
+    }
+    return i;
+}
+
+}  // namespace
+
+TextMatcher::TextMatcher(QStringView text, SearchOptions options) : m_options(options) {
+    if (options.regex) {
+        m_regex = std::make_unique<RegexSearch>(text.toString(),
+                                                RegexOptions{options.matchCase, options.wholeWord});
+        return;
+    }
+    m_literal = LiteralNeedle(text, options.matchCase, options.wholeWord);
+    m_bytes.emplace(text, options.matchCase, options.wholeWord);
+}
+
+TextMatcher::~TextMatcher() = default;
+
+LineMatch TextMatcher::matchUtf8(QByteArrayView utf8) const {
+    return MatchOf(m_regex->matchLine(utf8));
+}
+
+LineMatch TextMatcher::matchLine(QStringView line) {
+    if (m_regex == nullptr) {
+        return m_literal.occursIn(line) ? LineMatch::Yes : LineMatch::No;
+    }
+    EncodeByteForm(line, m_utf8);
+    return matchUtf8(m_utf8);
+}
+
+LineMatch TextMatcher::matchLine(QByteArrayView line) {
+    if (m_regex == nullptr || !IsValidUtf8(line)) {
+        return matchLine(QStringView(DecodeSystemCodePage(line)));
+    }
+    return matchUtf8(line);
+}
+
+bool TextMatcher::searchesBytes() const {
+    return m_regex != nullptr ? m_regex->isValid() : m_bytes->searchesBytes();
+}
+
+bool TextMatcher::nextMatchingLine(QByteArrayView block, qsizetype from, ByteLine& line,
+                                   LineMatch& match) {
+    if (m_regex != nullptr) {
+        return nextRegexLine(block, from, line, match);
+    }
+    match = LineMatch::Yes;
+    return m_bytes->nextMatchingLine(block, from, line);
+}
+
+bool TextMatcher::nextRegexLine(QByteArrayView block, qsizetype from, ByteLine& line,
+                                LineMatch& match) {
+    const qsizetype size = block.size();
+    // A search through a block begins at its start; one that goes on in the same block keeps
+    // what was learnt of it.
+    if (from == 0 || block.data() != m_checkedBlock || size != m_checkedSize) {
+        m_checkedBlock = block.data();
+        m_checkedSize = size;
+        m_blockValid = IsValidUtf8(block.sliced(from));
+    }
+    qsizetype pos = from;
+    // Over the whole block while it is UTF-8 (a line with other bytes is decoded, which the
+    // block's search cannot see), every start found a candidate its line decides.
+    if (m_blockValid && m_regex->searchesBlocks()) {
+        while (pos < size) {
+            qsizetype start = -1;
+            const RegexSearch::Outcome found = m_regex->findInBlock(block, pos, start);
+            if (found == RegexSearch::Outcome::NoMatch) {
+                return false;
+            }
+            if (found == RegexSearch::Outcome::TooMuchWork) {
+                break;  // the block's search took too much: each line gets its own budget
+            }
+            if (start >= size && IsLineEnd(block[size - 1])) {
+                return false;  // past the last line end there is no line
+            }
+            // A start on a line's end belongs to that line.
+            if (start < size && block[start] == '\n' && start > pos && block[start - 1] == '\r') {
+                --start;
+            }
+            const ByteLine candidate = LineStartingAt(block, LineStartBefore(block, pos, start));
+            match = matchUtf8(block.sliced(candidate.start, candidate.end - candidate.start));
+            if (match != LineMatch::No) {
+                line = candidate;
+                return true;
+            }
+            pos = candidate.next;
+        }
+    }
+    for (; pos < size;) {
+        const ByteLine candidate = LineStartingAt(block, pos);
+        const QByteArrayView bytes = block.sliced(candidate.start, candidate.end - candidate.start);
+        match = m_blockValid ? matchUtf8(bytes) : matchLine(bytes);
+        if (match != LineMatch::No) {
+            line = candidate;
+            return true;
+        }
+        pos = candidate.next;
+    }
+    return false;
+}
+
+}  // namespace tallowin
