@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include "app/windowlook.h"
@@ -19,16 +20,25 @@ namespace {
 
 const QString kRemoveDuplicatesKey = u"Check1"_s;
 const QString kShowSourceFilenameKey = u"Check14"_s;
+const QString kMatchCaseKey = u"MatchCase"_s;
+const QString kWholeWordKey = u"WholeWord"_s;
+const QString kRegexKey = u"RegularExpression"_s;
 
-// What each box asks for, by its name.
-QString BoxPurpose(const QString& name) {
-    if (name == u"Text1"_s) {
-        return u"Text to find (case is ignored)"_s;
+// What each box asks for, by its name, under the search options.
+QString BoxPurpose(const QString& name, const SearchOptions& options) {
+    if (name != u"Text1"_s && name != u"Text2"_s) {
+        return u"Line numbers, e.g. 1,3,4"_s;
     }
-    if (name == u"Text2"_s) {
-        return u"Text to leave out (case is ignored)"_s;
+    const QString what = options.regex ? u"Pattern"_s : u"Text"_s;
+    const QString purpose = name == u"Text1"_s ? u" to find"_s : u" to leave out"_s;
+    QStringList how;
+    if (!options.matchCase) {
+        how.append(u"case is ignored"_s);
     }
-    return u"Line numbers, e.g. 1,3,4"_s;
+    if (options.wholeWord) {
+        how.append(u"whole words"_s);
+    }
+    return what + purpose + (how.isEmpty() ? QString() : u" ("_s + how.join(u", "_s) + u')');
 }
 
 QCheckBox* MakeOption(const QString& name, const QString& caption) {
@@ -46,10 +56,35 @@ CommandPanel::CommandPanel(SettingsStore& settings, QWidget* parent)
     m_removeDuplicates = MakeOption(kRemoveDuplicatesKey, u"Remove duplicate results"_s);
     m_showSourceFilename =
         MakeOption(kShowSourceFilenameKey, u"Show source filename next to extracted text"_s);
+    m_matchCase = MakeOption(kMatchCaseKey, u"Match case"_s);
+    m_matchCase->setToolTip(
+        u"Compare texts with their case: \"ERR\" finds ERR, not Err or err. Applies to the "
+        u"texts to find or leave out, the \"Remove Results\" texts, the text-set items and the "
+        u"start marker"_s);
+    m_wholeWord = MakeOption(kWholeWordKey, u"Whole word"_s);
+    m_wholeWord->setToolTip(
+        u"Count a match only where no letter, digit or '_' stands right before or after it: "
+        u"\"err\" finds \"err 4\", not \"error\" or \"Berry\". Applies to the texts to find "
+        u"or leave out, the \"Remove Results\" texts and the text-set items"_s);
+    m_regex = MakeOption(kRegexKey, u"Regular expression"_s);
+    m_regex->setToolTip(
+        u"Read the text to find or leave out, and the \"Remove Results\" texts, as a "
+        u"Perl-compatible regular expression, such as 2026-0[1-3]-\\d\\d. A pattern that can "
+        u"match nothing at all matches every line"_s);
     auto* optionsLayout = new QVBoxLayout(options);
     optionsLayout->addWidget(m_removeDuplicates);
     optionsLayout->addWidget(m_showSourceFilename);
-    for (QCheckBox* option : {m_removeDuplicates, m_showSourceFilename}) {
+    auto* searchRow = new QHBoxLayout;
+    searchRow->addWidget(m_matchCase);
+    searchRow->addWidget(m_wholeWord);
+    searchRow->addWidget(m_regex);
+    searchRow->addStretch(1);
+    optionsLayout->addLayout(searchRow);
+    for (QCheckBox* search : {m_matchCase, m_wholeWord, m_regex}) {
+        connect(search, &QCheckBox::toggled, this, &CommandPanel::describeBoxes);
+    }
+    for (QCheckBox* option :
+         {m_removeDuplicates, m_showSourceFilename, m_matchCase, m_wholeWord, m_regex}) {
         connect(option, &QCheckBox::toggled, this, [this, option] {
             m_settings.write(option->objectName(), option->isChecked() ? u"1"_s : u"0"_s);
         });
@@ -108,7 +143,7 @@ void CommandPanel::addCommandRow(Command command, const QString& buttonName, int
     const QString name = entry.texts.front().windowKey;
     auto* box = new QLineEdit;
     box->setObjectName(name);
-    box->setPlaceholderText(BoxPurpose(name));
+    box->setPlaceholderText(BoxPurpose(name, {}));
     box->setMinimumWidth(box->fontMetrics().averageCharWidth() * 20);
     m_commands->addWidget(box, row, 2);
     m_boxes.push_back(box);
@@ -139,9 +174,29 @@ void CommandPanel::setOptions(bool removeDuplicates, bool showSourceFilename) {
     m_showSourceFilename->setChecked(showSourceFilename);
 }
 
+SearchOptions CommandPanel::searchOptions() const {
+    return {m_matchCase->isChecked(), m_wholeWord->isChecked(), m_regex->isChecked()};
+}
+
+void CommandPanel::setSearchOptions(const SearchOptions& options) {
+    m_matchCase->setChecked(options.matchCase);
+    m_wholeWord->setChecked(options.wholeWord);
+    m_regex->setChecked(options.regex);
+}
+
+void CommandPanel::describeBoxes() {
+    const SearchOptions options = searchOptions();
+    for (QLineEdit* box : m_boxes) {
+        box->setPlaceholderText(BoxPurpose(box->objectName(), options));
+    }
+}
+
 void CommandPanel::restoreOptions() {
     m_showSourceFilename->setChecked(m_settings.read(kShowSourceFilenameKey, u"0"_s).toInt() == 1);
     m_removeDuplicates->setChecked(m_settings.read(kRemoveDuplicatesKey, u"0"_s).toInt() != 0);
+    for (QCheckBox* search : {m_matchCase, m_wholeWord, m_regex}) {
+        search->setChecked(m_settings.read(search->objectName(), u"0"_s).toInt() == 1);
+    }
 }
 
 void CommandPanel::restoreTexts() {
@@ -170,7 +225,8 @@ bool CommandPanel::setBoxText(const QString& key, const QString& text) {
 }
 
 QWidgetList CommandPanel::tabOrder() const {
-    QWidgetList order{m_removeDuplicates, m_showSourceFilename};
+    QWidgetList order{m_removeDuplicates, m_showSourceFilename, m_matchCase, m_wholeWord,
+                      m_regex};
     QWidgetList commands = FocusableInReadingOrder(m_commands);
     // The job buttons share the first row with "Extract All Lines".
     const qsizetype afterAll = commands.indexOf(m_commandButtons.at(Command::All)) + 1;

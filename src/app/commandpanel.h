@@ -15,7 +15,7 @@ class QPushButton;
 
 namespace tallowin {
 
-// "Extraction Options" and "Extract": the two options, the command buttons with the boxes of
+// "Extraction Options" and "Extract": the options, the command buttons with the boxes of
 // their texts, the help buttons and the job buttons. What is typed or ticked is kept in the
 // settings at once, under the box's or option's name; Enter in a box runs its command.
 class CommandPanel final : public QWidget {
@@ -28,6 +28,9 @@ public:
     bool removeDuplicates() const;
     bool showSourceFilename() const;
     void setOptions(bool removeDuplicates, bool showSourceFilename);
+    // "Match case", "Whole word" and "Regular expression".
+    SearchOptions searchOptions() const;
+    void setSearchOptions(const SearchOptions& options);
     // The options and the texts as the settings keep them.
     void restoreOptions();
     void restoreTexts();
@@ -53,10 +56,15 @@ Q_SIGNALS:
 private:
     void addCommandRow(Command command, const QString& buttonName, int row, bool withBox);
     void addHelpButton(Command command, const QString& name, int row);
+    // The boxes say how their text is compared.
+    void describeBoxes();
 
     SettingsStore& m_settings;
     QCheckBox* m_removeDuplicates = nullptr;
     QCheckBox* m_showSourceFilename = nullptr;
+    QCheckBox* m_matchCase = nullptr;
+    QCheckBox* m_wholeWord = nullptr;
+    QCheckBox* m_regex = nullptr;
     QGridLayout* m_commands = nullptr;
     std::map<Command, QPushButton*> m_commandButtons;
     std::vector<QLineEdit*> m_boxes;

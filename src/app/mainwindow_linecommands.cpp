@@ -40,6 +40,11 @@ RunDescription MainWindow::describeRun(Command command) const {
     }
     run.removeDuplicates = removeDuplicates();
     run.showSourceFilename = showSourceFilename();
+    // Only the options that change how this command compares.
+    const SearchOptions search = m_commandPanel->searchOptions();
+    run.search = {search.matchCase && entry.compares.matchCase,
+                  search.wholeWord && entry.compares.wholeWord,
+                  search.regex && entry.compares.regex};
     return run;
 }
 

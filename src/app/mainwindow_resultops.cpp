@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 #include "app/resultspanel.h"
 #include "core/errortrap.h"
+#include "app/commandpanel.h"
 #include "results/resultcommands.h"
 
 using namespace Qt::StringLiterals;
@@ -12,7 +13,8 @@ void MainWindow::removeResultsContaining() {
         return;
     }
     const qsizetype before = m_results.size();
-    RemoveResultsContaining(*this, *this, *this, m_platform, u"Form1.PushButton19_Click"_s);
+    RemoveResultsContaining(*this, *this, *this, m_platform, u"Form1.PushButton19_Click"_s,
+                            m_commandPanel->searchOptions());
     if (m_results.size() < before) {
         showRowsRemoved(before - m_results.size());
     }
@@ -23,7 +25,8 @@ void MainWindow::removeResultsNotContaining() {
         return;
     }
     const qsizetype before = m_results.size();
-    RemoveResultsNotContaining(*this, *this, *this, m_platform, u"Form1.PushButton20_Click"_s);
+    RemoveResultsNotContaining(*this, *this, *this, m_platform, u"Form1.PushButton20_Click"_s,
+                               m_commandPanel->searchOptions());
     if (m_results.size() < before) {
         showRowsRemoved(before - m_results.size());
     }

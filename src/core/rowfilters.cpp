@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/textsearch.h"
+#include "core/textmatcher.h"
 
 namespace tallowin {
 
@@ -12,9 +12,14 @@ enum class Column { First, Second };
 
 // Positions are gathered first and removed together, so removing never disturbs the
 // positions still to be tested.
-void RemoveRowsWhere(RowList& list, QStringView filterText, Column column, bool removeWhenFound,
-                     const FilterProgress& progress) {
-    const FoldedNeedle needle(filterText);
+qsizetype RemoveRowsWhere(RowList& list, QStringView filterText, Column column,
+                          bool removeWhenFound, const SearchOptions& options,
+                          const FilterProgress& progress) {
+    TextMatcher matcher(filterText, options);
+    if (!matcher.isValid()) {
+        return 0;
+    }
+    qsizetype undecided = 0;
     const RowStore& rows = list.store();
     const qsizetype count = rows.size();
     const int cellColumn = column == Column::First ? 0 : 1;
@@ -25,32 +30,37 @@ void RemoveRowsWhere(RowList& list, QStringView filterText, Column column, bool 
             progress(i, count);
         }
         const QStringView cell = rows.cellTextInto(i, cellColumn, buffer);
-        if (needle.occursIn(cell) == removeWhenFound) {
+        const LineMatch match = matcher.matchLine(cell);
+        if (match == LineMatch::Undecided) {
+            ++undecided;
+        } else if ((match == LineMatch::Yes) == removeWhenFound) {
             positions.push_back(i);
         }
     }
     list.removeRowsAt(positions);
+    return undecided;
 }
 
 }  // namespace
 
-void RemoveRowsContaining(RowList& list, QStringView filterText, const FilterProgress& progress) {
-    RemoveRowsWhere(list, filterText, Column::First, true, progress);
+qsizetype RemoveRowsContaining(RowList& list, QStringView filterText, const SearchOptions& options,
+                    const FilterProgress& progress) {
+    return RemoveRowsWhere(list, filterText, Column::First, true, options, progress);
 }
 
-void RemoveRowsNotContaining(RowList& list, QStringView filterText,
-                             const FilterProgress& progress) {
-    RemoveRowsWhere(list, filterText, Column::First, false, progress);
+qsizetype RemoveRowsNotContaining(RowList& list, QStringView filterText, const SearchOptions& options,
+                    const FilterProgress& progress) {
+    return RemoveRowsWhere(list, filterText, Column::First, false, options, progress);
 }
 
-void RemoveRowsContainingInSecondColumn(RowList& list, QStringView filterText,
-                                        const FilterProgress& progress) {
-    RemoveRowsWhere(list, filterText, Column::Second, true, progress);
+qsizetype RemoveRowsContainingInSecondColumn(RowList& list, QStringView filterText, const SearchOptions& options,
+                    const FilterProgress& progress) {
+    return RemoveRowsWhere(list, filterText, Column::Second, true, options, progress);
 }
 
-void RemoveRowsNotContainingInSecondColumn(RowList& list, QStringView filterText,
-                                           const FilterProgress& progress) {
-    RemoveRowsWhere(list, filterText, Column::Second, false, progress);
+qsizetype RemoveRowsNotContainingInSecondColumn(RowList& list, QStringView filterText, const SearchOptions& options,
+                    const FilterProgress& progress) {
+    return RemoveRowsWhere(list, filterText, Column::Second, false, options, progress);
 }
 
 }  // namespace tallowin

@@ -11,13 +11,13 @@ using namespace Qt::StringLiterals;
 namespace tallowin {
 
 std::vector<QStringView> FindStretchesBetweenMarkers(QStringView text, QStringView startMarker,
-                                                     QStringView endMarker) {
+                                                     QStringView endMarker, bool matchCase) {
     std::vector<QStringView> stretches;
     // Without an end marker nothing is ever cut off, and the one piece is never examined.
     if (text.isEmpty() || endMarker.isEmpty()) {
         return stretches;
     }
-    const FoldedNeedle start(startMarker);
+    const LiteralNeedle start(startMarker, matchCase, false);
     const ExactNeedle end(endMarker);
     qsizetype pieceStart = 0;
     for (;;) {
@@ -35,8 +35,8 @@ std::vector<QStringView> FindStretchesBetweenMarkers(QStringView text, QStringVi
     return stretches;
 }
 
-StretchFinder::StretchFinder(QStringView startMarker, QStringView endMarker)
-    : m_start(startMarker), m_end(endMarker) {}
+StretchFinder::StretchFinder(QStringView startMarker, QStringView endMarker, bool matchCase)
+    : m_start(startMarker, matchCase, false), m_end(endMarker) {}
 
 void StretchFinder::keepOpenFragment(qsizetype pieceStart) {
     const qsizetype size = m_pending.size();
@@ -47,7 +47,7 @@ void StretchFinder::keepOpenFragment(qsizetype pieceStart) {
     // Without a start marker yet, one may still begin in the last units; with one, the
     // fragment runs from it.
     qsizetype keepFrom =
-        found >= 0 ? pieceStart + found : qMax(pieceStart, size - m_start.folded().size() - 1);
+        found >= 0 ? pieceStart + found : qMax(pieceStart, size - m_start.compared().size() - 1);
     keepFrom = qMin(keepFrom, m_endFrom);
     if (keepFrom > 0 && keepFrom < size &&
         QChar::isLowSurrogate(m_pending.at(keepFrom).unicode())) {
@@ -59,10 +59,11 @@ void StretchFinder::keepOpenFragment(qsizetype pieceStart) {
     }
 }
 
-QStringList ExtractBetweenMarkers(QStringView text, QStringView startMarker,
-                                  QStringView endMarker) {
+QStringList ExtractBetweenMarkers(QStringView text, QStringView startMarker, QStringView endMarker,
+                                  bool matchCase) {
     QStringList results;
-    for (QStringView stretch : FindStretchesBetweenMarkers(text, startMarker, endMarker)) {
+    for (QStringView stretch :
+         FindStretchesBetweenMarkers(text, startMarker, endMarker, matchCase)) {
         results.append(stretch.toString());
     }
     return results;
@@ -148,7 +149,7 @@ void RunBetweenMarkers(ExtractionContext& context, const QString& location) {
         trap.step(Steps::kFeed, [&] {
             if (!finder) {
                 const RunDescription& now = context.run.current();
-                finder.emplace(now.startMarker, now.endMarker);
+                finder.emplace(now.startMarker, now.endMarker, now.search.matchCase);
             }
             finder->feed(block.text, [&](QStringView stretch) {
                 if (!stretch.isEmpty()) {

@@ -15,16 +15,17 @@ inline const QString kFillOutMarkersMessage = QStringLiteral(
 
 // Every stretch of `text` that runs from a start marker up to the next end marker. The text is
 // cut at every occurrence of the end marker (matched with case); in each piece but the last,
-// the stretch runs from the first start marker (matched ignoring case) to the end of the piece.
-// The stretches are views into `text`, in the order they occur.
+// the stretch runs from the first start marker (matched ignoring case, unless `matchCase`) to
+// the end of the piece. The stretches are views into `text`, in the order they occur.
 std::vector<QStringView> FindStretchesBetweenMarkers(QStringView text, QStringView startMarker,
-                                                     QStringView endMarker);
+                                                     QStringView endMarker,
+                                                     bool matchCase = false);
 
 // The same stretches for a text given piece by piece (blocks of whole lines, in order): only the
 // open fragment is kept, so memory follows the longest fragment, not the text.
 class StretchFinder {
 public:
-    StretchFinder(QStringView startMarker, QStringView endMarker);
+    StretchFinder(QStringView startMarker, QStringView endMarker, bool matchCase = false);
 
     // Adds the next piece of the text; `onStretch(QStringView)` receives every stretch the
     // piece completes, valid only during the call.
@@ -57,14 +58,15 @@ public:
 private:
     void keepOpenFragment(qsizetype pieceStart);
 
-    FoldedNeedle m_start;
+    LiteralNeedle m_start;
     ExactNeedle m_end;
     QString m_pending;        // the text from where the open piece may still matter
     qsizetype m_endFrom = 0;  // where the next search for the end marker starts
 };
 
 // The same stretches as texts of their own.
-QStringList ExtractBetweenMarkers(QStringView text, QStringView startMarker, QStringView endMarker);
+QStringList ExtractBetweenMarkers(QStringView text, QStringView startMarker, QStringView endMarker,
+                                  bool matchCase = false);
 
 // "Start Extracting" of the marker window: every stretch of every input file between the
 // run's markers (taken anew for every file), each file's whole text scanned at once, into the

@@ -13,8 +13,15 @@ constexpr qsizetype kMostItemsSearchedOneByOne = 8;
 
 }  // namespace
 
-TextSetMatcher::TextSetMatcher(const QStringList& items, Method method)
+TextSetMatcher::TextSetMatcher(const QStringList& items, Method method, bool matchCase,
+                               bool wholeWord)
     : m_itemCount(items.size()), m_found(items.size()) {
+    if (matchCase || wholeWord) {
+        m_exact.reserve(size_t(items.size()));
+        for (const QString& item : items) {
+            m_exact.emplace_back(item, matchCase, wholeWord);
+        }
+    }
     if (method == Method::Prefilter ||
         (method == Method::Fastest && items.size() > kMostItemsSearchedOneByOne)) {
         m_prefilter = GramPrefilter(items);
@@ -45,6 +52,34 @@ void TextSetMatcher::buildPendingAutomata() {
 }
 
 const std::vector<qsizetype>& TextSetMatcher::matchingItemsInBytes(QByteArrayView line) {
+    const std::vector<qsizetype>& found = itemsIgnoringCaseInBytes(line);
+    if (m_exact.empty() || found.empty()) {
+        return found;
+    }
+    m_exactLine = DecodeSystemCodePage(line);
+    return keptOf(found, m_exactLine);
+}
+
+const std::vector<qsizetype>& TextSetMatcher::matchingItems(QStringView line) {
+    const std::vector<qsizetype>& found = itemsIgnoringCase(line);
+    if (m_exact.empty() || found.empty()) {
+        return found;
+    }
+    return keptOf(found, line);
+}
+
+const std::vector<qsizetype>& TextSetMatcher::keptOf(const std::vector<qsizetype>& found,
+                                                     QStringView line) {
+    m_kept.clear();
+    for (const qsizetype item : found) {
+        if (m_exact[size_t(item)].occursIn(line)) {
+            m_kept.push_back(item);
+        }
+    }
+    return m_kept;
+}
+
+const std::vector<qsizetype>& TextSetMatcher::itemsIgnoringCaseInBytes(QByteArrayView line) {
     m_found.clear();
     if (line.isEmpty() || m_itemCount == 0) {
         return m_found.items();
@@ -76,10 +111,10 @@ const std::vector<qsizetype>& TextSetMatcher::matchingItemsInBytes(QByteArrayVie
         }
     }
     m_decoded = DecodeSystemCodePage(line);
-    return matchingItems(m_decoded);
+    return itemsIgnoringCase(m_decoded);
 }
 
-const std::vector<qsizetype>& TextSetMatcher::matchingItems(QStringView line) {
+const std::vector<qsizetype>& TextSetMatcher::itemsIgnoringCase(QStringView line) {
     m_found.clear();
     if (line.isEmpty() || m_itemCount == 0) {
         return m_found.items();

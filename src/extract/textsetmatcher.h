@@ -26,7 +26,10 @@ public:
     enum class Method { Fastest, Automaton, EachItem, Prefilter };
 
     TextSetMatcher() = default;
-    explicit TextSetMatcher(const QStringList& items, Method method = Method::Fastest);
+    // With `matchCase` or `wholeWord`, an item counts only where it occurs that way: the
+    // matchers find the items that occur with case ignored, and each of those is tested again.
+    explicit TextSetMatcher(const QStringList& items, Method method = Method::Fastest,
+                            bool matchCase = false, bool wholeWord = false);
 
     qsizetype itemCount() const { return m_itemCount; }
 
@@ -46,6 +49,12 @@ public:
     static constexpr qsizetype kShortestPrefilterItem = GramPrefilter::kShortestItem;
 
 private:
+    // The items that occur in the line with case ignored, anywhere.
+    const std::vector<qsizetype>& itemsIgnoringCase(QStringView line);
+    const std::vector<qsizetype>& itemsIgnoringCaseInBytes(QByteArrayView line);
+    // Of `found`, those that occur in `line` as the options ask.
+    const std::vector<qsizetype>& keptOf(const std::vector<qsizetype>& found, QStringView line);
+
     // The automata serve only lines the prefilter does not: built for the first such line.
     void buildPendingAutomata();
 
@@ -59,6 +68,10 @@ private:
     QStringList m_pendingItems;  // the items, until the automata are built
     QString m_decoded;           // a line that is not all ASCII, decoded
     FoundItems m_found;
+    // With match case or whole word: every item as compared, and the items kept of a line.
+    std::vector<LiteralNeedle> m_exact;
+    std::vector<qsizetype> m_kept;
+    QString m_exactLine;  // a line of bytes decoded for the second test
 };
 
 }  // namespace tallowin

@@ -203,8 +203,11 @@ void TextSetRun::giveLine(QByteArrayView line, size_t times, const QString& path
 template <typename Line>
 const std::vector<qsizetype>& TextSetRun::matchingItems(Line line) {
     if (!m_matcherBuilt || m_context.run.revision() != m_matcherRevision) {
-        const QStringList& items = m_context.run.current().items;
-        m_matcher = TextSetMatcher(items.first(qMin(m_lastItem + 1, items.size())));
+        const RunDescription& run = m_context.run.current();
+        const QStringList& items = run.items;
+        m_matcher = TextSetMatcher(items.first(qMin(m_lastItem + 1, items.size())),
+                                   TextSetMatcher::Method::Fastest, run.search.matchCase,
+                                   run.search.wholeWord);
         m_matcherRevision = m_context.run.revision();
         m_matcherBuilt = true;
     }

@@ -1,6 +1,7 @@
 #include "results/resultcommands.h"
 
 #include "core/errortrap.h"
+#include "core/regexsearch.h"
 #include "core/rowfilters.h"
 #include "platform/longoperation.h"
 #include "results/clipboardcopy.h"
@@ -11,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 void RemoveResultsByText(Results& results, ProgressDisplay& progress, BusyIndicator& busy,
                          Platform& platform, const QString& location, const QString& prompt,
-                         const ResultRowFilters& filters) {
+                         const ResultRowFilters& filters, const SearchOptions& options) {
     RowList& table = results.resultTable();
     ErrorTrap trap(platform.errors, location);
     QString text;
@@ -19,6 +20,15 @@ void RemoveResultsByText(Results& results, ProgressDisplay& progress, BusyIndica
     if (trap.test(102, [&] { return text.isEmpty(); })) {
         return;
     }
+    if (options.regex) {
+        const RegexSearch regex(text, RegexOptions{options.matchCase, options.wholeWord});
+        if (!regex.isValid()) {
+            ShowMessage(platform,
+                        u"The regular expression cannot be used: "_s + regex.errorText());
+            return;
+        }
+    }
+    qsizetype undecided = 0;
     trap.step(104, [&] { busy.setBusyPointer(true); });
     // Millions of rows take a while: the bar shows how many have been tested.
     bool progressShown = false;
@@ -32,12 +42,22 @@ void RemoveResultsByText(Results& results, ProgressDisplay& progress, BusyIndica
         int subItems = -1;
         trap.step(108, [&] { subItems = table.subItemCount(0); });
         if (trap.test(110, [&] { return subItems == 0; })) {
-            trap.step(112, [&] { filters.oneColumn(table, text, filterProgress); });
+            trap.step(112, [&] {
+                undecided = filters.oneColumn(table, text, options, filterProgress);
+            });
         } else if (trap.test(114, [&] { return subItems == 1; })) {
-            trap.step(116, [&] { filters.twoColumns(table, text, filterProgress); });
+            trap.step(116, [&] {
+                undecided = filters.twoColumns(table, text, options, filterProgress);
+            });
         }
         if (progressShown) {
             progress.showProgressNow(0, kProgressRestCaption);
+        }
+        if (undecided > 0) {
+            ShowMessage(platform, GroupedNumber(undecided) +
+                                      (undecided == 1 ? u" result was"_s : u" results were"_s) +
+                                      u" kept: the regular expression needs too much work on "_s +
+                                      (undecided == 1 ? u"it."_s : u"them."_s));
         }
     } else {
         trap.step(118, [&] { ShowMessage(platform, kNoResultsToRemoveMessage); });
@@ -46,15 +66,18 @@ void RemoveResultsByText(Results& results, ProgressDisplay& progress, BusyIndica
 }
 
 void RemoveResultsContaining(Results& results, ProgressDisplay& progress, BusyIndicator& busy,
-                             Platform& platform, const QString& location) {
+                             Platform& platform, const QString& location,
+                             const SearchOptions& options) {
     RemoveResultsByText(results, progress, busy, platform, location, kRemoveContainingPrompt,
-                        {&RemoveRowsContaining, &RemoveRowsContainingInSecondColumn});
+                        {&RemoveRowsContaining, &RemoveRowsContainingInSecondColumn}, options);
 }
 
 void RemoveResultsNotContaining(Results& results, ProgressDisplay& progress, BusyIndicator& busy,
-                                Platform& platform, const QString& location) {
+                                Platform& platform, const QString& location,
+                                const SearchOptions& options) {
     RemoveResultsByText(results, progress, busy, platform, location, kRemoveNotContainingPrompt,
-                        {&RemoveRowsNotContaining, &RemoveRowsNotContainingInSecondColumn});
+                        {&RemoveRowsNotContaining, &RemoveRowsNotContainingInSecondColumn},
+                        options);
 }
 
 void CopyResultsToClipboard(Results& results, ProgressDisplay& progress, BusyIndicator& busy,

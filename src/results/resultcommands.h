@@ -20,7 +20,8 @@ inline const QString kCopyingToClipboardCaption =
 
 inline const QString kRemovingResultsCaption = QStringLiteral("Removing results: ");
 
-using RowFilter = void (*)(RowList& list, QStringView filterText, const FilterProgress& progress);
+using RowFilter = qsizetype (*)(RowList& list, QStringView filterText,
+                                const SearchOptions& options, const FilterProgress& progress);
 
 // The filter for each layout of the results table: one column, or source path and result.
 struct ResultRowFilters {
@@ -28,19 +29,23 @@ struct ResultRowFilters {
     RowFilter twoColumns;
 };
 
-// Asks for a text and removes the result rows its filters pick, telling the layout from the
-// first row. An empty or cancelled answer does nothing. A filter never yields, so the bar is
-// shown at once.
+// Asks for a text and removes the result rows its filters pick under the search options,
+// telling the layout from the first row. An empty or cancelled answer does nothing; a regular
+// expression that does not compile is refused with a message, nothing removed; rows kept
+// because the expression needs too much work on them are counted in a message. A filter never
+// yields, so the bar is shown at once.
 void RemoveResultsByText(Results& results, ProgressDisplay& progress, BusyIndicator& busy,
                          Platform& platform, const QString& location, const QString& prompt,
-                         const ResultRowFilters& filters);
+                         const ResultRowFilters& filters, const SearchOptions& options = {});
 
 // "Remove Results Containing X" and "Remove Results Not Containing X": only the extracted
 // text is tested, never the source path.
 void RemoveResultsContaining(Results& results, ProgressDisplay& progress, BusyIndicator& busy,
-                             Platform& platform, const QString& location);
+                             Platform& platform, const QString& location,
+                             const SearchOptions& options = {});
 void RemoveResultsNotContaining(Results& results, ProgressDisplay& progress, BusyIndicator& busy,
-                                Platform& platform, const QString& location);
+                                Platform& platform, const QString& location,
+                                const SearchOptions& options = {});
 
 // "Copy Results To Clipboard": the checked rows as aligned text, then a message saying
 // whether the clipboard took it.

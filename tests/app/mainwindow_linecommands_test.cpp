@@ -26,8 +26,8 @@ using testing::ContainingCommand;
 class Form1TextCommands : public LineCommandsWindow,
                           public ::testing::WithParamInterface<ContainingCase> {};
 
-// The shared cases through the window: the files in the list, the options in Check1 and
-// Check14, the text in Text1 or Text2 and a click on the command's button.
+// The shared cases through the window: the files in the list, the options in Check1, Check14
+// and the three search boxes, the text in Text1 or Text2 and a click on the command's button.
 TEST_P(Form1TextCommands, KeepTheMatchingLinesAsRead) {
     const ContainingCase& c = GetParam();
     QStringList paths;
@@ -37,6 +37,9 @@ TEST_P(Form1TextCommands, KeepTheMatchingLinesAsRead) {
     }
     Find<QCheckBox>(form, "Check1")->setChecked(c.removeDuplicates);
     Find<QCheckBox>(form, "Check14")->setChecked(c.showSource);
+    Find<QCheckBox>(form, "MatchCase")->setChecked(c.search.matchCase);
+    Find<QCheckBox>(form, "WholeWord")->setChecked(c.search.wholeWord);
+    Find<QCheckBox>(form, "RegularExpression")->setChecked(c.search.regex);
     if (c.command == ContainingCommand::Containing) {
         Find<QLineEdit>(form, "Text1")->setText(c.searchText);
         Find<QPushButton>(form, "PushButton2")->click();

@@ -31,6 +31,13 @@ TEST_P(SharedContainingCases, PrintTheirRows) {
     if (c.showSource) {
         cliCase.arguments.append(u"--source"_s);
     }
+    for (const auto& [on, flag] : {std::pair{c.search.matchCase, u"-s"_s},
+                                   std::pair{c.search.wholeWord, u"--word"_s},
+                                   std::pair{c.search.regex, u"-P"_s}}) {
+        if (on) {
+            cliCase.arguments.append(flag);
+        }
+    }
     cliCase.arguments.append(c.searchText);
     cliCase.arguments.append(c.fileNames());
     for (const QString& row : c.rowTexts(c.fileNames(), u"\t")) {

@@ -13,7 +13,7 @@ namespace {
 
 using testing::RowForm;
 using testing::RowTexts;
-using Filter = void (*)(RowList&, QStringView, const FilterProgress&);
+using Filter = qsizetype (*)(RowList&, QStringView, const SearchOptions&, const FilterProgress&);
 
 struct Row {
     QString text;
@@ -49,6 +49,7 @@ struct FilterCase {
     std::vector<Row> rows;
     QString filterText;
     QStringList remaining;
+    SearchOptions options{};
 };
 
 class RowFilterTest : public ::testing::TestWithParam<FilterCase> {};
@@ -57,7 +58,7 @@ TEST_P(RowFilterTest, LeavesTheExpectedRowsInOrder) {
     const FilterCase& c = GetParam();
     RowList list;
     Fill(list, c.rows);
-    c.filter(list, c.filterText, {});
+    EXPECT_EQ(c.filter(list, c.filterText, c.options, {}), 0);
     EXPECT_EQ(Remaining(list), c.remaining);
 }
 
@@ -79,6 +80,23 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{
             "EmptyListSecondNotContaining", &RemoveRowsNotContainingInSecondColumn, {}, u"a"_s, {}},
         FilterCase{"ContainingIgnoresCase", &RemoveRowsContaining, kAbcRows, u"abc"_s, {u"abd"_s}},
+        // The search options compare the filter's text as the line commands compare theirs.
+        FilterCase{"MatchCaseKeepsOtherCases", &RemoveRowsContaining, kAbcRows, u"abc"_s,
+                   {u"xABCx"_s, u"abd"_s, u"ABC"_s}, {true, false, false}},
+        FilterCase{"WholeWordOnly",
+                   &RemoveRowsContaining,
+                   {One(u"ERR here"_s), One(u"error"_s), One(u"Berry ERR"_s), One(u"ERRs"_s),
+                    One(u"x_err"_s)},
+                   u"err"_s,
+                   {u"error"_s, u"ERRs"_s, u"x_err"_s},
+                   {false, true, false}},
+        FilterCase{"RegexCaseIgnored", &RemoveRowsContaining, kAbcRows, u"^a.c$"_s,
+                   {u"xABCx"_s, u"abd"_s}, {false, false, true}},
+        FilterCase{"RegexNotContainingSecondColumn", &RemoveRowsNotContainingInSecondColumn,
+                   kTwoColumns, u"\\d{2}$"_s, {u"/data/fruit.csv|Green APPLE,12"_s},
+                   {false, false, true}},
+        FilterCase{"RegexMatchesAnEmptyCell", &RemoveRowsContaining, kWithEmptyCell, u"^$"_s,
+                   {u"abc"_s, u"xyz"_s}, {false, false, true}},
         FilterCase{"NotContainingIgnoresCase",
                    &RemoveRowsNotContaining,
                    kAbcRows,
@@ -152,4 +170,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+// A row the expression cannot decide with bounded work stays, and is counted.
+TEST(RowFilters, ARowTooHardForTheExpressionIsKept) {
+    RowList list;
+    list.appendRow(QString(40, u'a') + u'b');
+    list.appendRow(u"aab"_s);
+    const qsizetype undecided =
+        RemoveRowsNotContaining(list, u"^(a+)+$"_s, {false, false, true}, {});
+    EXPECT_EQ(undecided, 1);
+    EXPECT_EQ(Remaining(list), QStringList{QString(40, u'a') + u'b'});
+}
+
 }  // namespace tallowin

@@ -112,6 +112,7 @@ TEST_P(SharedContainingCases, GiveTheirRows) {
     described.removeDuplicates = c.removeDuplicates;
     described.showSourceFilename = c.showSource;
     described.text = c.searchText;
+    described.search = c.search;
     ExtractionContext ctx = context();
     if (c.command == ContainingCommand::Containing) {
         ExtractLinesContaining(ctx, u"Form1.PushButton2_Click"_s);

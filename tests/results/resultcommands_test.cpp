@@ -15,7 +15,7 @@ namespace {
 using testing::FakeHost;
 using testing::FakePlatform;
 
-void FailingFilter(RowList&, QStringView, const FilterProgress&) {
+qsizetype FailingFilter(RowList&, QStringView, const SearchOptions&, const FilterProgress&) {
     throw Failure(u"Object variable not set"_s);
 }
 

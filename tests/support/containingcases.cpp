@@ -49,6 +49,7 @@ std::vector<ContainingCase> MakeCases() {
     const QByteArray kBlankLines = "a,1\r\n\r\nb,2\r\n";
     const QByteArray kXs1 = "x1\r\nX1\r\ny\r\n";
     const QByteArray kXs2 = "x1\r\nz\r\nX1\r\n";
+    const QByteArray kErrLog = "ERR disk full\nan error\nBerry ERR 3\r\nERRORS: 2\ne-err-x\n";
 
     return {
         // A line holds the text whatever the case of either, and is kept as it was read.
@@ -207,6 +208,65 @@ std::vector<ContainingCase> MakeCases() {
          false,
          false,
          Texts({u"\u00C9T\u00C9"_s})},
+        // The search options: the code ERR, not error or Berry; dates of the first quarter.
+        {"MatchCase",
+         kContaining,
+         {{u"log.txt"_s, kErrLog}},
+         u"ERR"_s,
+         false,
+         false,
+         Texts({u"ERR disk full"_s, u"Berry ERR 3"_s, u"ERRORS: 2"_s}),
+         {true, false, false}},
+        {"WholeWord",
+         kContaining,
+         {{u"log.txt"_s, kErrLog}},
+         u"err"_s,
+         false,
+         false,
+         Texts({u"ERR disk full"_s, u"Berry ERR 3"_s, u"e-err-x"_s}),
+         {false, true, false}},
+        {"WholeWordMatchCaseNotContaining",
+         kNotContaining,
+         {{u"log.txt"_s, kErrLog}},
+         u"ERR"_s,
+         false,
+         false,
+         Texts({u"an error"_s, u"ERRORS: 2"_s, u"e-err-x"_s}),
+         {true, true, false}},
+        {"RegexDates",
+         kContaining,
+         {{u"a.csv"_s, "2026-01-05,in
+2026-04-01,out
+2026-03-31,in
+"},
+          {u"b.csv"_s, "x,2026-02-28
+2025-02-28
+"}},
+         u"2026-0[1-3]-\\d\\d"_s,
+         false,
+         true,
+         {{1, u"2026-01-05,in"_s}, {1, u"2026-03-31,in"_s}, {2, u"x,2026-02-28"_s}},
+         {false, false, true}},
+        {"RegexNotContainingAnchored",
+         kNotContaining,
+         {{u"a.csv"_s, "id,name
+1,ann
+
+x2,bob
+"}},
+         u"^\\d"_s,
+         false,
+         false,
+         Texts({u"id,name"_s, QString(), u"x2,bob"_s}),
+         {false, false, true}},
+        {"RegexWholeWordMatchCaseDedupe",
+         kContaining,
+         {{u"log.txt"_s, kErrLog + kErrLog}},
+         u"E[A-Z]{2}"_s,
+         true,
+         false,
+         Texts({u"ERR disk full"_s, u"Berry ERR 3"_s}),
+         {true, true, true}},
     };
 }
 

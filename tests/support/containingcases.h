@@ -6,6 +6,8 @@
 #include <ostream>
 #include <vector>
 
+#include "core/searchoptions.h"
+
 namespace tallowin::testing {
 
 // The two commands that keep lines by whether they hold a text.
@@ -23,8 +25,8 @@ struct CaseRow {
     QString text;
 };
 
-// One run of "containing" or "not containing" over a few files, with the two options, and
-// the rows it gives. The engine, the window and the command line are each run on every case.
+// One run of "containing" or "not containing" over a few files, with the two options and the
+// search options, and the rows it gives. The engine, the window and the command line are each run on every case.
 struct ContainingCase {
     const char* name;
     ContainingCommand command;
@@ -33,6 +35,8 @@ struct ContainingCase {
     bool removeDuplicates;
     bool showSource;
     std::vector<CaseRow> rows;
+    // Match case, whole word, regular expression.
+    SearchOptions search{};
 
     // The expected rows as "text", or "SOURCE" + separator + "text" where SOURCE is the entry
     // of `sources` for the row's file (as each front end names its files).
