@@ -150,7 +150,9 @@ ByteLineSearch::ByteLineSearch(QStringView searchText, bool matchCase, bool whol
         return;
     }
     if (folded.isEmpty()) {
-        m_kind = Kind::EveryNonEmptyLine;
+        // As a whole word, the empty text stands only between two characters that are not
+        // word characters: the line decides.
+        m_kind = wholeWord ? Kind::DecodeEveryLine : Kind::EveryNonEmptyLine;
         return;
     }
     // The longest run of ASCII units: all of the text when it is ASCII.

@@ -235,13 +235,8 @@ std::vector<ContainingCase> MakeCases() {
          {true, true, false}},
         {"RegexDates",
          kContaining,
-         {{u"a.csv"_s, "2026-01-05,in
-2026-04-01,out
-2026-03-31,in
-"},
-          {u"b.csv"_s, "x,2026-02-28
-2025-02-28
-"}},
+         {{u"a.csv"_s, "2026-01-05,in\r\n2026-04-01,out\r\n2026-03-31,in\r\n"},
+          {u"b.csv"_s, "x,2026-02-28\n2025-02-28\n"}},
          u"2026-0[1-3]-\\d\\d"_s,
          false,
          true,
@@ -249,11 +244,7 @@ std::vector<ContainingCase> MakeCases() {
          {false, false, true}},
         {"RegexNotContainingAnchored",
          kNotContaining,
-         {{u"a.csv"_s, "id,name
-1,ann
-
-x2,bob
-"}},
+         {{u"a.csv"_s, "id,name\r\n1,ann\r\n\r\nx2,bob\r\n"}},
          u"^\\d"_s,
          false,
          false,
