@@ -13,8 +13,11 @@
 # "gzbig" is one gzipped file of 1 GB of text (made once into $TALLOWIN_CORPUS/gzbig, the plain
 # text removed after compressing it), run only when named. On both, "containing" is timed
 # against rg -z and zcat | grep, with the peak memory and result count of all three.
+# On every plain corpus a second hyperfine run times the search options (-s, -w) against plain
+# "containing", and four regular expressions in tallowin-cli -P, rg -P, rg's own engine,
+# grep -P and grep -E, each also run once for its peak memory and result count.
 # Settings: TALLOWIN_BENCH_RUNS (timed runs per command, default 5), TALLOWIN_BENCH_WARMUP
-# (untimed runs before them, default 1),
+# (untimed runs before them, default 1), TALLOWIN_BENCH_REGEX (0 leaves out the second run),
 # TALLOWIN_BENCH_MEM_CAP_MB (address-space cap of every tallowin process, default 8192: a run
 # that needs more fails and is reported as failed instead of pressing the shared machine into
 # running out of memory), TALLOWIN_TEN_DIR (where the 10 GB file goes, default $TMPDIR or /tmp).
@@ -26,6 +29,7 @@ window="$build/bench/window_bench"
 corpus="${TALLOWIN_CORPUS:-$build/corpus}"
 runs="${TALLOWIN_BENCH_RUNS:-5}"
 warmup="${TALLOWIN_BENCH_WARMUP:-1}"
+regex_run="${TALLOWIN_BENCH_REGEX:-1}"
 cap_kb=$(( ${TALLOWIN_BENCH_MEM_CAP_MB:-8192} * 1024 ))
 names=("$@")
 [ ${#names[@]} -gt 0 ] || names=(many mid big letters gz)
@@ -129,6 +133,33 @@ succeeded() { grep -qx 'status 0' "$1"; }
 #   add NAME COMMAND
 add() { timed+=(-n "$1" "$2 | cat >/dev/null"); }
 
+# The regular expressions of the second run, all matched with case ignored: a name (hyperfine's
+# command names and the result files), the pattern for PCRE2 (tallowin -P, rg -P, grep -P; rg's
+# own engine reads it as it is) and the same pattern in POSIX ERE for grep -E. The corpus rows
+# are "id,fruit,city,price,order N,customer N,note letters" and hold no dates, so the date is
+# YYYYMMDD, the shape of an 8-digit order number from 20000000 on with a month and day in it.
+# A pattern is put in single quotes in hyperfine's command lines: it holds none itself.
+regex_names=(literal-class alternation date classes)
+regex_pcre=('pineapple,[^,]+,\d+\.\d\d' 'pineapple|cherry|kiwi|Oslo|Lyon' '20\d{2}[01]\d[0-3]\d,'
+            '[A-Z][a-z]+,[A-Z][a-z]+,\d')
+regex_ere=('pineapple,[^,]+,[0-9]+\.[0-9][0-9]' 'pineapple|cherry|kiwi|Oslo|Lyon'
+           '20[0-9]{2}[01][0-9][0-3][0-9],' '[A-Z][a-z]+,[A-Z][a-z]+,[0-9]')
+# The peers of tallowin -P: the result file's suffix (and hyperfine's name), the command.
+regex_peer_names=(rg-P rg grep-P grep-E)
+regex_peers=("rg -P -i -N --no-filename -j1" "rg -i -N --no-filename -j1" "grep -P -i -h"
+             "grep -E -i -h")
+for i in "${!regex_names[@]}"; do
+  case "${regex_pcre[$i]}${regex_ere[$i]}" in
+    *"'"*) echo "pattern ${regex_names[$i]} holds a single quote" >&2; exit 2 ;;
+  esac
+done
+# report.py finds the patterns here, and reports the second run only when the file is there.
+if [ "$regex_run" != 0 ]; then
+  for i in "${!regex_names[@]}"; do
+    printf '%s\t%s\t%s\n' "${regex_names[$i]}" "${regex_pcre[$i]}" "${regex_ere[$i]}"
+  done > "$results/regex.patterns"
+fi
+
 for name in "${corpora[@]}"; do
   dir="$corpus/$name"
   # A text set of 1000 words taken from the corpus itself: the first distinct words of its
@@ -170,6 +201,44 @@ for name in "${corpora[@]}"; do
   add "awk dedupe" "awk '!seen[\$0]++' *.csv"
   hyperfine --shell=bash --warmup "$warmup" --runs "$runs" --style none \
     --export-json "$results/$name.json" "${timed[@]}" >/dev/null
+
+  if [ "$regex_run" != 0 ]; then
+    # The search options against plain "containing" (timed again here, so that each ratio
+    # comes from one run), then each pattern in tallowin -P and its peers.
+    measure "$results/$name.match-case" "$cli" containing -s pineapple -q -- "${files[@]}"
+    measure "$results/$name.word" "$cli" containing -w pineapple -q -- "${files[@]}"
+    measure "$results/$name.rg-match-case" rg -F -s -N --no-filename -j1 pineapple "${files[@]}"
+    measure "$results/$name.rg-word" rg -F -i -w -N --no-filename -j1 pineapple "${files[@]}"
+    timed=()
+    if succeeded "$results/$name.containing"; then
+      add "tallowin containing" "$limit $cli containing pineapple -q -- *.csv"
+    fi
+    if succeeded "$results/$name.match-case"; then
+      add "tallowin containing -s" "$limit $cli containing -s pineapple -q -- *.csv"
+    fi
+    if succeeded "$results/$name.word"; then
+      add "tallowin containing -w" "$limit $cli containing -w pineapple -q -- *.csv"
+    fi
+    for i in "${!regex_names[@]}"; do
+      regex="${regex_names[$i]}"
+      pcre="${regex_pcre[$i]}"
+      out="$results/$name.regex.$regex"
+      measure "$out.tallowin" "$cli" containing -P -q "$pcre" -- "${files[@]}"
+      if succeeded "$out.tallowin"; then
+        add "tallowin -P $regex" "$limit $cli containing -P -q '$pcre' -- *.csv"
+      fi
+      for j in "${!regex_peer_names[@]}"; do
+        peer="${regex_peer_names[$j]}"
+        pattern="$pcre"
+        [ "$peer" != grep-E ] || pattern="${regex_ere[$i]}"
+        # shellcheck disable=SC2086  # the peer's command line is split into its words
+        measure "$out.$peer" ${regex_peers[$j]} -e "$pattern" -- "${files[@]}"
+        add "$peer $regex" "${regex_peers[$j]} -e '$pattern' -- *.csv"
+      done
+    done
+    hyperfine --shell=bash --warmup "$warmup" --runs "$runs" --style none \
+      --export-json "$results/$name.regex.json" "${timed[@]}" >/dev/null
+  fi
 
   if [ "$name" = mid ]; then
     measure_window "$results/$name.window" "$dir"

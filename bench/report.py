@@ -305,6 +305,130 @@ def stop_report(results):
         print(row)
 
 
+# The second run of compare.sh on the plain corpora: the search options against plain
+# "containing" in the same run.
+OPTION_RATIOS = [
+    ("containing -s / containing (match case)", "tallowin containing -s", "tallowin containing",
+     {"*": 1.1}),
+    ("containing -w / containing (whole word)", "tallowin containing -w", "tallowin containing",
+     {"*": 1.1}),
+]
+OPTION_TIMES = [("tallowin containing", "tallowin containing pineapple"),
+                ("tallowin containing -s", "tallowin containing -s pineapple"),
+                ("tallowin containing -w", "tallowin containing -w pineapple")]
+# The measured runs of the options: tallowin's file suffix, the peer's, their labels.
+OPTION_RUNS = [
+    ("match-case", "rg-match-case", "containing -s pineapple", "rg -F -s"),
+    ("word", "rg-word", "containing -w pineapple", "rg -F -i -w"),
+]
+# The peers of tallowin -P for every pattern: the suffix of hyperfine's name and of the result
+# file, the label, the target of tallowin -P / the peer (None: for information).
+REGEX_PEERS = [
+    ("rg-P", "rg -P -i -j1", {"*": 1.0}),
+    ("rg", "rg -i -j1", {"*": 1.5}),
+    ("grep-P", "grep -P -i", None),
+    ("grep-E", "grep -E -i", None),
+]
+
+
+def markdown(text):
+    return text.replace("|", "\\|")
+
+
+def regex_patterns(results):
+    """compare.sh's patterns: (name, PCRE2 spelling, ERE spelling); [] when it ran none."""
+    path = results / "regex.patterns"
+    if not path.exists():
+        return []
+    return [tuple(line.split("\t")) for line in path.read_text().splitlines() if line]
+
+
+def regex_ratios(patterns):
+    return [(f"-P {name} / {label}", f"tallowin -P {name}", f"{peer} {name}", targets)
+            for name, _, _ in patterns for peer, label, targets in REGEX_PEERS]
+
+
+def regex_times(patterns):
+    return [(f"{command} {name}", f"{command} {name}") for name, _, _ in patterns
+            for command in ["tallowin -P"] + [peer for peer, _, _ in REGEX_PEERS]]
+
+
+def peer_count(run):
+    """A peer's result lines (exit status 1 is its "nothing found"), else None."""
+    return int(run["lines"]) if run and run["status"] in ("0", "1") else None
+
+
+def tallowin_cells(run, path):
+    """Result lines (None when it failed), then peak, limit and verdict of a tallowin run."""
+    if not run:
+        return None, ["-", "-", "-"]
+    peak_mb = int(run["peak_kb"]) / 1024
+    if run["status"] != "0":
+        return None, [f"{peak_mb:.0f} MB", f"{FIXED_MB} MB",
+                      failure(Path(f"{path}.err"), run["status"])]
+    return int(run["lines"]), [f"{peak_mb:.1f} MB", f"{FIXED_MB} MB", verdict(peak_mb, FIXED_MB)]
+
+
+def count_cell(count, mine, label, where, mismatches):
+    """A peer's count, marked and listed when it is not tallowin's."""
+    if count is None:
+        return "failed"
+    if mine is None or count == mine:
+        return str(count)
+    mismatches.append(f"{where}: tallowin {mine}, {label} {count}")
+    return f"{count} **DIFFERS**"
+
+
+def regex_report(names, results, patterns):
+    """The second run: the options' and the patterns' ratios and times, then the result lines
+    of every measured command, tallowin's against each peer's, and tallowin's peak memory."""
+    times = {name: medians(results / f"{name}.regex.json") for name in names}
+    print()
+    ratio_table(names, times, OPTION_RATIOS, "search options, pineapple")
+    print()
+    time_table(names, times, OPTION_TIMES)
+    print()
+    print("| pattern | PCRE2: tallowin -P, rg -P, rg, grep -P | POSIX ERE: grep -E |")
+    print("|---|---|---|")
+    for name, pcre, ere in patterns:
+        print(f"| {name} | `{markdown(pcre)}` | `{markdown(ere)}` |")
+    print()
+    ratio_table(names, times, regex_ratios(patterns), "regular expression, case ignored")
+    print()
+    time_table(names, times, regex_times(patterns))
+    print()
+    mismatches = []
+    peers = " | ".join(label for _, label, _ in REGEX_PEERS)
+    print(f"| corpus | search | tallowin | {peers} | tallowin peak | limit | |")
+    print("|---|---|---|" + "---|" * len(REGEX_PEERS) + "---|---|---|")
+    for name in names:
+        for mine_suffix, peer_suffix, search, label in OPTION_RUNS:
+            path = results / f"{name}.{mine_suffix}"
+            mine, memory = tallowin_cells(pairs(path), path)
+            peer = peer_count(pairs(results / f"{name}.{peer_suffix}"))
+            cell = count_cell(peer, mine, label, f"{name}, {search}", mismatches)
+            cells = [f"{label}: {cell}"] + ["-"] * (len(REGEX_PEERS) - 1)
+            print(f"| {name} | {search} | {'failed' if mine is None else mine} | " +
+                  " | ".join(cells + memory) + " |")
+        for pattern, _, _ in patterns:
+            path = results / f"{name}.regex.{pattern}.tallowin"
+            mine, memory = tallowin_cells(pairs(path), path)
+            cells = [count_cell(peer_count(pairs(results / f"{name}.regex.{pattern}.{peer}")),
+                                mine, label, f"{name}, -P {pattern}", mismatches)
+                     for peer, label, _ in REGEX_PEERS]
+            print(f"| {name} | -P {pattern} | {'failed' if mine is None else mine} | " +
+                  " | ".join(cells + memory) + " |")
+    print()
+    if mismatches:
+        print("Result lines that differ from tallowin's:")
+        for mismatch in mismatches:
+            print(f"- {mismatch}")
+    else:
+        print("Result lines: every peer found the lines tallowin found.")
+    print(f"Limit: {FIXED_MB} MB for tallowin-cli. grep takes the UTF-16 files of many, mid and "
+          "big for binary and finds none of their lines, where tallowin and rg decode them.")
+
+
 def main():
     results, corpus = Path(sys.argv[1]), Path(sys.argv[2])
     names = [n for n in sys.argv[3:] if n not in ("ten", "gz", "gzbig")]
@@ -320,6 +444,9 @@ def main():
             window_report(results, times)
         if "huge" in names:
             stop_report(results)
+        patterns = regex_patterns(results)
+        if patterns:
+            regex_report(names, results, patterns)
     if packed:
         if names:
             print()

@@ -17,6 +17,9 @@ void CheckBlockReader(const std::uint8_t* data, std::size_t size);
 // The byte search and the text sets on bytes against their decoded path, and both against a
 // plain search of the folded texts.
 void CheckByteSearch(const std::uint8_t* data, std::size_t size);
+// An escaped literal as a regular expression against the literal search, with and without case
+// and whole words, where the two case foldings agree; both in bytes and on decoded lines.
+void CheckRegexSearch(const std::uint8_t* data, std::size_t size);
 // The stretches between markers, whole and fed piece by piece, against a plain search.
 void CheckBetweenMarkers(const std::uint8_t* data, std::size_t size);
 // The line-number list: its pieces and their conversion against rounding the parsed number.

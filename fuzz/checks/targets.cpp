@@ -6,6 +6,7 @@ const std::vector<Target>& Targets() {
     static const std::vector<Target> targets = {
         {"blockreader", CheckBlockReader},
         {"bytesearch", CheckByteSearch},
+        {"regexsearch", CheckRegexSearch},
         {"betweenmarkers", CheckBetweenMarkers},
         {"linenumbers", CheckLineNumbers},
         {"filelist", CheckFileList},

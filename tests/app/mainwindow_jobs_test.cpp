@@ -155,6 +155,35 @@ TEST_F(Form1JobsTest, SavingCanBeCancelledAndAskesBeforeReplacing) {
     EXPECT_FALSE(saved.removeDuplicates);
 }
 
+// The search options a command compares by go into its job and come back when it is opened;
+// a command that does not compare that way keeps none of them.
+TEST_F(Form1JobsTest, SearchOptionsGoIntoAJobAndComeBack) {
+    setUpWindow();
+    for (const char* name : {"MatchCase", "WholeWord", "RegularExpression"}) {
+        Find<QCheckBox>(form, name)->setChecked(true);
+    }
+    const QString containing = folder.filePath(u"containing.tallowin"_s);
+    fake.dialogs.choiceAnswers.enqueue(1);
+    fake.dialogs.saveFileAnswers.enqueue(containing);
+    form->saveJob();
+    EXPECT_EQ(ReadJobFile(containing).search, (SearchOptions{true, true, true}));
+    const QString numbers = folder.filePath(u"numbers.tallowin"_s);
+    fake.dialogs.choiceAnswers.enqueue(3);
+    fake.dialogs.saveFileAnswers.enqueue(numbers);
+    form->saveJob();
+    EXPECT_EQ(ReadJobFile(numbers).search, SearchOptions{});
+
+    for (const char* name : {"MatchCase", "WholeWord", "RegularExpression"}) {
+        Find<QCheckBox>(form, name)->setChecked(false);
+    }
+    open(containing);
+    for (const char* name : {"MatchCase", "WholeWord", "RegularExpression"}) {
+        EXPECT_TRUE(Find<QCheckBox>(form, name)->isChecked()) << name;
+        // Kept in the settings as the other options are.
+        EXPECT_EQ(fake.settings.read(QString::fromLatin1(name), {}), u"1"_s) << name;
+    }
+}
+
 TEST_F(Form1JobsTest, AJobThatCannotBeWrittenIsSaid) {
     setUpWindow();
     const QString target = folder.filePath(u"no/such/j.tallowin"_s);

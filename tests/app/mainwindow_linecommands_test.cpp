@@ -72,6 +72,7 @@ struct RefusalCase {
     QString text;
     bool withFiles;
     QStringList messages;
+    bool regex = false;  // "Regular expression" ticked
 };
 
 class Form1LineCommandRefusals : public LineCommandsWindow,
@@ -89,6 +90,7 @@ TEST_P(Form1LineCommandRefusals, LeaveTheResultTableAsItWas) {
     table.appendColumn(u"Extraction Results"_s, 4400);
     table.appendRow(u"/old/path.csv"_s, u"old result"_s);
     form->setLineCommandRunning(c.busy);
+    Find<QCheckBox>(form, "RegularExpression")->setChecked(c.regex);
     QPushButton* button = nullptr;
     switch (c.command) {
         case Command::Containing:
@@ -122,11 +124,31 @@ TEST_P(Form1LineCommandRefusals, LeaveTheResultTableAsItWas) {
 
 const QString kFillOut = u"Fill out text to use to extract lines."_s;
 const QString kNoFiles = u"No files added."_s;
+const QString kBadPattern =
+    u"The regular expression cannot be used: missing closing parenthesis at offset 3"_s;
+const QString kBadClass =
+    u"The regular expression cannot be used: missing terminating ] for character class at "
+    u"offset 2"_s;
 
 INSTANTIATE_TEST_SUITE_P(
     Checks, Form1LineCommandRefusals,
     ::testing::Values(
         RefusalCase{"ContainingEmptyTextFirst", Command::Containing, false, {}, false, {kFillOut}},
+        // A pattern that does not compile is refused before the file list is looked at.
+        RefusalCase{"ContainingPatternThatDoesNotCompile",
+                    Command::Containing,
+                    false,
+                    u"a(b"_s,
+                    true,
+                    {kBadPattern},
+                    true},
+        RefusalCase{"NotContainingPatternBeforeFiles",
+                    Command::NotContaining,
+                    false,
+                    u"[x"_s,
+                    false,
+                    {kBadClass},
+                    true},
         RefusalCase{"ContainingEmptyText", Command::Containing, false, {}, true, {kFillOut}},
         RefusalCase{"ContainingNoFiles", Command::Containing, false, u"a"_s, false, {kNoFiles}},
         RefusalCase{"ContainingBusy", Command::Containing, true, u"a"_s, true, {}},

@@ -31,9 +31,9 @@ TEST_P(SharedContainingCases, PrintTheirRows) {
     if (c.showSource) {
         cliCase.arguments.append(u"--source"_s);
     }
-    for (const auto& [on, flag] : {std::pair{c.search.matchCase, u"-s"_s},
-                                   std::pair{c.search.wholeWord, u"--word"_s},
-                                   std::pair{c.search.regex, u"-P"_s}}) {
+    for (const auto& [on, flag] :
+         {std::pair{c.search.matchCase, u"-s"_s}, std::pair{c.search.wholeWord, u"--word"_s},
+          std::pair{c.search.regex, u"-P"_s}}) {
         if (on) {
             cliCase.arguments.append(flag);
         }
@@ -58,41 +58,57 @@ TEST_P(Containing, PrintsExactly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cli, Containing,
-    ::testing::Values(CliCase{"TextAfterDoubleDash",
-                              {{u"m.txt"_s, "a -x b\nab\n"}},
-                              {u"containing"_s, u"--"_s, u"-x"_s, u"m.txt"_s},
-                              "a -x b\n"},
-                      CliCase{"NotContainingTakesBlankLines",
-                              {{u"e.txt"_s, ""}, {u"b.txt"_s, "x\n\ny\n"}},
-                              {u"not-containing"_s, u"-0"_s, u"x"_s, u"e.txt"_s, u"b.txt"_s},
-                              Bytes("\0\0y\0")},
-                      CliCase{"EmptyTextIsRefusedBeforeTheFileList",
-                              {},
-                              {u"containing"_s, u""_s, u"--save-text"_s, u"out.txt"_s},
-                              {},
-                              "tallowin-cli: containing: Fill out text to use to extract lines.\n",
-                              2,
-                              {},
-                              {u"out.txt"_s}},
-                      CliCase{
-                          "EmptyTextWithFiles",
-                          kFruit,
-                          {u"not-containing"_s, u""_s, u"f.csv"_s},
-                          {},
-                          "tallowin-cli: not-containing: Fill out text to use to extract lines.\n",
-                          2},
-                      CliCase{"NoFiles",
-                              {},
-                              {u"containing"_s, u"x"_s},
-                              {},
-                              "tallowin-cli: containing: No files added.\n",
-                              2},
-                      CliCase{"UnreadableFileNamed",
-                              kFruit,
-                              {u"containing"_s, u"pear"_s, u"gone.csv"_s, u"f.csv"_s},
-                              "Pear,4\n",
-                              "tallowin-cli: containing: File not found: gone.csv\n",
-                              1}),
+    ::testing::Values(
+        // A line a regular expression cannot decide with bounded work is no result of either
+        // command, and a problem that names it; the lines after it are searched.
+        CliCase{"RegexTooMuchWorkIsAProblemNamingTheLine",
+                {{u"h.txt"_s, "aaa\n" + QByteArray(40, 'a') + "b\r\naa\n"}},
+                {u"containing"_s, u"-P"_s, u"^(a+)+$"_s, u"h.txt"_s},
+                "aaa\naa\n",
+                "tallowin-cli: containing: The regular expression needs too much work on line 2 "
+                "of h.txt\n",
+                1},
+        CliCase{"RegexTooMuchWorkNotContaining",
+                {{u"h.txt"_s, "x\n" + QByteArray(40, 'a') + "b\nb\n"}},
+                {u"not-containing"_s, u"--regex"_s, u"^(a+)+$"_s, u"h.txt"_s},
+                "x\nb\n",
+                "tallowin-cli: not-containing: The regular expression needs too much work on "
+                "line 2 of h.txt\n",
+                1},
+        CliCase{"TextAfterDoubleDash",
+                {{u"m.txt"_s, "a -x b\nab\n"}},
+                {u"containing"_s, u"--"_s, u"-x"_s, u"m.txt"_s},
+                "a -x b\n"},
+        CliCase{"NotContainingTakesBlankLines",
+                {{u"e.txt"_s, ""}, {u"b.txt"_s, "x\n\ny\n"}},
+                {u"not-containing"_s, u"-0"_s, u"x"_s, u"e.txt"_s, u"b.txt"_s},
+                Bytes("\0\0y\0")},
+        CliCase{"EmptyTextIsRefusedBeforeTheFileList",
+                {},
+                {u"containing"_s, u""_s, u"--save-text"_s, u"out.txt"_s},
+                {},
+                "tallowin-cli: containing: Fill out text to use to extract lines.\n",
+                2,
+                {},
+                {u"out.txt"_s}},
+        CliCase{"EmptyTextWithFiles",
+                kFruit,
+                {u"not-containing"_s, u""_s, u"f.csv"_s},
+                {},
+                "tallowin-cli: not-containing: Fill out text to use to extract lines.\n",
+                2},
+        CliCase{"NoFiles",
+                {},
+                {u"containing"_s, u"x"_s},
+                {},
+                "tallowin-cli: containing: No files added.\n",
+                2},
+        CliCase{"UnreadableFileNamed",
+                kFruit,
+                {u"containing"_s, u"pear"_s, u"gone.csv"_s, u"f.csv"_s},
+                "Pear,4\n",
+                "tallowin-cli: containing: File not found: gone.csv\n",
+                1}),
     CaseName());
 
 const std::vector<FixtureFile> kNumbered = {

@@ -95,6 +95,54 @@ TEST_P(SearchTextEditedAtAYield, EmptiedMatchesEveryNonEmptyLineFromThenOn) {
     }
 }
 
+// The search options on every shape a line comes in: bytes, UTF-16, and lines so long they are
+// read in pieces (with 16-byte blocks, past 64 bytes), where whole words and regular
+// expressions see the whole line.
+TEST_P(SearchTextEditedAtAYield, SearchOptionsSeeWholeLinesOfEveryShape) {
+    const QString padding(70, u'.');
+    const QString text = u"concat\n"_s + padding + u"concat cat"_s + padding + u"\nx"_s + padding +
+                         u"a1234b\ncat\n"_s + padding + u"cats\n"_s;
+    const struct {
+        QString searchText;
+        SearchOptions options;
+        QStringList rows;
+    } cases[] = {
+        {u"cat"_s, {false, true, false}, {padding + u"concat cat"_s + padding, u"cat"_s}},
+        {u"CAT"_s, {true, false, false}, {}},
+        {u"a\\d{4}b$"_s, {false, false, true}, {u"x"_s + padding + u"a1234b"_s}},
+        {u"^cat"_s, {false, true, true}, {u"cat"_s}},
+    };
+    for (const auto& c : cases) {
+        host.files.clearRows();
+        host.results.clearRows();
+        addFile(u"a.csv"_s, Encoded(text, GetParam().utf16));
+        described.text = c.searchText;
+        described.search = c.options;
+        ExtractionContext ctx = context(nullptr, 16);
+        ExtractLinesContaining(ctx, u"Form1.PushButton2_Click"_s);
+        EXPECT_EQ(host.rows(), c.rows) << c.searchText.toStdString();
+        EXPECT_TRUE(fake.errors.reports.empty());
+    }
+}
+
+// A line the expression cannot decide is a problem naming the line, counted across blocks and
+// in long lines, in bytes and in UTF-16; the run goes on.
+TEST_P(SearchTextEditedAtAYield, AnUndecidedLineIsAProblemNamingIt) {
+    const QString hard = QString(40, u'a') + u'b';
+    const QString path = addFile(
+        u"h.csv"_s, Encoded(u"aa\r\n"_s + QString(100, u'.') + u"\nb\n"_s + hard + u"\naaa"_s,
+                            GetParam().utf16));
+    described.text = u"^(a+)+$"_s;
+    described.search.regex = true;
+    ExtractionContext ctx = context(nullptr, 16);
+    ExtractLinesContaining(ctx, u"Form1.PushButton2_Click"_s);
+    EXPECT_EQ(host.rows(), (QStringList{u"aa"_s, u"aaa"_s}));
+    ASSERT_EQ(fake.errors.reports.size(), 1u);
+    EXPECT_EQ(fake.errors.reports[0].description,
+              u"The regular expression needs too much work on line 4 of "_s + path);
+    EXPECT_EQ(fake.errors.reports[0].location, u"Form1.PushButton2_Click"_s);
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, SearchTextEditedAtAYield,
                          ::testing::Values(EncodedCase{"Bytes", false}, EncodedCase{"Utf16", true}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -68,9 +68,25 @@ std::vector<RoundTripCase> RoundTripCases() {
     marked.command = Command::Containing;
     marked.text = u"\uFEFFid,name"_s;
     marked.inputs = {File(kFolder + u"/\uFEFFdata/a.csv"_s), File(u"/\uFEFF.csv"_s)};
-    return {{"all", all},         {"containing", containing}, {"notContaining", notContaining},
-            {"numbers", numbers}, {"between", between},       {"textSet", textSet},
-            {"noItems", noItems}, {"marked", marked}};
+    // Each search option, on the commands that compare that way.
+    Job regex = containing;
+    regex.text = u"2026-0[1-3]-\\d\\d"_s;
+    regex.search = {true, true, true};
+    Job markersWithCase = between;
+    markersWithCase.search.matchCase = true;
+    Job itemsAsWords = textSet;
+    itemsAsWords.search = {false, true, false};
+    return {{"all", all},
+            {"containing", containing},
+            {"notContaining", notContaining},
+            {"numbers", numbers},
+            {"between", between},
+            {"textSet", textSet},
+            {"noItems", noItems},
+            {"marked", marked},
+            {"regex", regex},
+            {"markersWithCase", markersWithCase},
+            {"itemsAsWords", itemsAsWords}};
 }
 
 class JobRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
@@ -238,6 +254,24 @@ const std::vector<BadJobCase> kBadJobs = {
      "{\"version\": 1, \"command\": \"all\", \"inputs\": [], \"removeDuplicates\": \"yes\"}",
      u"field 'removeDuplicates': expected true or false, found text"_s},
     {"NoInputs", "{\"version\": 1, \"command\": \"all\"}", u"field 'inputs': missing"_s},
+    // The search options are for the commands that compare that way.
+    {"RegexForNumbers",
+     "{\"version\": 1, \"command\": \"numbers\", \"numbers\": \"1\", \"regex\": true, "
+     "\"inputs\": []}",
+     u"field 'regex': only for 'containing' and 'not-containing'"_s},
+    {"WholeWordForMarkers",
+     "{\"version\": 1, \"command\": \"between\", \"start\": \"a\", \"end\": \"b\", "
+     "\"wholeWord\": true, \"inputs\": []}",
+     u"field 'wholeWord': only for 'containing', 'not-containing' and 'textset'"_s},
+    {"MatchCaseAsText",
+     "{\"version\": 1, \"command\": \"containing\", \"text\": \"a\", \"matchCase\": "
+     "\"yes\", \"inputs\": []}",
+     u"field 'matchCase': expected true or false, found text"_s},
+    {"RegexThatDoesNotCompile",
+     "{\"version\": 1, \"command\": \"not-containing\", \"text\": \"a(b\", \"regex\": "
+     "true, \"inputs\": []}",
+     u"field 'text': the regular expression cannot be used: missing closing parenthesis at "
+     u"offset 3"_s},
     {"InputsAsObject", "{\"version\": 1, \"command\": \"all\", \"inputs\": {}}",
      u"field 'inputs': expected a list of inputs, found an object"_s},
     {"InputAsText",
@@ -336,6 +370,18 @@ TEST_P(BadJobFile, IsRefusedNamingTheFileAndTheField) {
 INSTANTIATE_TEST_SUITE_P(EveryKind, BadJobFile, ::testing::ValuesIn(kBadJobs),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Search options are written only when on, so a job without them is the file it always was.
+TEST(JobFile, SearchOptionsAreWrittenOnlyWhenOn) {
+    Job job;
+    job.command = Command::Containing;
+    job.text = u"err"_s;
+    EXPECT_FALSE(JobFileText(job, kFolder).contains("matchCase"));
+    job.search.wholeWord = true;
+    const QByteArray text = JobFileText(job, kFolder);
+    EXPECT_TRUE(text.contains("\"wholeWord\": true")) << text.constData();
+    EXPECT_FALSE(text.contains("regex")) << text.constData();
+}
+
 TEST(JobFile, OptionalFieldsTakeTheirDefaults) {
     const Job job = ParseJob(
         "{\"version\": 1.0, \"command\": \"all\", \"inputs\": [], "
@@ -343,6 +389,7 @@ TEST(JobFile, OptionalFieldsTakeTheirDefaults) {
         kFolder, u"j"_s);
     EXPECT_FALSE(job.removeDuplicates);
     EXPECT_FALSE(job.showSourceFilename);
+    EXPECT_EQ(job.search, SearchOptions{});
     EXPECT_EQ(job.output, JobOutputFormat::None);
     EXPECT_TRUE(job.inputs.empty());
 }
