@@ -225,8 +225,7 @@ bool CommandPanel::setBoxText(const QString& key, const QString& text) {
 }
 
 QWidgetList CommandPanel::tabOrder() const {
-    QWidgetList order{m_removeDuplicates, m_showSourceFilename, m_matchCase, m_wholeWord,
-                      m_regex};
+    QWidgetList order{m_removeDuplicates, m_showSourceFilename, m_matchCase, m_wholeWord, m_regex};
     QWidgetList commands = FocusableInReadingOrder(m_commands);
     // The job buttons share the first row with "Extract All Lines".
     const qsizetype afterAll = commands.indexOf(m_commandButtons.at(Command::All)) + 1;

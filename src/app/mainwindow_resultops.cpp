@@ -1,7 +1,7 @@
+#include "app/commandpanel.h"
 #include "app/mainwindow.h"
 #include "app/resultspanel.h"
 #include "core/errortrap.h"
-#include "app/commandpanel.h"
 #include "results/resultcommands.h"
 
 using namespace Qt::StringLiterals;

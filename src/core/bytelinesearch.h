@@ -31,8 +31,7 @@ char32_t DecodeCharacterAt(const unsigned char* p, qsizetype left, int& length);
 // to see where its occurrences stand.
 class ByteLineSearch {
 public:
-    explicit ByteLineSearch(QStringView searchText, bool matchCase = false,
-                            bool wholeWord = false);
+    explicit ByteLineSearch(QStringView searchText, bool matchCase = false, bool wholeWord = false);
 
     // False when raw bytes cannot be searched for this text at a useful speed (no ASCII unit in
     // it); the caller then decodes and uses LiteralNeedle. nextMatchingLine still answers exactly.

@@ -42,9 +42,9 @@ pcre2_code* Compile(const QByteArray& pattern, uint32_t flags, int* error, PCRE2
 // require something and greedy repeats only widen what matches; what can narrow it is refused
 // here by its spelling, erring towards refusal (a `++` inside a class refuses as well).
 bool IsBlockSafe(const QByteArray& pattern) {
-    static const char* const kUnsafe[] = {
-        "(?!", "(?<!", "(?>", "(*", "(?(", "(?R", "(?&", "(?P>", "(?C", "(?|", "*+", "++", "?+",
-        "}+",  "\\A", "\\z", "\\Z", "\\G", "\\g", "\\K", "\\Q"};
+    static const char* const kUnsafe[] = {"(?!",  "(?<!", "(?>", "(*",  "(?(", "(?R", "(?&",
+                                          "(?P>", "(?C",  "(?|", "*+",  "++",  "?+",  "}+",
+                                          "\\A",  "\\z",  "\\Z", "\\G", "\\g", "\\K", "\\Q"};
     for (const char* unsafe : kUnsafe) {
         if (pattern.contains(unsafe)) {
             return false;
@@ -61,8 +61,8 @@ bool IsBlockSafe(const QByteArray& pattern) {
                 return false;
             }
         }
-        while (k < pattern.size() && (std::isalpha(static_cast<unsigned char>(pattern[k])) != 0 ||
-                                      pattern[k] == '-')) {
+        while (k < pattern.size() &&
+               (std::isalpha(static_cast<unsigned char>(pattern[k])) != 0 || pattern[k] == '-')) {
             if (pattern[k] == 'x') {
                 return false;
             }
@@ -124,9 +124,9 @@ namespace {
 
 // The pattern as compiled: with the word test around it when asked.
 QByteArray CompiledForm(const QByteArray& text, bool wholeWord) {
-    return wholeWord ? QByteArray("(?<!") + kWordCharacter + ")(?:" + text + ")(?!" +
-                           kWordCharacter + ")"
-                     : text;
+    return wholeWord
+               ? QByteArray("(?<!") + kWordCharacter + ")(?:" + text + ")(?!" + kWordCharacter + ")"
+               : text;
 }
 
 }  // namespace

@@ -44,22 +44,24 @@ qsizetype RemoveRowsWhere(RowList& list, QStringView filterText, Column column,
 }  // namespace
 
 qsizetype RemoveRowsContaining(RowList& list, QStringView filterText, const SearchOptions& options,
-                    const FilterProgress& progress) {
+                               const FilterProgress& progress) {
     return RemoveRowsWhere(list, filterText, Column::First, true, options, progress);
 }
 
-qsizetype RemoveRowsNotContaining(RowList& list, QStringView filterText, const SearchOptions& options,
-                    const FilterProgress& progress) {
+qsizetype RemoveRowsNotContaining(RowList& list, QStringView filterText,
+                                  const SearchOptions& options, const FilterProgress& progress) {
     return RemoveRowsWhere(list, filterText, Column::First, false, options, progress);
 }
 
-qsizetype RemoveRowsContainingInSecondColumn(RowList& list, QStringView filterText, const SearchOptions& options,
-                    const FilterProgress& progress) {
+qsizetype RemoveRowsContainingInSecondColumn(RowList& list, QStringView filterText,
+                                             const SearchOptions& options,
+                                             const FilterProgress& progress) {
     return RemoveRowsWhere(list, filterText, Column::Second, true, options, progress);
 }
 
-qsizetype RemoveRowsNotContainingInSecondColumn(RowList& list, QStringView filterText, const SearchOptions& options,
-                    const FilterProgress& progress) {
+qsizetype RemoveRowsNotContainingInSecondColumn(RowList& list, QStringView filterText,
+                                                const SearchOptions& options,
+                                                const FilterProgress& progress) {
     return RemoveRowsWhere(list, filterText, Column::Second, false, options, progress);
 }
 

@@ -275,8 +275,7 @@ bool IsWordCharacter(char32_t codePoint) {
 bool IsWholeWordAt(QStringView text, qsizetype position, qsizetype length) {
     if (position > 0) {
         char32_t before = text[position - 1].unicode();
-        if (QChar::isLowSurrogate(before) && position > 1 &&
-            text[position - 2].isHighSurrogate()) {
+        if (QChar::isLowSurrogate(before) && position > 1 && text[position - 2].isHighSurrogate()) {
             before = QChar::surrogateToUcs4(text[position - 2], text[position - 1]);
         }
         if (IsWordCharacter(before)) {

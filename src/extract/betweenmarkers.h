@@ -18,8 +18,7 @@ inline const QString kFillOutMarkersMessage = QStringLiteral(
 // the stretch runs from the first start marker (matched ignoring case, unless `matchCase`) to
 // the end of the piece. The stretches are views into `text`, in the order they occur.
 std::vector<QStringView> FindStretchesBetweenMarkers(QStringView text, QStringView startMarker,
-                                                     QStringView endMarker,
-                                                     bool matchCase = false);
+                                                     QStringView endMarker, bool matchCase = false);
 
 // The same stretches for a text given piece by piece (blocks of whole lines, in order): only the
 // open fragment is kept, so memory follows the longest fragment, not the text.

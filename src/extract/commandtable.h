@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "extract/extractionrun.h"
 #include "core/searchoptions.h"
+#include "extract/extractionrun.h"
 #include "extract/rundescription.h"
 
 namespace tallowin {

@@ -73,7 +73,8 @@ QString UnusableSearchText(const QString& text, const SearchOptions& options) {
         return {};
     }
     const RegexSearch regex(text, RegexOptions{options.matchCase, options.wholeWord});
-    return regex.isValid() ? QString() : u"The regular expression cannot be used: "_s + regex.errorText();
+    return regex.isValid() ? QString()
+                           : u"The regular expression cannot be used: "_s + regex.errorText();
 }
 
 void SetUpResultColumns(Results& results, bool showSourceFilename) {
@@ -218,12 +219,12 @@ private:
     // A line the test could not decide: no result, told as a problem that names it.
     void reportUndecided(qint64 lineNumber, const QString& path, bool tooLong = false) {
         const QString line = u"line "_s + QString::number(lineNumber) + u" of "_s + path;
-        m_sink.problem(tooLong ? u"Cannot search "_s + line +
-                                     u" as a whole word or by a regular expression: it is longer "
-                                     u"than "_s +
-                                     QString::number(LongLineSearch::kMostJoinedBytes >> 20) +
-                                     u" MB"_s
-                               : u"The regular expression needs too much work on "_s + line,
+        m_sink.problem(tooLong
+                           ? u"Cannot search "_s + line +
+                                 u" as a whole word or by a regular expression: it is longer "
+                                 u"than "_s +
+                                 QString::number(LongLineSearch::kMostJoinedBytes >> 20) + u" MB"_s
+                           : u"The regular expression needs too much work on "_s + line,
                        m_location, LineCommandSteps::kTest);
     }
     // The same for a line of the block being searched as bytes, which starts at `start`.

@@ -106,8 +106,8 @@ public:
         readVersion(top);
         Job job;
         job.command = readCommand(top);
-        QStringList known{kVersion, kCommand,    kRemoveDuplicates, kShowSourceFilename,
-                          kInputs,  kOutput,     kMatchCase,        kWholeWord,
+        QStringList known{kVersion, kCommand, kRemoveDuplicates, kShowSourceFilename,
+                          kInputs,  kOutput,  kMatchCase,        kWholeWord,
                           kRegex};
         known += TextFields(job.command);
         refuseOtherCommandsTexts(top, job.command);
@@ -129,10 +129,9 @@ private:
     // must compile.
     void checkSearchOptions(const Job& job) const {
         const CommandEntry& entry = EntryOf(job.command);
-        for (const auto& [field, option] :
-             {std::pair{&kMatchCase, &SearchOptions::matchCase},
-              std::pair{&kWholeWord, &SearchOptions::wholeWord},
-              std::pair{&kRegex, &SearchOptions::regex}}) {
+        for (const auto& [field, option] : {std::pair{&kMatchCase, &SearchOptions::matchCase},
+                                            std::pair{&kWholeWord, &SearchOptions::wholeWord},
+                                            std::pair{&kRegex, &SearchOptions::regex}}) {
             if (job.search.*option && !(entry.compares.*option)) {
                 fail(*field, u"only for "_s + CommandsTaking(option));
             }

@@ -112,9 +112,9 @@ QByteArray JobFileText(const Job& job, const QString& jobFolder) {
     fields.append(Field(kRemoveDuplicates, JsonBool(job.removeDuplicates)));
     fields.append(Field(kShowSourceFilename, JsonBool(job.showSourceFilename)));
     // The search options are written when on, so a job without them reads as it always did.
-    for (const auto& [key, on] : {std::pair{&kMatchCase, job.search.matchCase},
-                                  std::pair{&kWholeWord, job.search.wholeWord},
-                                  std::pair{&kRegex, job.search.regex}}) {
+    for (const auto& [key, on] :
+         {std::pair{&kMatchCase, job.search.matchCase},
+          std::pair{&kWholeWord, job.search.wholeWord}, std::pair{&kRegex, job.search.regex}}) {
         if (on) {
             fields.append(Field(*key, JsonBool(true)));
         }

@@ -23,8 +23,7 @@ void RemoveResultsByText(Results& results, ProgressDisplay& progress, BusyIndica
     if (options.regex) {
         const RegexSearch regex(text, RegexOptions{options.matchCase, options.wholeWord});
         if (!regex.isValid()) {
-            ShowMessage(platform,
-                        u"The regular expression cannot be used: "_s + regex.errorText());
+            ShowMessage(platform, u"The regular expression cannot be used: "_s + regex.errorText());
             return;
         }
     }
@@ -42,13 +41,11 @@ void RemoveResultsByText(Results& results, ProgressDisplay& progress, BusyIndica
         int subItems = -1;
         trap.step(108, [&] { subItems = table.subItemCount(0); });
         if (trap.test(110, [&] { return subItems == 0; })) {
-            trap.step(112, [&] {
-                undecided = filters.oneColumn(table, text, options, filterProgress);
-            });
+            trap.step(112,
+                      [&] { undecided = filters.oneColumn(table, text, options, filterProgress); });
         } else if (trap.test(114, [&] { return subItems == 1; })) {
-            trap.step(116, [&] {
-                undecided = filters.twoColumns(table, text, options, filterProgress);
-            });
+            trap.step(
+                116, [&] { undecided = filters.twoColumns(table, text, options, filterProgress); });
         }
         if (progressShown) {
             progress.showProgressNow(0, kProgressRestCaption);

@@ -20,8 +20,8 @@ inline const QString kCopyingToClipboardCaption =
 
 inline const QString kRemovingResultsCaption = QStringLiteral("Removing results: ");
 
-using RowFilter = qsizetype (*)(RowList& list, QStringView filterText,
-                                const SearchOptions& options, const FilterProgress& progress);
+using RowFilter = qsizetype (*)(RowList& list, QStringView filterText, const SearchOptions& options,
+                                const FilterProgress& progress);
 
 // The filter for each layout of the results table: one column, or source path and result.
 struct ResultRowFilters {

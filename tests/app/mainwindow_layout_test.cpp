@@ -41,16 +41,18 @@ TEST_F(Form1Layout, TabVisitsTheControlsInReadingOrder) {
         form.resultTable().appendRow(u"result "_s + QString::number(i));
     }
     showActive();
-    const QStringList expected = {
-        u"ListView1"_s,     u"PushButton1"_s,   u"PushButton5"_s,  u"PushButton21"_s,
-        u"PushButton14"_s,  u"PushButton3"_s,   u"PushButton11"_s, u"PushButton22"_s,
-        u"PushButton23"_s,  u"Check1"_s,        u"Check14"_s,      u"MatchCase"_s,     u"WholeWord"_s,     u"RegularExpression"_s, u"PushButton13"_s,
-        u"OpenJobButton"_s, u"SaveJobButton"_s, u"PushButton2"_s,  u"Text1"_s,
-        u"PushButton8"_s,   u"Text2"_s,         u"PushButton10"_s, u"PushButton7"_s,
-        u"Text5"_s,         u"PushButton16"_s,  u"PushButton4"_s,  u"PushButton17"_s,
-        u"PushButton15"_s,  u"ListView2"_s,     u"PushButton19"_s, u"PushButton20"_s,
-        u"PushButton9"_s,   u"PushButton18"_s,  u"PushButton6"_s,  u"PushButton12"_s,
-        u"ListView1"_s};
+    const QStringList expected = {u"ListView1"_s,     u"PushButton1"_s,       u"PushButton5"_s,
+                                  u"PushButton21"_s,  u"PushButton14"_s,      u"PushButton3"_s,
+                                  u"PushButton11"_s,  u"PushButton22"_s,      u"PushButton23"_s,
+                                  u"Check1"_s,        u"Check14"_s,           u"MatchCase"_s,
+                                  u"WholeWord"_s,     u"RegularExpression"_s, u"PushButton13"_s,
+                                  u"OpenJobButton"_s, u"SaveJobButton"_s,     u"PushButton2"_s,
+                                  u"Text1"_s,         u"PushButton8"_s,       u"Text2"_s,
+                                  u"PushButton10"_s,  u"PushButton7"_s,       u"Text5"_s,
+                                  u"PushButton16"_s,  u"PushButton4"_s,       u"PushButton17"_s,
+                                  u"PushButton15"_s,  u"ListView2"_s,         u"PushButton19"_s,
+                                  u"PushButton20"_s,  u"PushButton9"_s,       u"PushButton18"_s,
+                                  u"PushButton6"_s,   u"PushButton12"_s,      u"ListView1"_s};
     Find<ReportListView>(form, "ListView1")->setFocus();
     QStringList visited{QApplication::focusWidget()->objectName()};
     for (qsizetype i = 1; i < expected.size(); ++i) {

@@ -92,40 +92,74 @@ INSTANTIATE_TEST_SUITE_P(
                     kCase,
                     kErrBlock,
                     {u"ERR: disk"_s, u"ERRs"_s, u"foo_ERR"_s, u"x ERR-3"_s}},
-        MatcherCase{"MatchCaseOutsideAscii", u"\u00C9t\u00E9"_s, kCase,
-                    "\xC3\x89t\xC3\xA9\n\xC3\xA9t\xC3\xA9\n\xC9t\xE9", {u"\u00C9t\u00E9"_s,
-                    u"\u00C9t\u00E9"_s}},
-        MatcherCase{"WholeWord",
-                    u"err"_s,
-                    kWord,
-                    kErrBlock,
-                    {u"ERR: disk"_s, u"x ERR-3"_s, u"(err)"_s}},
-        MatcherCase{"WholeWordMatchCase", u"ERR"_s, kCaseWord, "ERR\nerr\nERRERR ERR", {u"ERR"_s,
-                    u"ERRERR ERR"_s}},
+        MatcherCase{"MatchCaseOutsideAscii",
+                    u"\u00C9t\u00E9"_s,
+                    kCase,
+                    "\xC3\x89t\xC3\xA9\n\xC3\xA9t\xC3\xA9\n\xC9t\xE9",
+                    {u"\u00C9t\u00E9"_s, u"\u00C9t\u00E9"_s}},
+        MatcherCase{
+            "WholeWord", u"err"_s, kWord, kErrBlock, {u"ERR: disk"_s, u"x ERR-3"_s, u"(err)"_s}},
+        MatcherCase{"WholeWordMatchCase",
+                    u"ERR"_s,
+                    kCaseWord,
+                    "ERR\nerr\nERRERR ERR",
+                    {u"ERR"_s, u"ERRERR ERR"_s}},
         // A later whole-word occurrence counts though an earlier one is inside a word.
-        MatcherCase{"WholeWordLaterInTheLine", u"cat"_s, kWord, "concat cat\nconcat", {u"concat cat"_s}},
+        MatcherCase{
+            "WholeWordLaterInTheLine", u"cat"_s, kWord, "concat cat\nconcat", {u"concat cat"_s}},
         // Letters outside ASCII, combining marks and digits of any script are word characters;
         // punctuation and symbols are not.
-        MatcherCase{"WholeWordUnicodeLetters", u"ab"_s, kWord,
-                    "\xC3\xA9" "ab\nab\xD0\xB6\nab\xCC\x81\nab\xD9\xA1\n\xE2\x80\x94" "ab\xE2\x82\xAC",
+        MatcherCase{"WholeWordUnicodeLetters",
+                    u"ab"_s,
+                    kWord,
+                    "\xC3\xA9"
+                    "ab\nab\xD0\xB6\nab\xCC\x81\nab\xD9\xA1\n\xE2\x80\x94"
+                    "ab\xE2\x82\xAC",
                     {u"\u2014ab\u20AC"_s}},
-        MatcherCase{"WholeWordInvalidBytesAreWindows1252Letters", u"ab"_s, kWord, "\xE9" "ab\n\x93" "ab\x94",
+        MatcherCase{"WholeWordInvalidBytesAreWindows1252Letters",
+                    u"ab"_s,
+                    kWord,
+                    "\xE9"
+                    "ab\n\x93"
+                    "ab\x94",
                     {u"\u201Cab\u201D"_s}},
-        MatcherCase{"WholeWordTextEndingInPunctuation", u"x-"_s, kWord, "ax-\nx-b\n x- ", {u" x- "_s}},
-        MatcherCase{"RegexDates", u"2026-0[1-3]-\\d\\d"_s, kRegex,
-                    "2026-02-17 a\n2026-04-01 b\r\nx2026-03-31", {u"2026-02-17 a"_s, u"x2026-03-31"_s}},
-        MatcherCase{"RegexAnchorsAreEachLine", u"^b.*$"_s, kRegex, "a\nb1\r\nB2\rab", {u"b1"_s, u"B2"_s}},
-        MatcherCase{"RegexEndAnchorBeforeCrLf", u"x$"_s, kRegexCase, "ax\r\nxa\rbx", {u"ax"_s, u"bx"_s}},
-        MatcherCase{"RegexEmptyMatchMatchesEveryLine", u"z*"_s, kRegex, "a\n\nb\r\n", {u"a"_s, QString(), u"b"_s}},
+        MatcherCase{
+            "WholeWordTextEndingInPunctuation", u"x-"_s, kWord, "ax-\nx-b\n x- ", {u" x- "_s}},
+        MatcherCase{"RegexDates",
+                    u"2026-0[1-3]-\\d\\d"_s,
+                    kRegex,
+                    "2026-02-17 a\n2026-04-01 b\r\nx2026-03-31",
+                    {u"2026-02-17 a"_s, u"x2026-03-31"_s}},
+        MatcherCase{
+            "RegexAnchorsAreEachLine", u"^b.*$"_s, kRegex, "a\nb1\r\nB2\rab", {u"b1"_s, u"B2"_s}},
+        MatcherCase{
+            "RegexEndAnchorBeforeCrLf", u"x$"_s, kRegexCase, "ax\r\nxa\rbx", {u"ax"_s, u"bx"_s}},
+        MatcherCase{"RegexEmptyMatchMatchesEveryLine",
+                    u"z*"_s,
+                    kRegex,
+                    "a\n\nb\r\n",
+                    {u"a"_s, QString(), u"b"_s}},
         MatcherCase{"RegexEmptyLines", u"^$"_s, kRegex, "a\n\n\r\nb\n", {QString(), QString()}},
         MatcherCase{"RegexNeverAcrossALineEnd", u"a\\s+b"_s, kRegex, "a\nb\na  b", {u"a  b"_s}},
         // Negative look-arounds, atomic groups and possessive repeats see only the line.
-        MatcherCase{"RegexNegativeLookBehindAtTheLineStart", u"(?<!\\s)id"_s, kRegex, "x\nid\n id",
+        MatcherCase{"RegexNegativeLookBehindAtTheLineStart",
+                    u"(?<!\\s)id"_s,
+                    kRegex,
+                    "x\nid\n id",
                     {u"id"_s}},
         MatcherCase{"RegexPossessiveToTheLineEnd", u"a\\s*+$"_s, kRegex, "a  \nb\na b", {u"a  "_s}},
-        MatcherCase{"RegexSubjectAnchors", u"\\Aa.\\z"_s, kRegex, "ab\nxab\nab\r\nabc", {u"ab"_s, u"ab"_s}},
-        MatcherCase{"RegexWholeWord", u"er+"_s, kRegexWord, "err\nerror\nx ERRR y", {u"err"_s, u"x ERRR y"_s}},
-        MatcherCase{"RegexWindows1252Line", u"caf.$"_s, kRegex, "caf\xE9\ncaf\xC3\xA9\ncafe!", {u"caf\u00E9"_s, u"caf\u00E9"_s}},
+        MatcherCase{
+            "RegexSubjectAnchors", u"\\Aa.\\z"_s, kRegex, "ab\nxab\nab\r\nabc", {u"ab"_s, u"ab"_s}},
+        MatcherCase{"RegexWholeWord",
+                    u"er+"_s,
+                    kRegexWord,
+                    "err\nerror\nx ERRR y",
+                    {u"err"_s, u"x ERRR y"_s}},
+        MatcherCase{"RegexWindows1252Line",
+                    u"caf.$"_s,
+                    kRegex,
+                    "caf\xE9\ncaf\xC3\xA9\ncafe!",
+                    {u"caf\u00E9"_s, u"caf\u00E9"_s}},
         MatcherCase{"RegexMatchCase", u"Err"_s, kRegexCase, "ERR\nErr\nerr", {u"Err"_s}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -152,10 +186,10 @@ TEST(Matcher, LiteralOptionsFindTheLinesOfTheDecodedPathInRandomTexts) {
 // patterns the block search takes and patterns it leaves to the lines.
 TEST(Matcher, RegexOverBlocksFindsTheLinesOfLineByLine) {
     const QString patterns[] = {
-        u"k"_s,        u"^i"_s,         u"s$"_s,      u"\\s"_s,       u"[^a]{2}"_s,
-        u"a.*b"_s,     u"(?s)x.*0"_s,   u"\\bK"_s,    u"(?<!\\s)x"_s, u"\\w+?\\s*+$"_s,
-        u"^$"_s,       u"I|\\d|fox"_s,  u"(?=a)"_s,   u"\\R"_s,       u"\u00E9|\u0130"_s,
-        u"(a)\\1"_s,   u"[\\r\\n]"_s,   u"(?m)^k"_s,  u"\\Ax"_s,      u"(?>a+)b"_s,
+        u"k"_s,      u"^i"_s,        u"s$"_s,     u"\\s"_s,       u"[^a]{2}"_s,
+        u"a.*b"_s,   u"(?s)x.*0"_s,  u"\\bK"_s,   u"(?<!\\s)x"_s, u"\\w+?\\s*+$"_s,
+        u"^$"_s,     u"I|\\d|fox"_s, u"(?=a)"_s,  u"\\R"_s,       u"\u00E9|\u0130"_s,
+        u"(a)\\1"_s, u"[\\r\\n]"_s,  u"(?m)^k"_s, u"\\Ax"_s,      u"(?>a+)b"_s,
     };
     for (const QString& pattern : patterns) {
         for (const SearchOptions options : {kRegex, kRegexCase, kRegexWord}) {
@@ -193,11 +227,40 @@ QString EscapedLiteral(const QString& text) {
 // case modes and whole words, on texts without the few characters whose case the two fold
 // differently (listed in the next test).
 TEST(Matcher, AnEscapedLiteralAsARegexFindsTheLiteralsLines) {
-    static const char* const kPieces[] = {
-        "a",  "b",  "A",     "B",     "x",     "K",    " ",     ",",     "0",      "_",
-        ".",  "*",  "(",     "[",     "\\",    "?",    "+",     "$",     "^",      "|",
-        "-",  "\xC3\xA9", "\xC3\x89", "\xD0\xB6", "\xD0\x96", "\xCE\xA3", "\xCF\x83", "\xC3\x9F",
-        "\xE6\x9D\xB1", "\xE2\x82\xAC", "\xE9", "\xFF", "\n", "\r\n"};
+    static const char* const kPieces[] = {"a",
+                                          "b",
+                                          "A",
+                                          "B",
+                                          "x",
+                                          "K",
+                                          " ",
+                                          ",",
+                                          "0",
+                                          "_",
+                                          ".",
+                                          "*",
+                                          "(",
+                                          "[",
+                                          "\\",
+                                          "?",
+                                          "+",
+                                          "$",
+                                          "^",
+                                          "|",
+                                          "-",
+                                          "\xC3\xA9",
+                                          "\xC3\x89",
+                                          "\xD0\xB6",
+                                          "\xD0\x96",
+                                          "\xCE\xA3",
+                                          "\xCF\x83",
+                                          "\xC3\x9F",
+                                          "\xE6\x9D\xB1",
+                                          "\xE2\x82\xAC",
+                                          "\xE9",
+                                          "\xFF",
+                                          "\n",
+                                          "\r\n"};
     std::mt19937 random(11);
     const auto below = [&](size_t n) { return size_t(random() % n); };
     for (int round = 0; round < 3000; ++round) {
@@ -240,12 +303,12 @@ TEST(Matcher, TheFewFoldingDifferencesAreAsDocumented) {
         bool literal;
         bool regex;
     } cases[] = {
-        {u"i"_s, u"\u0130"_s, true, false},        // İ lowers to i; PCRE2 keeps it apart
-        {u"s"_s, u"\u017F"_s, false, true},        // ſ is its own lower case; PCRE2 folds it to s
-        {u"\u03C3"_s, u"\u03C2"_s, false, true},   // final sigma
-        {u"\u03BC"_s, u"\u00B5"_s, false, true},   // micro sign and mu
-        {u"k"_s, u"\u212A"_s, true, true},         // the Kelvin sign folds to k in both
-        {u"\u00DF"_s, u"\u1E9E"_s, true, true},    // capital sharp s in both
+        {u"i"_s, u"\u0130"_s, true, false},       // İ lowers to i; PCRE2 keeps it apart
+        {u"s"_s, u"\u017F"_s, false, true},       // ſ is its own lower case; PCRE2 folds it to s
+        {u"\u03C3"_s, u"\u03C2"_s, false, true},  // final sigma
+        {u"\u03BC"_s, u"\u00B5"_s, false, true},  // micro sign and mu
+        {u"k"_s, u"\u212A"_s, true, true},        // the Kelvin sign folds to k in both
+        {u"\u00DF"_s, u"\u1E9E"_s, true, true},   // capital sharp s in both
     };
     for (const auto& c : cases) {
         TextMatcher literal(c.text, kPlain);
@@ -269,8 +332,8 @@ TEST(Matcher, ALineTooHardForTheExpressionIsUndecided) {
     for (qsizetype from = 0; matcher.nextMatchingLine(block, from, line, match); from = line.next) {
         matches.push_back(match);
     }
-    EXPECT_EQ(matches, (std::vector<LineMatch>{LineMatch::Yes, LineMatch::Undecided,
-                                                LineMatch::Yes}));
+    EXPECT_EQ(matches,
+              (std::vector<LineMatch>{LineMatch::Yes, LineMatch::Undecided, LineMatch::Yes}));
     EXPECT_EQ(matcher.matchLine(QStringView(QString::fromLatin1(hard))), LineMatch::Undecided);
 }
 

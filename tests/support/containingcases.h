@@ -26,7 +26,8 @@ struct CaseRow {
 };
 
 // One run of "containing" or "not containing" over a few files, with the two options and the
-// search options, and the rows it gives. The engine, the window and the command line are each run on every case.
+// search options, and the rows it gives. The engine, the window and the command line are each run
+// on every case.
 struct ContainingCase {
     const char* name;
     ContainingCommand command;
