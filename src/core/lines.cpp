@@ -3,6 +3,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace tallowin {
 
@@ -56,9 +59,8 @@ template <typename Unit>
 qsizetype CountLineEndsIn(const Unit* data, qsizetype size) {
     qsizetype ends = 0;
     for (qsizetype i = 0; i < size; ++i) {
-        if (data[i] == Unit('\n')) {
-            ++ends;
-        } else if (data[i] == Unit('\r') && (i + 1 == size || data[i + 1] != Unit('\n'))) {
+        const bool loneCr = data[i] == Unit('\r') && (i + 1 == size || data[i + 1] != Unit('\n'));
+        if (data[i] == Unit('\n') || loneCr) {
             ++ends;
         }
     }
@@ -67,8 +69,69 @@ qsizetype CountLineEndsIn(const Unit* data, qsizetype size) {
 
 }  // namespace
 
+namespace {
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same count 32 bytes at a time, from `i` while the loads stay inside the data; leaves `i`
+// where it stopped.
+__attribute__((target("avx2"))) qsizetype CountLineEndsAvx2(const char* data, qsizetype size,
+                                                            qsizetype& i) {
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i sums = zero;
+    while (i + 33 <= size) {
+        __m256i lanes = zero;
+        for (int round = 0; round < 255 && i + 33 <= size; ++round, i += 32) {
+            const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
+            const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + 1));
+            const __m256i lone =
+                _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf), _mm256_cmpeq_epi8(bytes, cr));
+            lanes = _mm256_sub_epi8(lanes, _mm256_or_si256(_mm256_cmpeq_epi8(bytes, lf), lone));
+        }
+        sums = _mm256_add_epi64(sums, _mm256_sad_epu8(lanes, zero));
+    }
+    alignas(32) qint64 parts[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(parts), sums);
+    return qsizetype(parts[0] + parts[1] + parts[2] + parts[3]);
+}
+#endif
+
+}  // namespace
+
 qsizetype CountLineEnds(QByteArrayView block) {
-    return CountLineEndsIn(block.data(), block.size());
+    const char* data = block.data();
+    const qsizetype size = block.size();
+    qsizetype ends = 0;
+    qsizetype i = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+    if (hasAvx2) {
+        ends += CountLineEndsAvx2(data, size, i);
+    }
+#endif
+#ifdef __SSE2__
+    // Sixteen bytes at a time: every LF, and every CR whose next byte is not LF, counted in
+    // byte lanes (a byte is one or the other, so 255 rounds fit) and summed every 255 rounds.
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i zero = _mm_setzero_si128();
+    __m128i sums = zero;
+    while (i + 17 <= size) {
+        __m128i lanes = zero;
+        for (int round = 0; round < 255 && i + 17 <= size; ++round, i += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 1));
+            const __m128i lone =
+                _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(bytes, cr));
+            lanes = _mm_sub_epi8(lanes, _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), lone));
+        }
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(lanes, zero));
+    }
+    ends += qsizetype(_mm_cvtsi128_si64(sums)) +
+            qsizetype(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+#endif
+    return ends + CountLineEndsIn(data + i, size - i);
 }
 
 qsizetype CountLineEnds(QStringView block) {

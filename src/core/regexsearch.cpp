@@ -122,6 +122,109 @@ struct RegexSearch::Engine {
 
 namespace {
 
+// The shortest run worth searching for: a search for fewer characters finds too many places
+// to win over the pattern's own start search.
+constexpr qsizetype kShortestRequiredLiteral = 3;
+
+// The longest run of literal ASCII characters the pattern requires, read from its top level
+// (groups, classes, escapes of letters and repeats end a run; a repeat that allows none drops
+// its atom). A pattern with an alternation, option settings or quoting has none: where it
+// would be is not worth the reading.
+QString RequiredLiteral(const QString& pattern, bool matchCase) {
+    if (pattern.contains(u"(?"_s)) {
+        return {};
+    }
+    // Escapes whose argument follows them (\x41, \p{L}, \1, \Q...) are left unread.
+    for (qsizetype at = pattern.indexOf(u'\\'); at >= 0 && at + 1 < pattern.size();
+         at = pattern.indexOf(u'\\', at + 2)) {
+        if (QStringView(u"xpPNgkocQ0123456789").contains(pattern[at + 1])) {
+            return {};
+        }
+    }
+    QString best;
+    QString run;
+    const auto endRun = [&] {
+        if (run.size() > best.size()) {
+            best = run;
+        }
+        run.clear();
+    };
+    // Whether the character at `i` repeats the atom before it, and whether it can repeat it
+    // no times.
+    const auto repeatAt = [&](qsizetype i, bool& optional) {
+        if (i >= pattern.size()) {
+            return false;
+        }
+        const QChar c = pattern[i];
+        optional = c == u'*' || c == u'?';
+        if (c == u'{') {
+            optional = i + 1 < pattern.size() && pattern[i + 1] == u'0';
+            return true;
+        }
+        return optional || c == u'+';
+    };
+    qsizetype depth = 0;
+    for (qsizetype i = 0; i < pattern.size();) {
+        const QChar c = pattern[i];
+        if (c == u'|') {
+            if (depth == 0) {
+                return {};
+            }
+            ++i;
+            continue;
+        }
+        if (c == u'[') {
+            // A class ends at the first ']' that is not its first character.
+            qsizetype k = i + 1;
+            if (k < pattern.size() && pattern[k] == u'^') {
+                ++k;
+            }
+            if (k < pattern.size() && pattern[k] == u']') {
+                ++k;
+            }
+            while (k < pattern.size() && pattern[k] != u']') {
+                k += pattern[k] == u'\\' ? 2 : 1;
+            }
+            endRun();
+            i = k + 1;
+            continue;
+        }
+        if (c == u'(' || c == u')') {
+            depth += c == u'(' ? 1 : -1;
+            endRun();
+            ++i;
+            continue;
+        }
+        // One atom: a character, or an escaped character of the syntax.
+        QChar literal;
+        qsizetype next = i + 1;
+        if (c == u'\\') {
+            if (i + 1 < pattern.size() && pattern[i + 1].unicode() < 128 &&
+                !pattern[i + 1].isLetterOrNumber()) {
+                literal = pattern[i + 1];
+            }
+            next = i + 2;
+        } else if (c.unicode() < 128 && !QStringView(u".^$*+?{}").contains(c)) {
+            literal = c;
+        }
+        const bool foldsBeyondAscii =
+            !matchCase && (literal.toLower() == u's' || literal.toLower() == u'k');
+        bool optional = false;
+        const bool repeated = repeatAt(next, optional);
+        if (depth > 0 || literal.isNull() || foldsBeyondAscii || (repeated && optional)) {
+            endRun();
+        } else {
+            run += literal;
+            if (repeated) {
+                endRun();
+            }
+        }
+        i = next;
+    }
+    endRun();
+    return best.size() >= kShortestRequiredLiteral ? best : QString();
+}
+
 // The pattern as compiled: with the word test around it when asked.
 QByteArray CompiledForm(const QByteArray& text, bool wholeWord) {
     return wholeWord
@@ -154,6 +257,7 @@ RegexSearch::RegexSearch(const QString& pattern, RegexOptions options) {
         }
     }
     m_engine = std::make_unique<Engine>(code);
+    m_requiredLiteral = RequiredLiteral(pattern, options.matchCase);
     if (IsBlockSafe(text)) {
         // Over a block: `^` and `$` at every line's edges, and `.` stops at CR as at LF.
         pcre2_compile_context* context = pcre2_compile_context_create(nullptr);

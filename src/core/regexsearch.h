@@ -46,12 +46,19 @@ public:
     // candidate that matchLine decides.
     Outcome findInBlock(QByteArrayView block, qsizetype from, qsizetype& start) const;
 
+    // A run of ASCII characters every match holds (as the pattern compares them: case ignored
+    // unless matched), for a search to find candidate lines by; empty when the pattern has
+    // none worth searching for. With case ignored the run holds no 's' or 'k', which the
+    // pattern also finds as characters outside ASCII (ſ, the Kelvin sign).
+    const QString& requiredLiteral() const { return m_requiredLiteral; }
+
 private:
     // A compiled pattern and what matching it takes; null when it did not compile.
     struct Engine;
     std::unique_ptr<Engine> m_engine;
     std::unique_ptr<Engine> m_blockEngine;  // the same over many lines; null when unsafe
     QString m_error;
+    QString m_requiredLiteral;
 };
 
 }  // namespace tallowin

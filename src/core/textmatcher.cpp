@@ -38,6 +38,10 @@ TextMatcher::TextMatcher(QStringView text, SearchOptions options) : m_options(op
     if (options.regex) {
         m_regex = std::make_unique<RegexSearch>(text.toString(),
                                                 RegexOptions{options.matchCase, options.wholeWord});
+        if (!m_regex->requiredLiteral().isEmpty()) {
+            m_candidates.emplace(m_regex->requiredLiteral(), options.matchCase, false);
+            m_required = LiteralNeedle(m_regex->requiredLiteral(), options.matchCase, false);
+        }
         return;
     }
     m_literal = LiteralNeedle(text, options.matchCase, options.wholeWord);
@@ -53,6 +57,9 @@ LineMatch TextMatcher::matchUtf8(QByteArrayView utf8) const {
 LineMatch TextMatcher::matchLine(QStringView line) {
     if (m_regex == nullptr) {
         return m_literal.occursIn(line) ? LineMatch::Yes : LineMatch::No;
+    }
+    if (m_candidates && !m_required.occursIn(line)) {
+        return LineMatch::No;
     }
     EncodeByteForm(line, m_utf8);
     return matchUtf8(m_utf8);
@@ -81,6 +88,22 @@ bool TextMatcher::nextMatchingLine(QByteArrayView block, qsizetype from, ByteLin
 bool TextMatcher::nextRegexLine(QByteArrayView block, qsizetype from, ByteLine& line,
                                 LineMatch& match) {
     const qsizetype size = block.size();
+    if (m_candidates) {
+        // Only the lines that hold the literal every match holds are matched.
+        for (qsizetype pos = from; pos < size;) {
+            ByteLine candidate;
+            if (!m_candidates->nextMatchingLine(block, pos, candidate)) {
+                return false;
+            }
+            match = matchLine(block.sliced(candidate.start, candidate.end - candidate.start));
+            if (match != LineMatch::No) {
+                line = candidate;
+                return true;
+            }
+            pos = candidate.next;
+        }
+        return false;
+    }
     // A search through a block begins at its start; one that goes on in the same block keeps
     // what was learnt of it.
     if (from == 0 || block.data() != m_checkedBlock || size != m_checkedSize) {

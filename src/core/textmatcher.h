@@ -56,7 +56,11 @@ private:
     LiteralNeedle m_literal;
     std::optional<ByteLineSearch> m_bytes;
     std::unique_ptr<RegexSearch> m_regex;
-    QByteArray m_utf8;  // a line being tested, as UTF-8
+    // For a regular expression: the search for the literal every match holds, which finds the
+    // lines worth matching.
+    std::optional<ByteLineSearch> m_candidates;
+    LiteralNeedle m_required;  // the same literal, for decoded lines
+    QByteArray m_utf8;         // a line being tested, as UTF-8
     // The block last checked for valid UTF-8 from where its search began.
     const char* m_checkedBlock = nullptr;
     qsizetype m_checkedSize = -1;

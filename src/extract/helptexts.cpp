@@ -84,6 +84,9 @@ QString BetweenMarkersHelpText() {
         u"remove="_s + SampleEmailAddress() + u'"',
         {},
         kWillBeExtracted,
+        {},
+        u"The start marker is found with case ignored and the end marker as typed; tick "_s
+        u"\"Match case\" to find the start marker as typed too."_s,
     });
 }
 
@@ -156,6 +159,10 @@ QString TextSetHelpText() {
         {},
         u"A line that holds several items comes once for each of them; tick "_s
         u"\"Remove duplicate results\" to have it once."_s,
+        {},
+        u"Items are found with case ignored, anywhere in a line. Tick \"Match case\" to find "_s
+        u"them as typed, and \"Whole word\" to find them only where no letter, digit or '_' "_s
+        u"stands right before or after them."_s,
     });
 }
 

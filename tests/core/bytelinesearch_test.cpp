@@ -134,6 +134,29 @@ INSTANTIATE_TEST_SUITE_P(
                    {u"\U00010400X"_s}}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
+// Line ends counted sixteen or thirty-two bytes at a time are the ends the lines are cut at,
+// CR LF pairs across the edges of the vectors included.
+TEST(LineEnds, AreCountedAsTheLinesAreCut) {
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        test::RandomBytes random(seed);
+        for (int round = 0; round < 2000; ++round) {
+            const QByteArray block = random.block(int(random.below(200)));
+            qsizetype expected = 0;
+            for (qsizetype at = 0; at < block.size();) {
+                const ByteLine line = LineStartingAt(QByteArrayView(block), at);
+                expected += line.next > line.end ? 1 : 0;
+                at = line.next;
+            }
+            ASSERT_EQ(CountLineEnds(QByteArrayView(block)), expected)
+                << block.toHex().toStdString();
+            const QString text = QString::fromLatin1(block);
+            ASSERT_EQ(CountLineEnds(QStringView(text)), expected);
+        }
+    }
+    EXPECT_EQ(CountLineEnds(QByteArrayView(QByteArray(31, 'x') + "\r\n" + QByteArray(40, '\r'))),
+              41);
+}
+
 TEST(ByteSearch, SearchesBytesWhenTheTextHasAsciiUnits) {
     EXPECT_TRUE(ByteLineSearch(u"apple"_s).searchesBytes());
     EXPECT_TRUE(ByteLineSearch(u"\u00E9t\u00E9"_s).searchesBytes());

@@ -39,8 +39,8 @@ TEST_P(HelpTexts, HaveTheirLinesSeparatedBySingleCarriageReturns) {
 
 const HelpCase kHelpCases[] = {
     {"LinesByNumber", &LinesByNumberHelpText, 21},
-    {"BetweenMarkers", &BetweenMarkersHelpText, 28},
-    {"TextSet", &TextSetHelpText, 38},
+    {"BetweenMarkers", &BetweenMarkersHelpText, 30},
+    {"TextSet", &TextSetHelpText, 40},
     {"Contact", &ContactMessageText, 1},
 };
 
