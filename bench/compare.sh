@@ -219,6 +219,12 @@ for name in "${corpora[@]}"; do
     if succeeded "$results/$name.word"; then
       add "tallowin containing -w" "$limit $cli containing -w pineapple -q -- *.csv"
     fi
+    # grep takes UTF-16 files for binary: their matching lines, counted by rg -P, are the lines
+    # grep is expected to miss.
+    utf16=()
+    for file in "${files[@]}"; do
+      [ "$(od -An -tx1 -N2 -- "$file" | tr -d ' ')" != fffe ] || utf16+=("$file")
+    done
     for i in "${!regex_names[@]}"; do
       regex="${regex_names[$i]}"
       pcre="${regex_pcre[$i]}"
@@ -226,6 +232,10 @@ for name in "${corpora[@]}"; do
       measure "$out.tallowin" "$cli" containing -P -q "$pcre" -- "${files[@]}"
       if succeeded "$out.tallowin"; then
         add "tallowin -P $regex" "$limit $cli containing -P -q '$pcre' -- *.csv"
+      fi
+      if [ ${#utf16[@]} -gt 0 ]; then
+        # shellcheck disable=SC2086  # the peer's command line is split into its words
+        measure "$out.utf16" ${regex_peers[0]} -e "$pcre" -- "${utf16[@]}"
       fi
       for j in "${!regex_peer_names[@]}"; do
         peer="${regex_peer_names[$j]}"

@@ -318,16 +318,17 @@ OPTION_TIMES = [("tallowin containing", "tallowin containing pineapple"),
                 ("tallowin containing -w", "tallowin containing -w pineapple")]
 # The measured runs of the options: tallowin's file suffix, the peer's, their labels.
 OPTION_RUNS = [
-    ("match-case", "rg-match-case", "containing -s pineapple", "rg -F -s"),
-    ("word", "rg-word", "containing -w pineapple", "rg -F -i -w"),
+    ("match-case", "rg-match-case", "containing -s pineapple", "rg -F -s -j1"),
+    ("word", "rg-word", "containing -w pineapple", "rg -F -i -w -j1"),
 ]
 # The peers of tallowin -P for every pattern: the suffix of hyperfine's name and of the result
-# file, the label, the target of tallowin -P / the peer (None: for information).
+# file, the label, the target of tallowin -P / the peer (None: for information), and whether
+# it reads UTF-16 (grep takes those files for binary).
 REGEX_PEERS = [
-    ("rg-P", "rg -P -i -j1", {"*": 1.0}),
-    ("rg", "rg -i -j1", {"*": 1.5}),
-    ("grep-P", "grep -P -i", None),
-    ("grep-E", "grep -E -i", None),
+    ("rg-P", "rg -P -i -j1", {"*": 1.0}, True),
+    ("rg", "rg -i -j1", {"*": 1.5}, True),
+    ("grep-P", "grep -P -i", None, False),
+    ("grep-E", "grep -E -i", None, False),
 ]
 
 
@@ -343,14 +344,29 @@ def regex_patterns(results):
     return [tuple(line.split("\t")) for line in path.read_text().splitlines() if line]
 
 
+def cpu_times(path):
+    """Each command's mean CPU time (user and system, its shell and pipe included), which the
+    other work of a shared machine sways less than the time on the clock."""
+    if not path.exists():
+        return {}
+    data = json.loads(path.read_text())
+    return {r["command"]: r["user"] + r["system"] for r in data["results"]}
+
+
+def cpu_ratios(ratios):
+    """The ratios that have a target, for information as CPU time."""
+    return [(label, mine, peer, None) for label, mine, peer, targets in ratios if targets]
+
+
 def regex_ratios(patterns):
     return [(f"-P {name} / {label}", f"tallowin -P {name}", f"{peer} {name}", targets)
-            for name, _, _ in patterns for peer, label, targets in REGEX_PEERS]
+            for name, _, _ in patterns for peer, label, targets, _ in REGEX_PEERS]
 
 
 def regex_times(patterns):
-    return [(f"{command} {name}", f"{command} {name}") for name, _, _ in patterns
-            for command in ["tallowin -P"] + [peer for peer, _, _ in REGEX_PEERS]]
+    return [(f"{command} {name}", f"{label} {name}") for name, _, _ in patterns
+            for command, label in [("tallowin -P", "tallowin -P")] +
+            [(peer, label) for peer, label, _, _ in REGEX_PEERS]]
 
 
 def peer_count(run):
@@ -369,13 +385,14 @@ def tallowin_cells(run, path):
     return int(run["lines"]), [f"{peak_mb:.1f} MB", f"{FIXED_MB} MB", verdict(peak_mb, FIXED_MB)]
 
 
-def count_cell(count, mine, label, where, mismatches):
-    """A peer's count, marked and listed when it is not tallowin's."""
+def count_cell(count, expected, what, mismatches):
+    """A peer's result lines, marked and listed when they are not the `expected` ones."""
     if count is None:
+        mismatches.append(f"{what}: failed")
         return "failed"
-    if mine is None or count == mine:
+    if expected is None or count == expected:
         return str(count)
-    mismatches.append(f"{where}: tallowin {mine}, {label} {count}")
+    mismatches.append(f"{what}: {count}, expected {expected}")
     return f"{count} **DIFFERS**"
 
 
@@ -388,6 +405,18 @@ def regex_report(names, results, patterns):
     print()
     time_table(names, times, OPTION_TIMES)
     print()
+    mismatches = []
+    print("| corpus | search | tallowin | peer | peer's lines | tallowin peak | limit | |")
+    print("|---|---|---|---|---|---|---|---|")
+    for name in names:
+        for mine_suffix, peer_suffix, search, label in OPTION_RUNS:
+            path = results / f"{name}.{mine_suffix}"
+            mine, memory = tallowin_cells(pairs(path), path)
+            peer = count_cell(peer_count(pairs(results / f"{name}.{peer_suffix}")), mine,
+                              f"{name}, {search}, {label}", mismatches)
+            print(f"| {name} | {search} | {'failed' if mine is None else mine} | {label} | "
+                  f"{peer} | " + " | ".join(memory) + " |")
+    print()
     print("| pattern | PCRE2: tallowin -P, rg -P, rg, grep -P | POSIX ERE: grep -E |")
     print("|---|---|---|")
     for name, pcre, ere in patterns:
@@ -395,38 +424,40 @@ def regex_report(names, results, patterns):
     print()
     ratio_table(names, times, regex_ratios(patterns), "regular expression, case ignored")
     print()
+    cpu = {name: cpu_times(results / f"{name}.regex.json") for name in names}
+    ratio_table(names, cpu, cpu_ratios(OPTION_RATIOS + regex_ratios(patterns)),
+                "CPU time (user + system)")
+    print()
     time_table(names, times, regex_times(patterns))
     print()
-    mismatches = []
-    peers = " | ".join(label for _, label, _ in REGEX_PEERS)
-    print(f"| corpus | search | tallowin | {peers} | tallowin peak | limit | |")
-    print("|---|---|---|" + "---|" * len(REGEX_PEERS) + "---|---|---|")
+    peers = " | ".join(label for _, label, _, _ in REGEX_PEERS)
+    print(f"| corpus | pattern | tallowin -P | {peers} | of them in UTF-16 files "
+          "| tallowin peak | limit | |")
+    print("|---|---|---|" + "---|" * len(REGEX_PEERS) + "---|---|---|---|")
     for name in names:
-        for mine_suffix, peer_suffix, search, label in OPTION_RUNS:
-            path = results / f"{name}.{mine_suffix}"
-            mine, memory = tallowin_cells(pairs(path), path)
-            peer = peer_count(pairs(results / f"{name}.{peer_suffix}"))
-            cell = count_cell(peer, mine, label, f"{name}, {search}", mismatches)
-            cells = [f"{label}: {cell}"] + ["-"] * (len(REGEX_PEERS) - 1)
-            print(f"| {name} | {search} | {'failed' if mine is None else mine} | " +
-                  " | ".join(cells + memory) + " |")
         for pattern, _, _ in patterns:
-            path = results / f"{name}.regex.{pattern}.tallowin"
-            mine, memory = tallowin_cells(pairs(path), path)
-            cells = [count_cell(peer_count(pairs(results / f"{name}.regex.{pattern}.{peer}")),
-                                mine, label, f"{name}, -P {pattern}", mismatches)
-                     for peer, label, _ in REGEX_PEERS]
-            print(f"| {name} | -P {pattern} | {'failed' if mine is None else mine} | " +
-                  " | ".join(cells + memory) + " |")
+            out = f"{name}.regex.{pattern}"
+            mine, memory = tallowin_cells(pairs(results / f"{out}.tallowin"),
+                                          results / f"{out}.tallowin")
+            utf16 = peer_count(pairs(results / f"{out}.utf16")) or 0
+            cells = []
+            for peer, label, _, reads_utf16 in REGEX_PEERS:
+                expected = None if mine is None else mine if reads_utf16 else mine - utf16
+                cells.append(count_cell(peer_count(pairs(results / f"{out}.{peer}")), expected,
+                                        f"{name}, -P {pattern}, {label}", mismatches))
+            if mine is None:
+                mismatches.append(f"{name}, -P {pattern}, tallowin: failed")
+            print(f"| {name} | {pattern} | {'failed' if mine is None else mine} | " +
+                  " | ".join(cells + [str(utf16)] + memory) + " |")
     print()
     if mismatches:
-        print("Result lines that differ from tallowin's:")
+        print("RESULT LINES THAT DIFFER FROM TALLOWIN'S:")
         for mismatch in mismatches:
             print(f"- {mismatch}")
     else:
         print("Result lines: every peer found the lines tallowin found.")
-    print(f"Limit: {FIXED_MB} MB for tallowin-cli. grep takes the UTF-16 files of many, mid and "
-          "big for binary and finds none of their lines, where tallowin and rg decode them.")
+    print(f"Limit: {FIXED_MB} MB for tallowin-cli. grep takes the UTF-16 files for binary: its "
+          "expected count is tallowin's less the lines rg -P finds in those files.")
 
 
 def main():

@@ -45,6 +45,23 @@ QStringList DecodedLines(TextMatcher& matcher, QByteArrayView block) {
     return found;
 }
 
+// The lines of the decoded block the regular expression alone matches, each as UTF-8.
+QStringList ReferenceRegexLines(const QString& pattern, const SearchOptions& options,
+                                QByteArrayView block) {
+    const RegexSearch regex(pattern, {options.matchCase, options.wholeWord});
+    const QString text = DecodeSystemCodePage(block);
+    QStringList found;
+    for (qsizetype at = 0; at < text.size();) {
+        const ByteLine span = LineStartingAt(QStringView(text), at);
+        const QString line = text.mid(span.start, span.end - span.start);
+        if (regex.matchLine(line.toUtf8()) == RegexSearch::Outcome::Match) {
+            found.append(line);
+        }
+        at = span.next;
+    }
+    return found;
+}
+
 constexpr SearchOptions kPlain{};
 constexpr SearchOptions kCase{true, false, false};
 constexpr SearchOptions kWord{false, true, false};
@@ -190,6 +207,9 @@ TEST(Matcher, RegexOverBlocksFindsTheLinesOfLineByLine) {
         u"a.*b"_s,   u"(?s)x.*0"_s,  u"\\bK"_s,   u"(?<!\\s)x"_s, u"\\w+?\\s*+$"_s,
         u"^$"_s,     u"I|\\d|fox"_s, u"(?=a)"_s,  u"\\R"_s,       u"\u00E9|\u0130"_s,
         u"(a)\\1"_s, u"[\\r\\n]"_s,  u"(?m)^k"_s, u"\\Ax"_s,      u"(?>a+)b"_s,
+        // Patterns with a literal every match holds, which finds the lines worth matching.
+        u"quick"_s,    u"jumps\\b"_s,   u"o[vx]er"_s, u"bro?wn fox"_s, u"ov+er"_s,
+        u"the\\s+q"_s, u"qui.k"_s,      u"fox$"_s,    u"\\.quick"_s,  u"x{0}fox"_s,
     };
     for (const QString& pattern : patterns) {
         for (const SearchOptions options : {kRegex, kRegexCase, kRegexWord}) {
@@ -202,9 +222,11 @@ TEST(Matcher, RegexOverBlocksFindsTheLinesOfLineByLine) {
                      {generated, DecodeSystemCodePage(generated).toUtf8()}) {
                     TextMatcher matcher(pattern, options);
                     ASSERT_TRUE(matcher.isValid()) << pattern.toStdString();
-                    ASSERT_EQ(FoundLines(matcher, block), DecodedLines(matcher, block))
+                    const QStringList expected = ReferenceRegexLines(pattern, options, block);
+                    ASSERT_EQ(FoundLines(matcher, block), expected)
                         << pattern.toStdString() << " round " << round << " block "
                         << block.toHex().toStdString();
+                    ASSERT_EQ(DecodedLines(matcher, block), expected);
                 }
             }
         }

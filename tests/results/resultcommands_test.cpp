@@ -6,6 +6,7 @@
 #include "core/rowfilters.h"
 #include "support/fakehost.h"
 #include "support/fakes.h"
+#include "support/resulttable.h"
 
 using namespace Qt::StringLiterals;
 
@@ -14,6 +15,7 @@ namespace {
 
 using testing::FakeHost;
 using testing::FakePlatform;
+using testing::RowTexts;
 
 qsizetype FailingFilter(RowList&, QStringView, const SearchOptions&, const FilterProgress&) {
     throw Failure(u"Object variable not set"_s);
@@ -92,6 +94,40 @@ TEST(RemoveResultsProgress, ShowsHowManyRowsWereTested) {
     EXPECT_EQ(window.shownNow[0].second, u"Removing results: 65,536 of 131,082"_s);
     EXPECT_NEAR(window.shownNow[1].first, 100.0 * 131072 / 131082, 1e-9);
     EXPECT_EQ(window.shownNow[2], (std::pair<double, QString>{0, u"Progress Bar"_s}));
+}
+
+// The filter's text compared under the search options: a regular expression that does not
+// compile is refused with nothing removed; rows it cannot decide stay, and are counted.
+TEST(RemoveResultsWithSearchOptions, RefuseABadPatternAndKeepUndecidedRows) {
+    const QString hard = QString(40, u'a') + u'b';
+    const struct {
+        QString text;
+        QStringList remaining;
+        QStringList messages;
+    } cases[] = {
+        {u"[ab"_s,
+         {u"ERR 1"_s, u"error"_s, hard},
+         {u"The regular expression cannot be used: missing terminating ] for character class "
+          u"at offset 3"_s}},
+        {u"^(a+)+$"_s,
+         {u"ERR 1"_s, u"error"_s, hard},
+         {u"1 result was kept: the regular expression needs too much work on it."_s}},
+        {u"^E.R\\b"_s, {u"error"_s, hard}, {}},
+    };
+    for (const auto& c : cases) {
+        FakePlatform fake;
+        fake.dialogs.inputs.enqueue(c.text);
+        FakeHost window;
+        for (const QString& row : {u"ERR 1"_s, u"error"_s, hard}) {
+            window.results.appendRow(row);
+        }
+        RemoveResultsContaining(window, window, window, fake.platform,
+                                u"Form1.PushButton19_Click"_s, {true, false, true});
+        EXPECT_EQ(RowTexts(window.results), c.remaining) << c.text.toStdString();
+        EXPECT_EQ(fake.dialogs.messageTexts(), c.messages) << c.text.toStdString();
+        EXPECT_TRUE(fake.errors.reports.empty());
+        EXPECT_EQ(window.busyChanges.empty() ? false : window.busyChanges.back(), false);
+    }
 }
 
 }  // namespace
