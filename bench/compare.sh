@@ -137,7 +137,7 @@ add() { timed+=(-n "$1" "$2 | cat >/dev/null"); }
 # command names and the result files), the pattern for PCRE2 (tallowin -P, rg -P, grep -P; rg's
 # own engine reads it as it is) and the same pattern in POSIX ERE for grep -E. The corpus rows
 # are "id,fruit,city,price,order N,customer N,note letters" and hold no dates, so the date is
-# YYYYMMDD, the shape of an 8-digit order number from 20000000 on with a month and day in it.
+# a YYYYMMDD one: the 8-digit order numbers that begin with 20 and hold a month and a day.
 # A pattern is put in single quotes in hyperfine's command lines: it holds none itself.
 regex_names=(literal-class alternation date classes)
 regex_pcre=('pineapple,[^,]+,\d+\.\d\d' 'pineapple|cherry|kiwi|Oslo|Lyon' '20\d{2}[01]\d[0-3]\d,'

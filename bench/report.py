@@ -414,6 +414,8 @@ def regex_report(names, results, patterns):
             mine, memory = tallowin_cells(pairs(path), path)
             peer = count_cell(peer_count(pairs(results / f"{name}.{peer_suffix}")), mine,
                               f"{name}, {search}, {label}", mismatches)
+            if mine is None:
+                mismatches.append(f"{name}, {search}, tallowin: failed")
             print(f"| {name} | {search} | {'failed' if mine is None else mine} | {label} | "
                   f"{peer} | " + " | ".join(memory) + " |")
     print()
@@ -457,7 +459,8 @@ def regex_report(names, results, patterns):
     else:
         print("Result lines: every peer found the lines tallowin found.")
     print(f"Limit: {FIXED_MB} MB for tallowin-cli. grep takes the UTF-16 files for binary: its "
-          "expected count is tallowin's less the lines rg -P finds in those files.")
+          "expected count is tallowin's less the lines rg -P finds in those files (the UTF-16 "
+          "column).")
 
 
 def main():

@@ -158,7 +158,8 @@ QString RequiredLiteral(const QString& pattern, bool matchCase) {
         const QChar c = pattern[i];
         optional = c == u'*' || c == u'?';
         if (c == u'{') {
-            optional = i + 1 < pattern.size() && pattern[i + 1] == u'0';
+            // "{0,...}" and, in the versions that read it as a repeat, "{,n}".
+            optional = i + 1 < pattern.size() && (pattern[i + 1] == u'0' || pattern[i + 1] == u',');
             return true;
         }
         return optional || c == u'+';
@@ -174,7 +175,8 @@ QString RequiredLiteral(const QString& pattern, bool matchCase) {
             continue;
         }
         if (c == u'[') {
-            // A class ends at the first ']' that is not its first character.
+            // A class ends at the first ']' that is not its first character nor the end of a
+            // POSIX class inside it ("[[:space:]x]").
             qsizetype k = i + 1;
             if (k < pattern.size() && pattern[k] == u'^') {
                 ++k;
@@ -183,10 +185,23 @@ QString RequiredLiteral(const QString& pattern, bool matchCase) {
                 ++k;
             }
             while (k < pattern.size() && pattern[k] != u']') {
+                if (pattern[k] == u'[' && k + 1 < pattern.size() &&
+                    QStringView(u":.=").contains(pattern[k + 1])) {
+                    const qsizetype close = pattern.indexOf(pattern[k + 1] + u"]"_s, k + 2);
+                    k = close < 0 ? pattern.size() : close + 2;
+                    continue;
+                }
                 k += pattern[k] == u'\\' ? 2 : 1;
             }
             endRun();
             i = k + 1;
+            continue;
+        }
+        if (c == u'{') {
+            // A counted repeat's bounds are no characters of the text.
+            const qsizetype close = pattern.indexOf(u'}', i);
+            endRun();
+            i = close < 0 ? pattern.size() : close + 1;
             continue;
         }
         if (c == u'(' || c == u')') {
@@ -267,6 +282,9 @@ RegexSearch::RegexSearch(const QString& pattern, RegexOptions options) {
         pcre2_compile_context_free(context);
         if (blockCode != nullptr) {
             m_blockEngine = std::make_unique<Engine>(blockCode);
+            // The word test's look-arounds see a line end beyond a line's edge where the line
+            // alone has nothing: neither is a word character, so they answer alike.
+            m_blockMatchesStandAlone = !text.contains("(?=") && !text.contains("(?<=");
         }
     }
 }
@@ -300,14 +318,17 @@ bool RegexSearch::searchesBlocks() const {
 }
 
 RegexSearch::Outcome RegexSearch::findInBlock(QByteArrayView block, qsizetype from,
-                                              qsizetype& start) const {
+                                              qsizetype& start, qsizetype& end) const {
     start = -1;
+    end = -1;
     if (m_blockEngine == nullptr) {
         return Outcome::NoMatch;
     }
     const int result = m_blockEngine->match(block, from);
     if (result >= 0) {
-        start = qsizetype(pcre2_get_ovector_pointer(m_blockEngine->data)[0]);
+        const PCRE2_SIZE* bounds = pcre2_get_ovector_pointer(m_blockEngine->data);
+        start = qsizetype(bounds[0]);
+        end = qsizetype(bounds[1]);
     }
     return OutcomeOf(result);
 }

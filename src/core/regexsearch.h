@@ -44,7 +44,12 @@ public:
     // CR LF or CR; `^` and `$` at every line's edges), or -1 with NoMatch. Every line that
     // matchLine matches holds, or follows, such a start, so the line around a start is a
     // candidate that matchLine decides.
-    Outcome findInBlock(QByteArrayView block, qsizetype from, qsizetype& start) const;
+    Outcome findInBlock(QByteArrayView block, qsizetype from, qsizetype& start,
+                        qsizetype& end) const;
+    // Whether a match findInBlock finds wholly inside one line is a match of that line alone:
+    // the pattern looks at nothing beyond what it matches (no look-arounds), so the lines
+    // around it change nothing.
+    bool blockMatchesInALineAreLineMatches() const { return m_blockMatchesStandAlone; }
 
     // A run of ASCII characters every match holds (as the pattern compares them: case ignored
     // unless matched), for a search to find candidate lines by; empty when the pattern has
@@ -59,6 +64,7 @@ private:
     std::unique_ptr<Engine> m_blockEngine;  // the same over many lines; null when unsafe
     QString m_error;
     QString m_requiredLiteral;
+    bool m_blockMatchesStandAlone = false;
 };
 
 }  // namespace tallowin

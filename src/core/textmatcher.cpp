@@ -110,14 +110,20 @@ bool TextMatcher::nextRegexLine(QByteArrayView block, qsizetype from, ByteLine& 
         m_checkedBlock = block.data();
         m_checkedSize = size;
         m_blockValid = IsValidUtf8(block.sliced(from));
+        // Where matches are dense, a search over the block stops at nearly every line anyway
+        // and costs more than matching the lines one by one: the last block decides.
+        m_linesOneByOne = m_matchesInBlock * kBytesPerMatchForBlockSearch > m_bytesOfBlock;
+        m_matchesInBlock = 0;
+        m_bytesOfBlock = size - from;
     }
     qsizetype pos = from;
     // Over the whole block while it is UTF-8 (a line with other bytes is decoded, which the
     // block's search cannot see), every start found a candidate its line decides.
-    if (m_blockValid && m_regex->searchesBlocks()) {
+    if (m_blockValid && m_regex->searchesBlocks() && !m_linesOneByOne) {
         while (pos < size) {
             qsizetype start = -1;
-            const RegexSearch::Outcome found = m_regex->findInBlock(block, pos, start);
+            qsizetype end = -1;
+            const RegexSearch::Outcome found = m_regex->findInBlock(block, pos, start, end);
             if (found == RegexSearch::Outcome::NoMatch) {
                 return false;
             }
@@ -132,8 +138,13 @@ bool TextMatcher::nextRegexLine(QByteArrayView block, qsizetype from, ByteLine& 
                 --start;
             }
             const ByteLine candidate = LineStartingAt(block, LineStartBefore(block, pos, start));
-            match = matchUtf8(block.sliced(candidate.start, candidate.end - candidate.start));
+            // A match wholly inside the line is the line's own where nothing beyond it was
+            // looked at; any other start is a candidate the line decides alone.
+            match = end <= candidate.end && m_regex->blockMatchesInALineAreLineMatches()
+                        ? LineMatch::Yes
+                        : matchUtf8(block.sliced(candidate.start, candidate.end - candidate.start));
             if (match != LineMatch::No) {
+                ++m_matchesInBlock;
                 line = candidate;
                 return true;
             }
@@ -145,6 +156,7 @@ bool TextMatcher::nextRegexLine(QByteArrayView block, qsizetype from, ByteLine& 
         const QByteArrayView bytes = block.sliced(candidate.start, candidate.end - candidate.start);
         match = m_blockValid ? matchUtf8(bytes) : matchLine(bytes);
         if (match != LineMatch::No) {
+            ++m_matchesInBlock;
             line = candidate;
             return true;
         }

@@ -65,6 +65,12 @@ private:
     const char* m_checkedBlock = nullptr;
     qsizetype m_checkedSize = -1;
     bool m_blockValid = false;
+    // How the last block went: its matches and bytes; whether this one's lines are matched one
+    // by one, for matches denser than one in kBytesPerMatchForBlockSearch bytes.
+    static constexpr qsizetype kBytesPerMatchForBlockSearch = 1024;
+    qsizetype m_matchesInBlock = 0;
+    qsizetype m_bytesOfBlock = 0;
+    bool m_linesOneByOne = false;
 };
 
 }  // namespace tallowin
