@@ -179,6 +179,7 @@ ByteLineSearch::ByteLineSearch(QStringView searchText, bool matchCase, bool whol
     }
     m_kind = bestLength == folded.size() && !wholeWord ? Kind::AsciiHitIsMatch
                                                        : Kind::AsciiHitIsCandidate;
+    m_wordTestInBytes = bestLength == folded.size() && wholeWord;
     for (qsizetype i = bestStart; i < bestStart + bestLength; ++i) {
         const char16_t unit = folded.at(i).unicode();
         m_pattern += char(unit);
@@ -375,20 +376,73 @@ bool ByteLineSearch::nextMatchingLine(QByteArrayView block, qsizetype from, Byte
         case Kind::AsciiHitIsCandidate:
             break;
     }
+    // Where the line of the next candidate starts at the latest: a hit that does not stand as a
+    // whole word sends the search on inside its line.
+    qsizetype floor = from;
     for (qsizetype pos = from; pos < size;) {
         bool isHit = false;
         const qsizetype at = findCandidate(data, pos, size, isHit);
         if (at < 0) {
             return false;
         }
-        const ByteLine candidate = LineAround(block, pos, at);
-        if ((isHit && m_kind == Kind::AsciiHitIsMatch) || decodedLineMatches(block, candidate)) {
+        const ByteLine candidate = LineAround(block, floor, at);
+        if (isHit && m_kind == Kind::AsciiHitIsMatch) {
+            line = candidate;
+            return true;
+        }
+        if (isHit && m_wordTestInBytes) {
+            const WordTest test = wholeWordInBytes(data, candidate, at);
+            if (test == WordTest::Whole) {
+                line = candidate;
+                return true;
+            }
+            if (test == WordTest::InsideAWord) {
+                pos = at + 1;
+                floor = candidate.start;
+                continue;
+            }
+        }
+        if (decodedLineMatches(block, candidate)) {
             line = candidate;
             return true;
         }
         pos = candidate.next;
+        floor = pos;
     }
     return false;
+}
+
+ByteLineSearch::WordTest ByteLineSearch::wholeWordInBytes(const unsigned char* data,
+                                                          const ByteLine& line,
+                                                          qsizetype at) const {
+    char32_t codePoint = 0;
+    if (at > line.start) {
+        // The character before: a byte below 0x80, or a whole sequence ending just before.
+        qsizetype lead = at - 1;
+        while (lead > line.start && at - lead < 4 && (data[lead] & 0xC0) == 0x80) {
+            --lead;
+        }
+        if (data[at - 1] < 0x80) {
+            codePoint = data[at - 1];
+        } else if (ValidUtf8Length(data + lead, at - lead, codePoint) != at - lead) {
+            return WordTest::Unknown;
+        }
+        if (IsWordCharacter(codePoint)) {
+            return WordTest::InsideAWord;
+        }
+    }
+    const qsizetype end = at + m_pattern.size();
+    if (end < line.end) {
+        if (data[end] < 0x80) {
+            codePoint = data[end];
+        } else if (ValidUtf8Length(data + end, line.end - end, codePoint) == 0) {
+            return WordTest::Unknown;
+        }
+        if (IsWordCharacter(codePoint)) {
+            return WordTest::InsideAWord;
+        }
+    }
+    return WordTest::Whole;
 }
 
 }  // namespace tallowin

@@ -59,11 +59,18 @@ private:
     qsizetype findCandidateLinearly(const unsigned char* data, qsizetype from, qsizetype size,
                                     bool& isHit) const;
     bool formStartsAt(const unsigned char* data, qsizetype at, qsizetype size) const;
+    // Whether the hit at `at` of `line` stands as a whole word, told from the bytes around it;
+    // Unknown where they are not UTF-8 (the decoded line decides).
+    enum class WordTest { Whole, InsideAWord, Unknown };
+    WordTest wholeWordInBytes(const unsigned char* data, const ByteLine& line, qsizetype at) const;
     bool decodedLineMatches(QByteArrayView block, const ByteLine& line) const;
 
     Kind m_kind = Kind::Never;
     LiteralNeedle m_needle;
     bool m_matchCase = false;
+    // The whole text is ASCII and must stand as a whole word: a hit's neighbours are tested in
+    // the bytes.
+    bool m_wordTestInBytes = false;
     // The ASCII run looked for, folded unless case is matched; with 0x20 in m_caseBits where a
     // byte is a letter compared without case (a byte ORed with it equals the folded letter in
     // either case).
