@@ -213,16 +213,16 @@ INSTANTIATE_TEST_SUITE_P(
                            EXPECT_EQ(Find<QLineEdit>(form, "Text1")->text(), u"  Time\"out\t"_s);
                            EXPECT_EQ(fake.settings.values.value(u"Text1"_s), u"  Time\"out\t"_s);
                        }},
-        WrittenJobCase{"ContainingWithSearchOptions",
-                       {u"containing"_s, u"-s"_s, u"--word"_s, u"-P"_s, u"T[a-z]+ou?t"_s},
-                       [](MainWindow& form, FakePlatform& fake) {
-                           EXPECT_EQ(Find<QLineEdit>(form, "Text1")->text(), u"T[a-z]+ou?t"_s);
-                           for (const char* name : {"MatchCase", "WholeWord", "RegularExpression"}) {
-                               EXPECT_TRUE(Find<QCheckBox>(form, name)->isChecked()) << name;
-                               EXPECT_EQ(fake.settings.values.value(QString::fromLatin1(name)),
-                                         u"1"_s);
-                           }
-                       }},
+        WrittenJobCase{
+            "ContainingWithSearchOptions",
+            {u"containing"_s, u"-s"_s, u"--word"_s, u"-P"_s, u"T[a-z]+ou?t"_s},
+            [](MainWindow& form, FakePlatform& fake) {
+                EXPECT_EQ(Find<QLineEdit>(form, "Text1")->text(), u"T[a-z]+ou?t"_s);
+                for (const char* name : {"MatchCase", "WholeWord", "RegularExpression"}) {
+                    EXPECT_TRUE(Find<QCheckBox>(form, name)->isChecked()) << name;
+                    EXPECT_EQ(fake.settings.values.value(QString::fromLatin1(name)), u"1"_s);
+                }
+            }},
         WrittenJobCase{"NotContaining",
                        {u"not-containing"_s, u",0,"_s},
                        [](MainWindow& form, FakePlatform& fake) {
