@@ -54,6 +54,9 @@ QStringList CanonicalArguments(const CliOptions& o) {
     const std::pair<bool, QString> flags[] = {
         {o.dedupe, u"--dedupe"_s},
         {o.source, u"--source"_s},
+        {o.search.matchCase, u"--match-case"_s},
+        {o.search.wholeWord, u"--word"_s},
+        {o.search.regex, u"--regex"_s},
         {o.clipboardFormat, u"--clipboard-format"_s},
         {o.nullTerminated, u"--null"_s},
         {o.quiet, u"--quiet"_s},
@@ -106,7 +109,7 @@ bool SameOptions(const CliOptions& a, const CliOptions& b) {
            a.commandArguments == b.commandArguments && a.files == b.files &&
            SameLists(a.lists, b.lists) && a.folders == b.folders && a.extension == b.extension &&
            SameItems(a.itemSources, b.itemSources) && a.dedupe == b.dedupe &&
-           a.source == b.source && a.clipboardFormat == b.clipboardFormat &&
+           a.source == b.source && a.search == b.search && a.clipboardFormat == b.clipboardFormat &&
            a.nullTerminated == b.nullTerminated && a.quiet == b.quiet && a.saveText == b.saveText &&
            a.saveXlsx == b.saveXlsx && a.problemsFile == b.problemsFile;
 }
