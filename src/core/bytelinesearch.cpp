@@ -24,35 +24,6 @@ inline bool IsAsciiLetter(char16_t unit) {
     return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z');
 }
 
-// Where the line holding `at` starts: just after the last CR or LF in [floor, at), or floor.
-qsizetype FindLineStart(const unsigned char* data, qsizetype floor, qsizetype at) {
-    qsizetype i = at;
-#ifdef __SSE2__
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
-    for (; i - 16 >= floor; i -= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i - 16));
-        const int mask =
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
-        if (mask != 0) {
-            return i - 16 + (31 - __builtin_clz(unsigned(mask))) + 1;
-        }
-    }
-#endif
-    for (; i > floor; --i) {
-        if (IsLineEnd(data[i - 1])) {
-            return i;
-        }
-    }
-    return floor;
-}
-
-ByteLine LineAround(QByteArrayView block, qsizetype floor, qsizetype at) {
-    const auto* data = reinterpret_cast<const unsigned char*>(block.data());
-    const qsizetype start = FindLineStart(data, floor, at);
-    return LineStartingAt(block, start);
-}
-
 QByteArray Utf8Form(char32_t codePoint) {
     unsigned char bytes[4];
     return QByteArray(reinterpret_cast<const char*>(bytes), AppendUtf8(bytes, codePoint) - bytes);
@@ -418,14 +389,16 @@ ByteLineSearch::WordTest ByteLineSearch::wholeWordInBytes(const unsigned char* d
     char32_t codePoint = 0;
     if (at > line.start) {
         // The character before: a byte below 0x80, or a whole sequence ending just before.
-        qsizetype lead = at - 1;
-        while (lead > line.start && at - lead < 4 && (data[lead] & 0xC0) == 0x80) {
-            --lead;
-        }
         if (data[at - 1] < 0x80) {
             codePoint = data[at - 1];
-        } else if (ValidUtf8Length(data + lead, at - lead, codePoint) != at - lead) {
-            return WordTest::Unknown;
+        } else {
+            qsizetype lead = at - 1;
+            while (lead > line.start && at - lead < 4 && (data[lead] & 0xC0) == 0x80) {
+                --lead;
+            }
+            if (ValidUtf8Length(data + lead, at - lead, codePoint) != at - lead) {
+                return WordTest::Unknown;
+            }
         }
         if (IsWordCharacter(codePoint)) {
             return WordTest::InsideAWord;

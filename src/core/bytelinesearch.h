@@ -27,8 +27,9 @@ char32_t DecodeCharacterAt(const unsigned char* p, qsizetype left, int& length);
 // whose UTF-8 forms are searched for too and their lines decoded. No Windows-1252 character folds
 // onto ASCII. A search text with characters outside ASCII is looked for by its longest ASCII run,
 // and the lines found are decoded to decide. With case matched, a byte matches only itself and
-// nothing outside ASCII stands for an ASCII letter; with whole words, every line found is decoded
-// to see where its occurrences stand.
+// nothing outside ASCII stands for an ASCII letter. With whole words, a hit of an all-ASCII text
+// is tested as a word in the bytes around it where they are UTF-8; other lines found are decoded
+// to see where their occurrences stand.
 class ByteLineSearch {
 public:
     explicit ByteLineSearch(QStringView searchText, bool matchCase = false, bool wholeWord = false);
@@ -36,6 +37,9 @@ public:
     // False when raw bytes cannot be searched for this text at a useful speed (no ASCII unit in
     // it); the caller then decodes and uses LiteralNeedle. nextMatchingLine still answers exactly.
     bool searchesBytes() const { return m_kind != Kind::DecodeEveryLine; }
+
+    // The text as the decoded path compares it.
+    const LiteralNeedle& needle() const { return m_needle; }
 
     // The first line at or after `from` (a line start of `block`) that contains the search text;
     // false when there is none.

@@ -55,6 +55,29 @@ qsizetype FindTextLineBreak(const char16_t* data, qsizetype from, qsizetype size
 
 namespace {
 
+// Where the line holding `at` starts: just after the last CR or LF in [floor, at), or floor.
+qsizetype FindByteLineStart(const unsigned char* data, qsizetype floor, qsizetype at) {
+    qsizetype i = at;
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; i - 16 >= floor; i -= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i - 16));
+        const int mask =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
+        if (mask != 0) {
+            return i - 16 + (31 - __builtin_clz(unsigned(mask))) + 1;
+        }
+    }
+#endif
+    for (; i > floor; --i) {
+        if (data[i - 1] == '\n' || data[i - 1] == '\r') {
+            return i;
+        }
+    }
+    return floor;
+}
+
 template <typename Unit>
 qsizetype CountLineEndsIn(const Unit* data, qsizetype size) {
     qsizetype ends = 0;
@@ -66,10 +89,6 @@ qsizetype CountLineEndsIn(const Unit* data, qsizetype size) {
     }
     return ends;
 }
-
-}  // namespace
-
-namespace {
 
 #if defined(__x86_64__) && defined(__GNUC__)
 // The same count 32 bytes at a time, from `i` while the loads stay inside the data; leaves `i`
@@ -136,6 +155,12 @@ qsizetype CountLineEnds(QByteArrayView block) {
 
 qsizetype CountLineEnds(QStringView block) {
     return CountLineEndsIn(block.utf16(), block.size());
+}
+
+ByteLine LineAround(QByteArrayView block, qsizetype floor, qsizetype at) {
+    const auto* data = reinterpret_cast<const unsigned char*>(block.data());
+    const qsizetype start = FindByteLineStart(data, floor, at);
+    return LineStartingAt(block, start);
 }
 
 ByteLine LineStartingAt(QByteArrayView block, qsizetype start) {

@@ -31,6 +31,10 @@ ByteLine LineStartingAt(QByteArrayView block, qsizetype start);
 // The same in decoded text, positions in units.
 ByteLine LineStartingAt(QStringView block, qsizetype start);
 
+// The line of `block` that holds position `at` (a character of the line, or the first of the
+// line end that ends it), looking back for its start no further than `floor`, a line start.
+ByteLine LineAround(QByteArrayView block, qsizetype floor, qsizetype at);
+
 // How many line ends (LF, CR LF, or a lone CR) a block holds.
 qsizetype CountLineEnds(QByteArrayView block);
 qsizetype CountLineEnds(QStringView block);

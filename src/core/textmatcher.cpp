@@ -19,20 +19,17 @@ LineMatch MatchOf(RegexSearch::Outcome outcome) {
     return LineMatch::No;
 }
 
-bool IsLineEnd(char byte) {
-    return byte == '\n' || byte == '\r';
-}
-
-// The start of the line of `block` that holds `at`, looking back no further than `floor`.
-qsizetype LineStartBefore(QByteArrayView block, qsizetype floor, qsizetype at) {
-    qsizetype i = at;
-    while (i > floor && !IsLineEnd(block[i - 1])) {
-        --i;
-    }
-    return i;
-}
-
 }  // namespace
+
+QString UnusableSearchText(const QString& text, const SearchOptions& options) {
+    if (!options.regex) {
+        return {};
+    }
+    const RegexSearch regex(text, RegexOptions{options.matchCase, options.wholeWord});
+    return regex.isValid()
+               ? QString()
+               : QStringLiteral("The regular expression cannot be used: ") + regex.errorText();
+}
 
 TextMatcher::TextMatcher(QStringView text, SearchOptions options) : m_options(options) {
     if (options.regex) {
@@ -40,11 +37,9 @@ TextMatcher::TextMatcher(QStringView text, SearchOptions options) : m_options(op
                                                 RegexOptions{options.matchCase, options.wholeWord});
         if (!m_regex->requiredLiteral().isEmpty()) {
             m_candidates.emplace(m_regex->requiredLiteral(), options.matchCase, false);
-            m_required = LiteralNeedle(m_regex->requiredLiteral(), options.matchCase, false);
         }
         return;
     }
-    m_literal = LiteralNeedle(text, options.matchCase, options.wholeWord);
     m_bytes.emplace(text, options.matchCase, options.wholeWord);
 }
 
@@ -56,9 +51,9 @@ LineMatch TextMatcher::matchUtf8(QByteArrayView utf8) const {
 
 LineMatch TextMatcher::matchLine(QStringView line) {
     if (m_regex == nullptr) {
-        return m_literal.occursIn(line) ? LineMatch::Yes : LineMatch::No;
+        return m_bytes->needle().occursIn(line) ? LineMatch::Yes : LineMatch::No;
     }
-    if (m_candidates && !m_required.occursIn(line)) {
+    if (m_candidates && !m_candidates->needle().occursIn(line)) {
         return LineMatch::No;
     }
     EncodeByteForm(line, m_utf8);
@@ -130,14 +125,14 @@ bool TextMatcher::nextRegexLine(QByteArrayView block, qsizetype from, ByteLine& 
             if (found == RegexSearch::Outcome::TooMuchWork) {
                 break;  // the block's search took too much: each line gets its own budget
             }
-            if (start >= size && IsLineEnd(block[size - 1])) {
+            if (start >= size && (block.back() == '\n' || block.back() == '\r')) {
                 return false;  // past the last line end there is no line
             }
             // A start on a line's end belongs to that line.
             if (start < size && block[start] == '\n' && start > pos && block[start - 1] == '\r') {
                 --start;
             }
-            const ByteLine candidate = LineStartingAt(block, LineStartBefore(block, pos, start));
+            const ByteLine candidate = LineAround(block, pos, start);
             // A match wholly inside the line is the line's own where nothing beyond it was
             // looked at; any other start is a candidate the line decides alone.
             match = end <= candidate.end && m_regex->blockMatchesInALineAreLineMatches()

@@ -19,6 +19,10 @@ namespace tallowin {
 // a line leaves the line undecided.
 enum class LineMatch { No, Yes, Undecided };
 
+// Why `text` cannot be searched for under `options` ("The regular expression cannot be used:
+// missing closing parenthesis at offset 7"), or nothing when it can.
+QString UnusableSearchText(const QString& text, const SearchOptions& options);
+
 // A search text tested against lines under the search options: a literal (case ignored or
 // matched, anywhere or as a whole word) or a regular expression. Lines are decoded text, or
 // bytes (UTF-8, invalid bytes as Windows-1252) searched as they are wherever that gives the
@@ -35,7 +39,9 @@ public:
     QString errorText() const { return m_regex == nullptr ? QString() : m_regex->errorText(); }
     const SearchOptions& options() const { return m_options; }
     // The literal compared, for a text that is not a regular expression; null for one.
-    const LiteralNeedle* literal() const { return m_regex == nullptr ? &m_literal : nullptr; }
+    const LiteralNeedle* literal() const {
+        return m_regex == nullptr ? &m_bytes->needle() : nullptr;
+    }
 
     LineMatch matchLine(QStringView line);
     // A line of bytes as a block holds it.
@@ -53,14 +59,12 @@ private:
     LineMatch matchUtf8(QByteArrayView utf8) const;
 
     SearchOptions m_options;
-    LiteralNeedle m_literal;
-    std::optional<ByteLineSearch> m_bytes;
+    std::optional<ByteLineSearch> m_bytes;  // a literal: its search, and its needle
     std::unique_ptr<RegexSearch> m_regex;
     // For a regular expression: the search for the literal every match holds, which finds the
     // lines worth matching.
     std::optional<ByteLineSearch> m_candidates;
-    LiteralNeedle m_required;  // the same literal, for decoded lines
-    QByteArray m_utf8;         // a line being tested, as UTF-8
+    QByteArray m_utf8;  // a line being tested, as UTF-8
     // The block last checked for valid UTF-8 from where its search began.
     const char* m_checkedBlock = nullptr;
     qsizetype m_checkedSize = -1;

@@ -4,7 +4,6 @@
 #include "core/failure.h"
 #include "core/lines.h"
 #include "core/paths.h"
-#include "core/regexsearch.h"
 #include "core/textdecoding.h"
 #include "extract/inputwalk.h"
 #include "extract/longlines.h"
@@ -66,15 +65,6 @@ void AddResult(Results& results, const RunDescription& options, QStringView cand
                const QString& path) {
     results.resultTable().appendResult(candidate, options.showSourceFilename ? &path : nullptr,
                                        options.removeDuplicates);
-}
-
-QString UnusableSearchText(const QString& text, const SearchOptions& options) {
-    if (!options.regex) {
-        return {};
-    }
-    const RegexSearch regex(text, RegexOptions{options.matchCase, options.wholeWord});
-    return regex.isValid() ? QString()
-                           : u"The regular expression cannot be used: "_s + regex.errorText();
 }
 
 void SetUpResultColumns(Results& results, bool showSourceFilename) {
@@ -154,7 +144,7 @@ private:
         }
         if (!block.continuesLine) {
             m_longLineStart = block.offset;
-            m_longLine.begin(*m_test->searchedText());
+            m_longLine.begin(m_test->searchedText());
         }
         if (block.endsInsideLine) {
             m_longLine.add(data);

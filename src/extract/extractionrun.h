@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringView>
 #include <functional>
+#include <memory>
 
 #include "core/blockreader.h"
 #include "core/errortrap.h"
@@ -89,10 +90,6 @@ void ShowProcessingFile(ProgressDisplay& progress, const QString& path);
 // member `path` names ("/data/2026.zip/march/a.csv" with member "march/a.csv").
 void ShowProcessingMember(ProgressDisplay& progress, const QString& path, const QString& member);
 
-// Why `text` cannot be searched for under `options` ("The regular expression cannot be used:
-// missing closing parenthesis at offset 7"), or nothing when it can.
-QString UnusableSearchText(const QString& text, const SearchOptions& options);
-
 // Empties the results table's columns and creates them from "Show source filename".
 void SetUpResultColumns(Results& results, bool showSourceFilename);
 
@@ -113,8 +110,9 @@ public:
     // Whether the test can leave a line undecided at all.
     virtual bool mayLeaveUndecided() const { return false; }
     // The text a line must contain (or must not) to be accepted, when the test is that; a line
-    // too long to be kept is searched for it piece by piece.
-    virtual TextMatcher* searchedText() { return nullptr; }
+    // too long to be kept is searched for it piece by piece, with the matcher it began with
+    // (the test may take a new one at a yield between the pieces).
+    virtual std::shared_ptr<TextMatcher> searchedText() { return nullptr; }
 
     // Tests that look for a text can search the bytes of a block instead of its decoded lines,
     // with exactly the same answers: the accepted lines are the lines that contain the text

@@ -27,7 +27,7 @@ public:
         if (m_matcher != nullptr && now == m_text && options == m_matcher->options()) {
             return false;
         }
-        auto matcher = std::make_unique<TextMatcher>(now, options);
+        auto matcher = std::make_shared<TextMatcher>(now, options);
         if (!matcher->isValid() && m_matcher != nullptr) {
             return false;
         }
@@ -46,7 +46,7 @@ public:
         return m_matcher != nullptr && m_matcher->options().regex;
     }
 
-    TextMatcher* searchedText() override { return m_matcher.get(); }
+    std::shared_ptr<TextMatcher> searchedText() override { return m_matcher; }
     bool keepsContaining() const override { return m_keepContaining; }
     bool searchesBytes() const override {
         return m_matcher != nullptr && m_matcher->searchesBytes();
@@ -61,7 +61,7 @@ public:
 private:
     bool m_keepContaining;
     QString m_text;
-    std::unique_ptr<TextMatcher> m_matcher;
+    std::shared_ptr<TextMatcher> m_matcher;
     bool m_undecided = false;
     quint64 m_revision = 0;
 };

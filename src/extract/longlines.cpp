@@ -36,9 +36,9 @@ void LineJoiner::join(QStringView piece, ResultSink& sink) {
     m_text.append(piece);
 }
 
-void LongLineSearch::begin(TextMatcher& matcher) {
-    m_matcher = &matcher;
-    const LiteralNeedle* literal = matcher.literal();
+void LongLineSearch::begin(std::shared_ptr<TextMatcher> matcher) {
+    m_matcher = std::move(matcher);
+    const LiteralNeedle* literal = m_matcher->literal();
     m_windowed = literal != nullptr && !literal->wholeWord();
     m_window.resize(0);
     m_joined.resize(0);
@@ -51,15 +51,19 @@ void LongLineSearch::add(QByteArrayView piece) {
         return;
     }
     if (!m_windowed && IsValidUtf8(piece)) {
-        if (m_joined.size() + piece.size() > kMostJoinedBytes) {
-            m_tooLong = true;
-            m_joined = QByteArray();
-            return;
-        }
-        m_joined.append(piece);
+        join(piece);
         return;
     }
     add(QStringView(DecodeSystemCodePage(piece)));
+}
+
+void LongLineSearch::join(QByteArrayView utf8) {
+    if (m_joined.size() + utf8.size() > kMostJoinedBytes) {
+        m_tooLong = true;
+        m_joined = QByteArray();
+        return;
+    }
+    m_joined.append(utf8);
 }
 
 void LongLineSearch::add(QStringView piece) {
@@ -69,12 +73,7 @@ void LongLineSearch::add(QStringView piece) {
     if (!m_windowed) {
         QByteArray utf8;
         EncodeByteForm(piece, utf8);
-        if (m_joined.size() + utf8.size() > kMostJoinedBytes) {
-            m_tooLong = true;
-            m_joined = QByteArray();
-            return;
-        }
-        m_joined.append(utf8);
+        join(utf8);
         return;
     }
     const LiteralNeedle& needle = *m_matcher->literal();
@@ -90,13 +89,15 @@ void LongLineSearch::add(QStringView piece) {
 }
 
 LineMatch LongLineSearch::finish() {
+    // The matcher is let go with the line.
+    const std::shared_ptr<TextMatcher> matcher = std::move(m_matcher);
     if (m_tooLong) {
         return LineMatch::Undecided;
     }
     if (m_windowed) {
         return m_found ? LineMatch::Yes : LineMatch::No;
     }
-    const LineMatch match = m_matcher->matchLine(QByteArrayView(m_joined));
+    const LineMatch match = matcher->matchLine(QByteArrayView(m_joined));
     m_joined = QByteArray();
     return match;
 }

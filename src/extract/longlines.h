@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <memory>
 
 #include "core/blockreader.h"
 #include "core/textmatcher.h"
@@ -97,8 +98,8 @@ class LongLineSearch final {
 public:
     static constexpr qsizetype kMostJoinedBytes = qsizetype(8) << 20;
 
-    // A line begins; the matcher is used until finish().
-    void begin(TextMatcher& matcher);
+    // A line begins; the matcher is kept until finish().
+    void begin(std::shared_ptr<TextMatcher> matcher);
     void add(QByteArrayView piece);
     void add(QStringView piece);
     // The line has ended: what its test came to.
@@ -107,7 +108,10 @@ public:
     bool tooLong() const { return m_tooLong; }
 
 private:
-    TextMatcher* m_matcher = nullptr;
+    // Appends to the joined line, or gives it up once it outgrows kMostJoinedBytes.
+    void join(QByteArrayView utf8);
+
+    std::shared_ptr<TextMatcher> m_matcher;
     bool m_windowed = false;  // a plain literal, looked for in a window
     QString m_window;         // the end of what was searched, then the piece
     QByteArray m_joined;      // the line so far, as UTF-8

@@ -1,8 +1,8 @@
 #include "results/resultcommands.h"
 
 #include "core/errortrap.h"
-#include "core/regexsearch.h"
 #include "core/rowfilters.h"
+#include "core/textmatcher.h"
 #include "platform/longoperation.h"
 #include "results/clipboardcopy.h"
 
@@ -20,12 +20,9 @@ void RemoveResultsByText(Results& results, ProgressDisplay& progress, BusyIndica
     if (trap.test(102, [&] { return text.isEmpty(); })) {
         return;
     }
-    if (options.regex) {
-        const RegexSearch regex(text, RegexOptions{options.matchCase, options.wholeWord});
-        if (!regex.isValid()) {
-            ShowMessage(platform, u"The regular expression cannot be used: "_s + regex.errorText());
-            return;
-        }
+    if (const QString refusal = UnusableSearchText(text, options); !refusal.isEmpty()) {
+        ShowMessage(platform, refusal);
+        return;
     }
     qsizetype undecided = 0;
     trap.step(104, [&] { busy.setBusyPointer(true); });

@@ -125,6 +125,27 @@ TEST_P(SearchTextEditedAtAYield, SearchOptionsSeeWholeLinesOfEveryShape) {
     }
 }
 
+// A text edited while a line too long to be read whole comes in pieces: that line is decided by
+// the text it began with, the lines after it by the new one.
+TEST_P(SearchTextEditedAtAYield, ALongLineKeepsTheTextItBeganWith) {
+    const QString longLine = QString(100, u'.') + u"apple"_s + QString(100, u'.');
+    addFile(u"a.csv"_s, Encoded(u"x\n"_s + longLine + u"\npear\napple\n"_s, GetParam().utf16));
+    described.text = u"apple"_s;
+    described.search = {false, true, false};
+    bool edited = false;
+    fake.events.onYield = [&](int count) {
+        if (count >= 4 && !edited) {
+            edited = true;
+            described.text = u"pear"_s;
+            redescribe();
+        }
+    };
+    ExtractionContext ctx = context(nullptr, 16);
+    ExtractLinesContaining(ctx, u"Form1.PushButton2_Click"_s);
+    EXPECT_TRUE(edited);
+    EXPECT_EQ(host.rows(), (QStringList{longLine, u"pear"_s}));
+}
+
 // A line the expression cannot decide is a problem naming the line, counted across blocks and
 // in long lines, in bytes and in UTF-16; the run goes on.
 TEST_P(SearchTextEditedAtAYield, AnUndecidedLineIsAProblemNamingIt) {
