@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <QHash>
+#include <optional>
+#include <vector>
 
 namespace tallowin {
 
@@ -25,12 +28,37 @@ QStringList SplitCsvFields(QStringView record, QChar delimiter);
 // after the record. SplitCsvFields reads the fields back as they were.
 void AppendCsvRecord(QString& out, const QStringList& fields, QChar delimiter = u',');
 
+// The value of a field that is a plain decimal number: an optional '-', digits, and an optional
+// '.' followed by digits, nothing else (no blanks, no exponent, no '+').
+std::optional<double> PlainNumberValue(QStringView field);
+
+// Whether a field is a number that reads back exactly as it is written: a plain decimal number
+// of at most 15 significant digits, without a leading zero before its other digits, a trailing
+// zero after its point or a minus before zero ("0.5", "0" and "-12.25" are; "007", "1.50",
+// "-0", "1.", ".5" and "1e5" are not).
+bool IsExactNumberField(QStringView field);
+
+// Compares two texts in natural order: runs of decimal digits by their value (then the shorter
+// run first), everything else code unit by code unit. Fold case before for an order that
+// ignores it.
+int NaturalCompare(QStringView a, QStringView b);
+
 // Joins the lines of a file into records: a record is a line, or several lines joined (with the
 // line end between them as LF) while a quoted field is open. Lines are given one by one without
 // their line ends.
 class CsvRecordJoiner {
 public:
+    // A null delimiter takes any of the four (kCsvDelimiters) as one: for a file's first
+    // record, before its delimiter is known.
     explicit CsvRecordJoiner(QChar delimiter) : m_delimiter(delimiter) {}
+    void setDelimiter(QChar delimiter) { m_delimiter = delimiter; }
+    // A new file begins: nothing is held, lines count from 1.
+    void restart() {
+        m_held.clear();
+        m_holding = false;
+        m_nextLine = 1;
+        m_recordFirstLine = 0;
+    }
 
     // Takes the next line; answers true when it completes a record, which is then `record`
     // (valid until the next call). A line that leaves a quoted field open is held.
@@ -38,6 +66,10 @@ public:
     // The file has ended: answers true when a record with its quote still open was held,
     // which is then `record`, taken as it stands.
     bool finish(QStringView& record);
+    // The size of the lines held for a record whose quote is still open.
+    qsizetype heldSize() const { return m_holding ? m_held.size() : 0; }
+    // The number of fields of the record last given.
+    qsizetype fieldCount() const { return m_fieldCount; }
     // The number of the line (1-based) the record last given or held began on.
     qint64 recordFirstLine() const { return m_recordFirstLine; }
 
@@ -53,8 +85,47 @@ private:
     bool m_atFieldStart = true;
     QString m_held;  // the lines of a record whose quote is still open, joined
     bool m_holding = false;
+    qsizetype m_fieldCount = 0;
     qint64 m_nextLine = 1;
     qint64 m_recordFirstLine = 0;
 };
+
+// The columns of the records of many CSV files: the union of their header names in the order
+// they first appear. A record's fields go under its own file's names; a field beyond its
+// header, or under an empty name, goes under "Field N" (N its position, 1-based). A name a
+// header holds twice is two columns, the second matched with the second of another file.
+class CsvColumnUnion {
+public:
+    // A new file begins with this header (none: the file has no header); answers how many
+    // columns were added to names().
+    qsizetype beginFile(const QStringList& header);
+    const QStringList& names() const { return m_names; }
+    // The column of the given field (0-based) of the current file's records; adds its
+    // "Field N" column when it has none yet.
+    qsizetype columnOfField(qsizetype field);
+    // The current file's field that goes under `column`, or -1.
+    qsizetype fieldOfColumn(qsizetype column) const;
+    // Appends a record of the current file in the union's order (as AppendCsvRecord writes
+    // it, comma-separated, without the line end), up to its last field; answers how many
+    // columns were added.
+    qsizetype appendRecord(QString& out, const QStringList& fields);
+    // Whether a record of the current file with `fieldCount` fields reads the same written in
+    // the union's order, the delimiter being a comma: its fields are the union's first ones.
+    bool keepsOrder(qsizetype fieldCount) const {
+        return fieldCount <= m_inOrder;
+    }
+
+private:
+    qsizetype columnKeyed(const QString& key, const QString& name);
+
+    QStringList m_names;
+    QHash<QString, qsizetype> m_columns;  // by name and occurrence
+    std::vector<qsizetype> m_fileColumns;  // the current file's field → column
+    // The current file's leading fields that go under the union's columns of the same position.
+    qsizetype m_inOrder = 0;
+};
+
+// Appends one field as AppendCsvRecord writes it.
+void AppendCsvField(QString& out, QStringView field, QChar delimiter = u',');
 
 }  // namespace tallowin

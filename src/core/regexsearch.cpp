@@ -126,20 +126,50 @@ namespace {
 // to win over the pattern's own start search.
 constexpr qsizetype kShortestRequiredLiteral = 3;
 
+// Whether the pattern holds option settings, groups of their own kind, or escapes whose
+// argument follows them (\x41, \p{L}, \1, \Q...): such a pattern is left unread.
+bool HasUnreadSyntax(const QString& pattern) {
+    if (pattern.contains(u"(?"_s)) {
+        return true;
+    }
+    for (qsizetype at = pattern.indexOf(u'\\'); at >= 0 && at + 1 < pattern.size();
+         at = pattern.indexOf(u'\\', at + 2)) {
+        if (QStringView(u"xpPNgkocQ0123456789").contains(pattern[at + 1])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The index just past the class that opens at `open` ('['): a class ends at the first ']'
+// that is not its first character nor the end of a POSIX class inside it ("[[:space:]x]").
+qsizetype ClassEnd(const QString& pattern, qsizetype open) {
+    qsizetype k = open + 1;
+    if (k < pattern.size() && pattern[k] == u'^') {
+        ++k;
+    }
+    if (k < pattern.size() && pattern[k] == u']') {
+        ++k;
+    }
+    while (k < pattern.size() && pattern[k] != u']') {
+        if (pattern[k] == u'[' && k + 1 < pattern.size() &&
+            QStringView(u":.=").contains(pattern[k + 1])) {
+            const qsizetype close = pattern.indexOf(pattern[k + 1] + u"]"_s, k + 2);
+            k = close < 0 ? pattern.size() : close + 2;
+            continue;
+        }
+        k += pattern[k] == u'\\' ? 2 : 1;
+    }
+    return k + 1;
+}
+
 // The longest run of literal ASCII characters the pattern requires, read from its top level
 // (groups, classes, escapes of letters and repeats end a run; a repeat that allows none drops
 // its atom). A pattern with an alternation, option settings or quoting has none: where it
 // would be is not worth the reading.
 QString RequiredLiteral(const QString& pattern, bool matchCase) {
-    if (pattern.contains(u"(?"_s)) {
+    if (HasUnreadSyntax(pattern)) {
         return {};
-    }
-    // Escapes whose argument follows them (\x41, \p{L}, \1, \Q...) are left unread.
-    for (qsizetype at = pattern.indexOf(u'\\'); at >= 0 && at + 1 < pattern.size();
-         at = pattern.indexOf(u'\\', at + 2)) {
-        if (QStringView(u"xpPNgkocQ0123456789").contains(pattern[at + 1])) {
-            return {};
-        }
     }
     QString best;
     QString run;
@@ -175,26 +205,8 @@ QString RequiredLiteral(const QString& pattern, bool matchCase) {
             continue;
         }
         if (c == u'[') {
-            // A class ends at the first ']' that is not its first character nor the end of a
-            // POSIX class inside it ("[[:space:]x]").
-            qsizetype k = i + 1;
-            if (k < pattern.size() && pattern[k] == u'^') {
-                ++k;
-            }
-            if (k < pattern.size() && pattern[k] == u']') {
-                ++k;
-            }
-            while (k < pattern.size() && pattern[k] != u']') {
-                if (pattern[k] == u'[' && k + 1 < pattern.size() &&
-                    QStringView(u":.=").contains(pattern[k + 1])) {
-                    const qsizetype close = pattern.indexOf(pattern[k + 1] + u"]"_s, k + 2);
-                    k = close < 0 ? pattern.size() : close + 2;
-                    continue;
-                }
-                k += pattern[k] == u'\\' ? 2 : 1;
-            }
             endRun();
-            i = k + 1;
+            i = ClassEnd(pattern, i);
             continue;
         }
         if (c == u'{') {

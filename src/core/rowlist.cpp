@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 
+#include "core/csvrecords.h"
 #include "core/memorytuning.h"
 
 namespace tallowin {
@@ -207,6 +209,27 @@ void RowList::sortByColumn(int column, Qt::SortOrder order) {
     }
     std::vector<qsizetype> positions(count);
     std::iota(positions.begin(), positions.end(), qsizetype(0));
+    if (m_records) {
+        std::vector<std::optional<double>> numbers(count);
+        for (size_t i = 0; i < count; ++i) {
+            numbers[i] = PlainNumberValue(keys[i]);
+        }
+        std::stable_sort(positions.begin(), positions.end(), [&](qsizetype a, qsizetype b) {
+            const auto& x = numbers[size_t(a)];
+            const auto& y = numbers[size_t(b)];
+            int compared = 0;
+            if (x && y) {
+                compared = *x < *y ? -1 : (*y < *x ? 1 : 0);
+            } else if (x || y) {
+                compared = x ? -1 : 1;  // numbers before texts
+            } else {
+                compared = NaturalCompare(keys[size_t(a)], keys[size_t(b)]);
+            }
+            return order == Qt::AscendingOrder ? compared < 0 : compared > 0;
+        });
+        reorder(std::move(positions));
+        return;
+    }
     std::stable_sort(positions.begin(), positions.end(), [&](qsizetype a, qsizetype b) {
         const int compared = keys[size_t(a)].compare(keys[size_t(b)]);
         return order == Qt::AscendingOrder ? compared < 0 : compared > 0;
@@ -273,7 +296,95 @@ void RowList::setColumnWidth(int position, int widthTwips) {
     tellObservers([&](RowListObserver& observer) { observer.columnResized(position, widthTwips); });
 }
 
+void RowList::beginRecordColumns(bool showSourceFilename, const QString& sourceCaption,
+                                 int sourceWidthTwips) {
+    clearColumns();
+    m_records = true;
+    m_fieldColumns = 0;
+    m_fieldsRow = -1;
+    if (showSourceFilename) {
+        appendColumn(sourceCaption, sourceWidthTwips);
+    }
+}
+
+void RowList::addFieldColumn(const QString& name, int widthTwips) {
+    const int position = m_fieldColumns;
+    bringObserversUpToDate();
+    tellObservers([&](RowListObserver& observer) { observer.aboutToInsertColumn(position); });
+    m_columns.insert(m_columns.begin() + position, ListColumn{name, widthTwips});
+    ++m_fieldColumns;
+    ++m_changeCount;
+    tellObservers([&](RowListObserver& observer) { observer.insertedColumn(position); });
+    tellObservers([&](RowListObserver& observer) { observer.columnResized(position, widthTwips); });
+}
+
+int RowList::fieldColumnNamed(const QString& name) const {
+    for (int k = 0; k < fieldColumnTotal(); ++k) {
+        if (m_columns[size_t(k)].caption == name) {
+            return k;
+        }
+    }
+    return -1;
+}
+
+QStringList RowList::recordFields(qsizetype index) const {
+    return SplitCsvFields(m_store.resultText(index), u',');
+}
+
+const QStringList& RowList::cachedFields(qsizetype index) const {
+    if (m_fieldsRow != index || m_fieldsChange != m_changeCount) {
+        m_fields = recordFields(index);
+        m_fieldsRow = index;
+        m_fieldsChange = m_changeCount;
+    }
+    return m_fields;
+}
+
+QString RowList::recordCell(qsizetype index, int column) const {
+    if (column >= m_fieldColumns) {
+        return m_store.cellText(index, kFirstColumn);
+    }
+    return cachedFields(index).value(column);
+}
+
+QStringView RowList::cellTextInto(qsizetype index, int column, QString& buffer) const {
+    if (!m_records) {
+        return m_store.cellTextInto(index, column, buffer);
+    }
+    if (column >= m_fieldColumns) {
+        return m_store.cellTextInto(index, kFirstColumn, buffer);
+    }
+    const QStringList& fields = cachedFields(index);
+    return column < fields.size() ? QStringView(fields[column]) : QStringView();
+}
+
+QByteArrayView RowList::cellUtf8(qsizetype index, int column) const {
+    if (!m_records || column >= m_fieldColumns) {
+        return m_store.cellUtf8(index, m_records ? kFirstColumn : column);
+    }
+    m_fieldUtf8 = cachedFields(index).value(column).toUtf8();
+    return m_fieldUtf8;
+}
+
+bool RowList::cellHasLoneSurrogates(qsizetype index, int column) const {
+    if (!m_records || column >= m_fieldColumns) {
+        return m_store.cellHasLoneSurrogates(index, m_records ? kFirstColumn : column);
+    }
+    const QString field = cachedFields(index).value(column);
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field[i].isHighSurrogate() && i + 1 < field.size() && field[i + 1].isLowSurrogate()) {
+            ++i;
+        } else if (field[i].isSurrogate()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void RowList::clearColumns() {
+    m_records = false;
+    m_fieldColumns = 0;
+    m_fieldsRow = -1;
     if (m_columns.empty()) {
         return;
     }

@@ -123,8 +123,14 @@ public:
         }
         return texts;
     }
-    // Text of column `column` of a row (kFirstColumn or kSubItemColumn).
-    QString cellText(qsizetype index, int column) const { return m_store.cellText(index, column); }
+    // Text of column `column` of a row (kFirstColumn or kSubItemColumn; with records, any
+    // column).
+    QString cellText(qsizetype index, int column) const {
+        return m_records ? recordCell(index, column) : m_store.cellText(index, column);
+    }
+    // The same decoded into `buffer` (its storage reused); valid until the buffer or the rows
+    // change, or another row's record field is asked for.
+    QStringView cellTextInto(qsizetype index, int column, QString& buffer) const;
     // The extracted text of a result row: the sub-item in the two-column layout, the row's
     // own text otherwise.
     QString resultText(qsizetype index) const { return m_store.resultText(index); }
@@ -133,17 +139,14 @@ public:
     int subItemCount(qsizetype index) const { return hasSubItem(index) ? 1 : 0; }
     // A cell's length in UTF-16 units, without making its text.
     qsizetype cellLength(qsizetype index, int column) const {
-        return m_store.cellLength(index, column);
+        return m_records ? recordCell(index, column).size() : m_store.cellLength(index, column);
     }
     // A cell's text as UTF-8, the bytes of cellText(index, column).toUtf8(), without making
-    // its text; valid while the rows are unchanged.
-    QByteArrayView cellUtf8(qsizetype index, int column) const {
-        return m_store.cellUtf8(index, column);
-    }
+    // its text; valid while the rows are unchanged (a record's field: until another cell of a
+    // record is asked for).
+    QByteArrayView cellUtf8(qsizetype index, int column) const;
     // Whether a cell's text holds a lone surrogate, which cellUtf8 shows as '?'.
-    bool cellHasLoneSurrogates(qsizetype index, int column) const {
-        return m_store.cellHasLoneSurrogates(index, column);
-    }
+    bool cellHasLoneSurrogates(qsizetype index, int column) const;
     QByteArrayView resultUtf8(qsizetype index) const { return m_store.resultUtf8(index); }
     const RowStore& store() const { return m_store; }
 
@@ -171,6 +174,23 @@ public:
         return m_memberExtensions.isEmpty() ? QString() : m_memberExtensions.value(rowText);
     }
 
+    // Result rows that are CSV records. Each row's result text is its record written as CSV
+    // (comma-separated, quotes only where needed, see AppendCsvRecord) with its fields in the
+    // order of the field columns; a record may hold fewer fields than there are columns, the
+    // rest being empty. The columns are the fields, then the source filename when the rows
+    // carry it (two-cell rows). Every cell function then reads column k as field k, and the
+    // last column as the row's first cell. clearColumns() ends the layout.
+    void beginRecordColumns(bool showSourceFilename, const QString& sourceCaption,
+                            int sourceWidthTwips);
+    // Inserts a field column after the last one (before the source filename).
+    void addFieldColumn(const QString& name, int widthTwips);
+    bool holdsRecords() const { return m_records; }
+    int fieldColumnTotal() const { return m_records ? m_fieldColumns : 0; }
+    // The position of the field column named `name` (the first of that name), or -1.
+    int fieldColumnNamed(const QString& name) const;
+    // The fields of a record row, as many as its record holds.
+    QStringList recordFields(qsizetype index) const;
+
     // Columns.
     int columnTotal() const { return int(m_columns.size()); }
     const ListColumn& column(int index) const { return m_columns[size_t(index)]; }
@@ -192,8 +212,9 @@ public:
     // QString::fromUtf8 reads them); a text is a duplicate of the same text given either way.
     bool appendResultUtf8(QByteArrayView validUtf8, const QString* path, bool unique);
 
-    // Sorts the rows by the text of `column`, case ignored; rows with equal texts keep their
-    // order. The extraction order (the order rows were appended in) is kept aside.
+    // Sorts the rows by the text of `column`, case ignored (records: in natural order, numbers
+    // by value, see NaturalCompare); rows with equal texts keep their order. The extraction
+    // order (the order rows were appended in) is kept aside.
     void sortByColumn(int column, Qt::SortOrder order);
     // Puts the rows back in the order they were appended in.
     void restoreAppendOrder();
@@ -221,6 +242,10 @@ private:
     }
 
     void reorder(std::vector<qsizetype> order);
+    // A cell of a record row: a field, or the source filename.
+    QString recordCell(qsizetype index, int column) const;
+    // The record fields of a row, parsed once for every cell of it asked in turn.
+    const QStringList& cachedFields(qsizetype index) const;
     void forgetAppendOrderOf(const std::vector<qsizetype>& ascending);
     // After `removed` rows went: packs the texts left and gives free memory back.
     void releaseRemovedMemory(size_t removed);
@@ -231,6 +256,14 @@ private:
     std::vector<quint64> m_appendOrder;
     quint64 m_nextSequence = 0;
     std::vector<ListColumn> m_columns;
+    bool m_records = false;
+    int m_fieldColumns = 0;
+    // The last record row parsed into fields, and its fields; the change count tells whether
+    // they still stand.
+    mutable qsizetype m_fieldsRow = -1;
+    mutable quint64 m_fieldsChange = 0;
+    mutable QStringList m_fields;
+    mutable QByteArray m_fieldUtf8;
     std::vector<RowListObserver*> m_observers;
     // Set while some observer waits to hear of an append; cleared by the first one.
     bool m_announceNextAppend = false;

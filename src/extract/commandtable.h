@@ -34,6 +34,10 @@ struct CommandEntry {
     // The search options that change how it compares (match case, whole word, regular
     // expression); the others leave it as it is.
     SearchOptions compares{};
+    // With "CSV fields" on, it reads CSV inputs as records, and tests the field of one column
+    // when asked ("Search in").
+    bool readsRecords = false;
+    bool searchesColumn = false;
 };
 
 // The commands that take a search option, by name: "'containing' and 'not-containing'".

@@ -1,10 +1,15 @@
 #include "extract/extractionrun.h"
 
+#include <optional>
+#include <type_traits>
+
 #include "core/errortrap.h"
 #include "core/failure.h"
 #include "core/lines.h"
 #include "core/paths.h"
 #include "core/textdecoding.h"
+#include "extract/commandtable.h"
+#include "extract/csvinput.h"
 #include "extract/inputwalk.h"
 #include "extract/longlines.h"
 #include "extract/resultsink.h"
@@ -67,8 +72,12 @@ void AddResult(Results& results, const RunDescription& options, QStringView cand
                                        options.removeDuplicates);
 }
 
-void SetUpResultColumns(Results& results, bool showSourceFilename) {
+void SetUpResultColumns(Results& results, bool showSourceFilename, bool records) {
     RowList& table = results.resultTable();
+    if (records) {
+        table.beginRecordColumns(showSourceFilename, kSourceFilenameCaption, kSourceFilenameTwips);
+        return;
+    }
     table.clearColumns();
     if (showSourceFilename) {
         table.appendColumn(kSourceFilenameCaption, kSourceFilenameTwips);
@@ -322,6 +331,68 @@ private:
     qint64 m_longLineStart = 0;
 };
 
+// Runs a line command's test over the records of CSV inputs, as decoded text: the test sees
+// each record's searched text, and the records it accepts go to the sink in the run's columns.
+class RecordScan final {
+public:
+    RecordScan(ErrorTrap& trap, ResultSink& sink, EventYield& events, LineTest* test,
+               const LiveRun& run, const QString& location)
+        : m_trap(trap),
+          m_sink(sink),
+          m_events(events),
+          m_test(test),
+          m_run(run),
+          m_location(location),
+          m_input(sink, run.current(), location, LineCommandSteps::kTest) {}
+
+    void reset(const QString& path) {
+        m_path = path;
+        m_joiner.reset();
+        m_input.beginInput(path);
+    }
+    bool scan(const TextBlock& block) {
+        return m_joiner.forEachLine(block, m_sink, [&](auto line) {
+            if constexpr (std::is_same_v<decltype(line), QByteArrayView>) {
+                const QString decoded = DecodeSystemCodePage(line);
+                return m_input.addLine(decoded, [&](const CsvRecord& r) { return take(r); });
+            } else {
+                return m_input.addLine(line, [&](const CsvRecord& r) { return take(r); });
+            }
+        });
+    }
+    void finish() {
+        m_input.endInput([&](const CsvRecord& r) { return take(r); });
+    }
+    bool refused() const { return m_input.refused(); }
+
+private:
+    bool take(const CsvRecord& record) {
+        m_events.yield();
+        if (m_test != nullptr) {
+            m_test->refresh(m_run);
+        }
+        if (m_test == nullptr ||
+            m_trap.test(LineCommandSteps::kTest, [&] { return m_test->accepts(record.searched); })) {
+            m_trap.step(LineCommandSteps::kGive, [&] { m_input.give(record); });
+        } else if (m_test->lastLineUndecided()) {
+            m_sink.problem(u"The regular expression needs too much work on record "_s +
+                               QString::number(record.number) + u" of "_s + m_path,
+                           m_location, LineCommandSteps::kTest);
+        }
+        return !m_sink.stopped();
+    }
+
+    ErrorTrap& m_trap;
+    ResultSink& m_sink;
+    EventYield& m_events;
+    LineTest* m_test;
+    const LiveRun& m_run;
+    QString m_location;
+    QString m_path;
+    LineJoiner m_joiner;
+    CsvInput m_input;
+};
+
 }  // namespace
 
 bool RunOpening::begin(int line) {
@@ -367,7 +438,9 @@ void RunOpening::clearRows(int line) {
 
 void RunOpening::setUpColumns(int line) {
     m_trap.step(line, [&] {
-        SetUpResultColumns(m_context.host, m_context.run.current().showSourceFilename);
+        const RunDescription& run = m_context.run.current();
+        SetUpResultColumns(m_context.host, run.showSourceFilename,
+                           run.fields && EntryOf(run.command).readsRecords);
     });
 }
 
@@ -419,7 +492,14 @@ void ExtractionRun(ExtractionContext& context, const LineCommand& command) {
         command.test->refresh(context.run);
     }
     LineScan scan(trap, *sink, platform.events, command.test, context.run, command.location);
+    const RunDescription& run = context.run.current();
+    std::optional<RecordScan> records;
+    if (run.fields && EntryOf(run.command).readsRecords) {
+        records.emplace(trap, *sink, platform.events, command.test, context.run,
+                        command.location);
+    }
     FileWalk walk;
+    walk.decodeBytes = records.has_value();
     walk.shareStep = Steps::kShare;
     walk.pathStep = Steps::kRow;
     walk.readStep = Steps::kRead;
@@ -428,6 +508,9 @@ void ExtractionRun(ExtractionContext& context, const LineCommand& command) {
             return FileStep::Skip;
         }
         scan.reset();
+        if (records) {
+            records->reset(*path);
+        }
         trap.step(Steps::kShowFile, [&] { ShowProcessingFile(host, *path); });
         platform.events.yield();
         host.setBusyPointer(true);
@@ -436,11 +519,21 @@ void ExtractionRun(ExtractionContext& context, const LineCommand& command) {
     walk.beforeMember = [&](const QString& path, const QString& member) {
         trap.step(Steps::kShowFile, [&] { ShowProcessingMember(host, path, member); });
         scan.reset();
+        if (records) {
+            records->reset(path);
+        }
     };
     walk.onBlock = [&](const TextBlock& block, const QString& path, const InputAtHand& input) {
+        if (records) {
+            return records->scan(block);
+        }
         scan.scan(block, path, input);
         return true;
     };
+    if (records) {
+        walk.afterBlocks = [&](const QString&) { records->finish(); };
+        walk.afterFile = [&](qsizetype) { return !records->refused(); };
+    }
     WalkInputFiles(context, trap, sink, walk);
     host.setBusyPointer(false);
     host.setProgressValue(0);

@@ -90,8 +90,12 @@ void ShowProcessingFile(ProgressDisplay& progress, const QString& path);
 // member `path` names ("/data/2026.zip/march/a.csv" with member "march/a.csv").
 void ShowProcessingMember(ProgressDisplay& progress, const QString& path, const QString& member);
 
-// Empties the results table's columns and creates them from "Show source filename".
-void SetUpResultColumns(Results& results, bool showSourceFilename);
+// The width a field column of records starts with.
+inline constexpr int kFieldTwips = 1800;
+
+// Empties the results table's columns and creates them from "Show source filename"; for a run
+// that reads records, the field columns come as their headers are read (ResultSink::recordColumns).
+void SetUpResultColumns(Results& results, bool showSourceFilename, bool records = false);
 
 // The test of a line command.
 class LineTest {

@@ -58,6 +58,13 @@ void TableSink::result(QByteArrayView validUtf8, const QString& path) {
                                           options.removeDuplicates);
 }
 
+void TableSink::recordColumns(const QStringList& names) {
+    RowList& table = m_host.resultTable();
+    for (qsizetype k = table.fieldColumnTotal(); k < names.size(); ++k) {
+        table.addFieldColumn(names[k], kFieldTwips);
+    }
+}
+
 void TableSink::problem(const QString& description, const QString& location, int line) {
     m_platform.errors.report(description, location, line);
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <optional>
 
@@ -33,6 +34,9 @@ public:
     virtual void result(QStringView text, const QString& path) = 0;
     // The same, given as bytes known to be valid UTF-8 (the encoding of the same text).
     virtual void result(QByteArrayView validUtf8, const QString& path);
+    // The run reads records: the field columns are now `names` (those told before, then
+    // more). Results are records written as CSV in their order (see RowList's records).
+    virtual void recordColumns(const QStringList& names) { (void)names; }
     // A failed statement of a command, reported with where it happened.
     virtual void problem(const QString& description, const QString& location, int line) = 0;
     // The command refuses to run, or to go on, and says why.
@@ -77,6 +81,7 @@ public:
     void clear() override;
     void result(QStringView text, const QString& path) override;
     void result(QByteArrayView validUtf8, const QString& path) override;
+    void recordColumns(const QStringList& names) override;
     void problem(const QString& description, const QString& location, int line) override;
     void refusal(const QString& message) override;
     bool filledMemory() const override { return m_filled; }

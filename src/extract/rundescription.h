@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QChar>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -38,6 +39,11 @@ struct RunDescription {
     QStringList items;  // textset
     // How texts compare: match case, whole word, regular expression.
     SearchOptions search;
+    // CSV inputs read as records of fields: the delimiter forced (null: each file's own, found
+    // in its first record), and the column the texts are searched in (empty: all fields).
+    bool fields = false;
+    QChar delimiter;
+    QString column;
     // "Remove duplicate results" and "Show source filename next to extracted text".
     bool removeDuplicates = false;
     bool showSourceFilename = false;
