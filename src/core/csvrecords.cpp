@@ -246,8 +246,7 @@ qsizetype CsvColumnUnion::beginFile(const QStringList& header) {
     for (qsizetype k = 0; k < header.size(); ++k) {
         const QString name = header[k].isEmpty() ? ExtraFieldName(k) : header[k];
         const int occurrence = seen[name]++;
-        const QString key =
-            occurrence == 0 ? name : name + QChar(0) + QString::number(occurrence);
+        const QString key = occurrence == 0 ? name : name + QChar(0) + QString::number(occurrence);
         m_fileColumns.push_back(columnKeyed(key, name));
     }
     m_inOrder = 0;
@@ -322,9 +321,8 @@ bool CsvRecordJoiner::openAfter(QStringView line) {
             }
         }
         if (c == m_delimiter.unicode() ||
-            (m_delimiter.isNull() && std::find(std::begin(kCsvDelimiters),
-                                               std::end(kCsvDelimiters), c) !=
-                                         std::end(kCsvDelimiters))) {
+            (m_delimiter.isNull() && std::find(std::begin(kCsvDelimiters), std::end(kCsvDelimiters),
+                                               c) != std::end(kCsvDelimiters))) {
             m_atFieldStart = true;
             ++m_fieldCount;
         } else if (c == u'"' && m_atFieldStart) {

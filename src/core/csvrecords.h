@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QChar>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
-#include <QHash>
 #include <optional>
 #include <vector>
 
@@ -111,15 +111,13 @@ public:
     qsizetype appendRecord(QString& out, const QStringList& fields);
     // Whether a record of the current file with `fieldCount` fields reads the same written in
     // the union's order, the delimiter being a comma: its fields are the union's first ones.
-    bool keepsOrder(qsizetype fieldCount) const {
-        return fieldCount <= m_inOrder;
-    }
+    bool keepsOrder(qsizetype fieldCount) const { return fieldCount <= m_inOrder; }
 
 private:
     qsizetype columnKeyed(const QString& key, const QString& name);
 
     QStringList m_names;
-    QHash<QString, qsizetype> m_columns;  // by name and occurrence
+    QHash<QString, qsizetype> m_columns;   // by name and occurrence
     std::vector<qsizetype> m_fileColumns;  // the current file's field → column
     // The current file's leading fields that go under the union's columns of the same position.
     qsizetype m_inOrder = 0;

@@ -4,15 +4,13 @@ using namespace Qt::StringLiterals;
 
 namespace tallowin {
 
-QString UnknownColumnMessage(const QString& column, const QString& path,
-                             const QStringList& names) {
+QString UnknownColumnMessage(const QString& column, const QString& path, const QStringList& names) {
     return u"No column \""_s + column + u"\" in the header of "_s + path +
            (names.isEmpty() ? u": it has no header."_s
                             : u"; its columns are: "_s + names.join(u", "_s) + u'.');
 }
 
-CsvInput::CsvInput(ResultSink& sink, const RunDescription& run, QString location,
-                   int problemStep)
+CsvInput::CsvInput(ResultSink& sink, const RunDescription& run, QString location, int problemStep)
     : m_sink(sink), m_run(run), m_location(std::move(location)), m_problemStep(problemStep) {}
 
 void CsvInput::beginInput(const QString& path) {
@@ -68,16 +66,26 @@ void CsvInput::tellColumns() {
 }
 
 void CsvInput::give(const CsvRecord& record) {
-    // A comma-separated record whose fields stand in the columns' order is its own written
-    // form; duplicates are judged on the written form, so that is taken whenever they are.
-    if (m_delimiter == u',' && !m_run.removeDuplicates &&
-        m_columns.keepsOrder(m_joiner.fieldCount())) {
-        m_sink.result(record.text, m_path);
-        return;
-    }
-    if (!m_fieldsSplit) {
+    if (!m_fieldsSplit && !(m_delimiter == u',' && !m_run.removeDuplicates &&
+                            m_columns.keepsOrder(m_joiner.fieldCount()))) {
         m_fields = SplitCsvFields(record.text, m_delimiter);
         m_fieldsSplit = true;
+    }
+    giveFields(record.text, m_fieldsSplit ? m_fields.size() : m_joiner.fieldCount());
+}
+
+void CsvInput::giveKept(QStringView text) {
+    m_fields = SplitCsvFields(text, m_delimiter);
+    m_fieldsSplit = false;
+    giveFields(text, m_fields.size());
+}
+
+void CsvInput::giveFields(QStringView text, qsizetype fieldCount) {
+    // A comma-separated record whose fields stand in the columns' order is its own written
+    // form; duplicates are judged on the written form, so that is taken whenever they are.
+    if (m_delimiter == u',' && !m_run.removeDuplicates && m_columns.keepsOrder(fieldCount)) {
+        m_sink.result(text, m_path);
+        return;
     }
     m_written.clear();
     m_columns.appendRecord(m_written, m_fields);

@@ -54,6 +54,9 @@ public:
     }
     // Sends the record last given to `onRecord` to the sink, written in the columns' order.
     void give(const CsvRecord& record);
+    // Sends a record kept aside (its text as CsvRecord gave it) to the sink in the same way,
+    // while its input is still the one at hand.
+    void giveKept(QStringView text);
     // The run was refused: the first input has no column of the searched name.
     bool refused() const { return m_refused; }
 
@@ -73,16 +76,17 @@ private:
         if (!m_run.column.isEmpty()) {
             m_fields = SplitCsvFields(record, m_delimiter);
             m_fieldsSplit = true;
-            m_current.searched =
-                m_searchedField >= 0 && m_searchedField < m_fields.size()
-                    ? QStringView(m_fields[m_searchedField])
-                    : QStringView();
+            m_current.searched = m_searchedField >= 0 && m_searchedField < m_fields.size()
+                                     ? QStringView(m_fields[m_searchedField])
+                                     : QStringView();
         } else {
             m_fieldsSplit = false;
         }
         return onRecord(std::as_const(m_current));
     }
     bool takeHeader(QStringView record);
+    // Writes m_fields in the columns' order, or `text` as it stands when that is the same.
+    void giveFields(QStringView text, qsizetype fieldCount);
     void reportOpenQuote();
     void tellColumns();
 

@@ -371,8 +371,8 @@ private:
         if (m_test != nullptr) {
             m_test->refresh(m_run);
         }
-        if (m_test == nullptr ||
-            m_trap.test(LineCommandSteps::kTest, [&] { return m_test->accepts(record.searched); })) {
+        if (m_test == nullptr || m_trap.test(LineCommandSteps::kTest,
+                                             [&] { return m_test->accepts(record.searched); })) {
             m_trap.step(LineCommandSteps::kGive, [&] { m_input.give(record); });
         } else if (m_test->lastLineUndecided()) {
             m_sink.problem(u"The regular expression needs too much work on record "_s +
@@ -495,8 +495,7 @@ void ExtractionRun(ExtractionContext& context, const LineCommand& command) {
     const RunDescription& run = context.run.current();
     std::optional<RecordScan> records;
     if (run.fields && EntryOf(run.command).readsRecords) {
-        records.emplace(trap, *sink, platform.events, command.test, context.run,
-                        command.location);
+        records.emplace(trap, *sink, platform.events, command.test, context.run, command.location);
     }
     FileWalk walk;
     walk.decodeBytes = records.has_value();

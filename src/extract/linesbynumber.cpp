@@ -4,11 +4,15 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <type_traits>
 #include <unordered_map>
 
 #include "core/errortrap.h"
 #include "core/failure.h"
 #include "core/lines.h"
+#include "core/textdecoding.h"
+#include "extract/csvinput.h"
 #include "extract/inputwalk.h"
 #include "extract/linecommands.h"
 #include "extract/longlines.h"
@@ -182,6 +186,13 @@ public:
             ++m_nextWanted;
         }
     }
+    // The line at hand counts but is no result (the header of records).
+    void passOver() {
+        ++m_lineCount;
+        if (m_nextWanted < m_wanted.size() && m_wanted[m_nextWanted] == m_lineCount) {
+            ++m_nextWanted;
+        }
+    }
     bool wantsMore() const { return m_nextWanted < m_wanted.size(); }
     // Whether the line take() gets next is one the numbers ask for.
     bool wantsNext() const {
@@ -237,22 +248,50 @@ void ExtractLinesByNumber(ExtractionContext& context, const QString& location) {
     walk.pathStep = Steps::kRow;
     walk.readStep = Steps::kRead;
     walk.decodeBytes = true;
+    // A line too long to read whole is joined only when it is wanted; otherwise it is counted.
+    LineJoiner joiner;
+    // With "CSV fields", records are counted instead of lines, the header being record 1.
+    std::optional<CsvInput> records;
+    if (context.run.current().fields) {
+        records.emplace(*sink, context.run.current(), location, Steps::kGive);
+    }
+    const auto beginInput = [&](const QString& path) {
+        wanted.restart();
+        if (records) {
+            joiner.reset();
+            records->beginInput(path);
+        }
+    };
     walk.afterPath = [&](const QString* path) {
         if (path == nullptr) {
             return FileStep::Skip;
         }
         trap.step(Steps::kShowFile, [&] { ShowProcessingFile(host, *path); });
         table.yield(platform.events);
-        wanted.restart();
+        beginInput(*path);
         return FileStep::Read;
     };
     walk.beforeMember = [&](const QString& path, const QString& member) {
         trap.step(Steps::kShowFile, [&] { ShowProcessingMember(host, path, member); });
-        wanted.restart();
+        beginInput(path);
     };
-    // A line too long to read whole is joined only when it is wanted; otherwise it is counted.
-    LineJoiner joiner;
+    const auto takeRecord = [&](const CsvRecord& record) {
+        if (record.number == 2) {
+            wanted.passOver();
+        }
+        wanted.take(record.text);
+        return wanted.wantsMore();
+    };
     walk.onBlock = [&](const TextBlock& block, const QString&, const InputAtHand&) {
+        if (records) {
+            return joiner.forEachLine(block, *sink, [&](auto line) {
+                if constexpr (std::is_same_v<decltype(line), QByteArrayView>) {
+                    return records->addLine(DecodeSystemCodePage(line), takeRecord);
+                } else {
+                    return records->addLine(line, takeRecord);
+                }
+            });
+        }
         auto take = [&](QStringView line) {
             wanted.take(line);
             return true;
@@ -273,18 +312,28 @@ void ExtractLinesByNumber(ExtractionContext& context, const QString& location) {
         return wanted.wantsMore();
     };
     walk.afterBlocks = [&](const QString& path) {
+        if (records && wanted.wantsMore()) {
+            records->endInput(takeRecord);
+        }
         for (const double number : numbers) {
             table.yield(platform.events);
             table.setEnabled(false);
             trap.step(Steps::kGive, [&] {
                 if (const QString* line = wanted.line(number)) {
-                    sink->result(QStringView(*line), path);
+                    if (records) {
+                        records->giveKept(*line);
+                    } else {
+                        sink->result(QStringView(*line), path);
+                    }
                 }
             });
             table.setEnabled(true);
         }
         wanted.restart();
     };
+    if (records) {
+        walk.afterFile = [&](qsizetype) { return !records->refused(); };
+    }
     WalkInputFiles(context, trap, sink, walk);
     table.apply();
     host.setBusyPointer(false);

@@ -1,5 +1,6 @@
 #include "extract/textsets.h"
 
+#include <optional>
 #include <type_traits>
 
 #include "core/blockreader.h"
@@ -8,6 +9,7 @@
 #include "core/fileopen.h"
 #include "core/paths.h"
 #include "core/textdecoding.h"
+#include "extract/csvinput.h"
 #include "extract/inputwalk.h"
 #include "extract/longlines.h"
 #include "extract/resulttablegate.h"
@@ -70,13 +72,16 @@ public:
           m_sink(context),
           m_sinkReporter(*m_sink),
           m_gate(context.host, m_sinkReporter),
-          m_trap(m_gate, location) {}
+          m_trap(m_gate, location),
+          m_location(location) {}
 
     void run();
 
 private:
     void scanFiles();
+    void beginInput(const QString& path);
     bool scanLines(const TextBlock& block, const QString& path);
+    bool takeRecord(const CsvRecord& record);
     template <typename Line>
     const std::vector<qsizetype>& matchingItems(Line line);
     void giveLine(QStringView line, size_t times, const QString& path);
@@ -90,7 +95,10 @@ private:
     SinkReporter m_sinkReporter;
     ResultTableGate m_gate;
     ErrorTrap m_trap;
+    QString m_location;
 
+    // With "CSV fields": the inputs' records, matched instead of lines.
+    std::optional<CsvInput> m_records;
     qsizetype m_lastItem = -1;  // fixed for the whole run
     LineJoiner m_joiner;        // a line too long to read whole is joined before it is matched
     TextSetMatcher m_matcher;
@@ -117,9 +125,16 @@ void TextSetRun::run() {
     } else {
         opening.clearRows(Steps::kClear);
         m_trap.step(Steps::kColumns, [&] {
-            SetUpResultColumns(m_host, m_context.run.current().showSourceFilename);
-            headerAfterRun = m_host.resultTable().column(kFirstColumn).caption;
+            const RunDescription& run = m_context.run.current();
+            SetUpResultColumns(m_host, run.showSourceFilename, run.fields);
+            // Records name their columns by their fields: no caption shows the file at hand.
+            if (!run.fields) {
+                headerAfterRun = m_host.resultTable().column(kFirstColumn).caption;
+            }
         });
+        if (m_context.run.current().fields) {
+            m_records.emplace(*m_sink, m_context.run.current(), m_location, Steps::kMatch);
+        }
         scanFiles();
     }
     m_gate.setEnabled(true);
@@ -135,31 +150,72 @@ void TextSetRun::scanFiles() {
     FileWalk walk;
     walk.pathStep = TextSetSteps::kRow;
     walk.readStep = TextSetSteps::kRead;
+    walk.decodeBytes = m_records.has_value();
     walk.afterPath = [&](const QString* path) {
         if (path == nullptr) {
             return FileStep::Skip;
         }
-        m_trap.step(TextSetSteps::kCaption,
-                    [&] { SetFirstColumnCaption(m_host, kResultsLookingAtCaption + *path); });
+        beginInput(*path);
         m_trap.step(TextSetSteps::kFilePointer, [&] { m_pointer.setBusyPointer(true); });
         return FileStep::Read;
     };
-    walk.beforeMember = [&](const QString& path, const QString&) {
-        m_trap.step(TextSetSteps::kCaption,
-                    [&] { SetFirstColumnCaption(m_host, kResultsLookingAtCaption + path); });
-    };
+    walk.beforeMember = [&](const QString& path, const QString&) { beginInput(path); };
     bool ending = false;
     walk.onBlock = [&](const TextBlock& block, const QString& path, const InputAtHand&) {
         ending = !scanLines(block, path);
         return !ending;
     };
-    // When the program is ending, the run stops where it is.
-    walk.afterFile = [&](qsizetype) { return !ending; };
+    walk.afterBlocks = [&](const QString&) {
+        if (m_records) {
+            m_records->endInput([&](const CsvRecord& record) { return takeRecord(record); });
+        }
+    };
+    // When the program is ending, or the run was refused, it stops where it is.
+    walk.afterFile = [&](qsizetype) { return !ending && !(m_records && m_records->refused()); };
     WalkInputFiles(m_context, m_trap, m_sink, walk);
+}
+
+void TextSetRun::beginInput(const QString& path) {
+    if (m_records) {
+        m_joiner.reset();
+        m_records->beginInput(path);
+        return;
+    }
+    m_trap.step(TextSetSteps::kCaption,
+                [&] { SetFirstColumnCaption(m_host, kResultsLookingAtCaption + path); });
+}
+
+// A record goes to the sink once for every item found in its searched text; false when the
+// program is ending.
+bool TextSetRun::takeRecord(const CsvRecord& record) {
+    m_gate.apply();
+    m_platform.events.yield();
+    if (m_context.ending()) {
+        return false;
+    }
+    m_gate.setEnabled(false);
+    const std::vector<qsizetype>* found = nullptr;
+    m_trap.step(TextSetSteps::kMatch, [&] { found = &matchingItems(record.searched); });
+    const size_t times = found != nullptr ? found->size() : 0;
+    for (size_t n = 0; n < times; ++n) {
+        m_trap.step(TextSetSteps::kGive, [&] { m_records->give(record); });
+    }
+    m_gate.setEnabled(true);
+    return !m_sink->stopped();
 }
 
 // Answers false when the program is ending and the run has to stop.
 bool TextSetRun::scanLines(const TextBlock& block, const QString& path) {
+    if (m_records) {
+        return m_joiner.forEachLine(block, *m_sink, [&](auto line) {
+            const auto take = [&](const CsvRecord& record) { return takeRecord(record); };
+            if constexpr (std::is_same_v<decltype(line), QByteArrayView>) {
+                return m_records->addLine(DecodeSystemCodePage(line), take);
+            } else {
+                return m_records->addLine(line, take);
+            }
+        });
+    }
     // One line, given as decoded text or as bytes of a file without a mark or a UTF-8 file;
     // false when the program is ending.
     const auto scanLine = [&](auto line) {
