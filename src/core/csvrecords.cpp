@@ -279,15 +279,15 @@ qsizetype CsvColumnUnion::fieldOfColumn(qsizetype column) const {
 
 qsizetype CsvColumnUnion::appendRecord(QString& out, const QStringList& fields) {
     const qsizetype before = m_names.size();
+    // An empty field beyond the header (a delimiter that ends the record) adds no column.
     qsizetype last = -1;
     for (qsizetype k = 0; k < fields.size(); ++k) {
-        const qsizetype column = columnOfField(k);
         if (!fields[k].isEmpty()) {
-            last = qMax(last, column);
+            last = qMax(last, columnOfField(k));
         }
     }
     std::vector<qsizetype> fieldAt(size_t(last + 1), -1);
-    for (qsizetype k = 0; k < fields.size(); ++k) {
+    for (qsizetype k = 0; k < fields.size() && k < qsizetype(m_fileColumns.size()); ++k) {
         const qsizetype column = m_fileColumns[size_t(k)];
         if (column <= last) {
             fieldAt[size_t(column)] = k;

@@ -1,4 +1,5 @@
 #include "core/csvrecords.h"
+#include "core/rowlist.h"
 
 #include <gtest/gtest.h>
 
@@ -215,6 +216,126 @@ TEST(CsvRecords, ALongRecordIsJoinedInOnePass) {
     ASSERT_TRUE(joiner.addLine(u"end\",2"_s, record));
     EXPECT_EQ(record.size(), 8 + 200000 * 101 + 7);
     EXPECT_EQ(SplitCsvFields(record, u',').size(), 3);
+}
+
+// The union of headers: names in order of first appearance, a file's fields under its own
+// names, a repeated name twice, extra fields under "Field N".
+TEST(CsvColumns, AreTheUnionOfTheHeadersInOrderOfFirstAppearance) {
+    CsvColumnUnion columns;
+    EXPECT_EQ(columns.beginFile({u"id"_s, u"name"_s}), 2);
+    QString out;
+    columns.appendRecord(out, {u"1"_s, u"Ann"_s});
+    EXPECT_EQ(out, u"1,Ann"_s);
+    EXPECT_TRUE(columns.keepsOrder(2));
+
+    EXPECT_EQ(columns.beginFile({u"name"_s, u"id"_s, u"note"_s}), 1);
+    EXPECT_FALSE(columns.keepsOrder(1));
+    out.clear();
+    columns.appendRecord(out, {u"Bob"_s, u"2"_s, u"a, b"_s});
+    EXPECT_EQ(out, u"2,Bob,\"a, b\""_s);
+    EXPECT_EQ(columns.fieldOfColumn(0), 1);
+
+    EXPECT_EQ(columns.beginFile({u"id"_s, u"id"_s}), 1);
+    out.clear();
+    columns.appendRecord(out, {u"3"_s, u"4"_s, u"5"_s, u""_s});
+    EXPECT_EQ(columns.names(), (QStringList{u"id"_s, u"name"_s, u"note"_s, u"id"_s, u"Field 3"_s}));
+    EXPECT_EQ(out, u"3,,,4,5"_s);  // the empty last field is left out
+
+    EXPECT_EQ(columns.beginFile({}), 0);  // its columns come with its records
+    out.clear();
+    columns.appendRecord(out, {u"x"_s, u"y"_s});
+    EXPECT_EQ(columns.names().mid(5), (QStringList{u"Field 1"_s, u"Field 2"_s}));
+    EXPECT_EQ(out, u",,,,,x,y"_s);
+}
+
+struct NumberFieldCase {
+    QString field;
+    bool plain;
+    bool exact;
+};
+
+class NumberFields : public ::testing::TestWithParam<NumberFieldCase> {};
+
+TEST_P(NumberFields, AreNumbersOnlyWhenTheyReadBackExactly) {
+    const NumberFieldCase& c = GetParam();
+    EXPECT_EQ(PlainNumberValue(c.field).has_value(), c.plain) << c.field.toStdString();
+    EXPECT_EQ(IsExactNumberField(c.field), c.exact) << c.field.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, NumberFields,
+    ::testing::Values(
+        NumberFieldCase{u"12"_s, true, true}, NumberFieldCase{u"0"_s, true, true},
+        NumberFieldCase{u"-3.5"_s, true, true}, NumberFieldCase{u"0.25"_s, true, true},
+        NumberFieldCase{u"007"_s, true, false}, NumberFieldCase{u"1.50"_s, true, false},
+        NumberFieldCase{u"-0"_s, true, false}, NumberFieldCase{u"1234567890123456"_s, true, false},
+        NumberFieldCase{u"1."_s, false, false}, NumberFieldCase{u".5"_s, false, false},
+        NumberFieldCase{u"1e5"_s, false, false}, NumberFieldCase{u" 1"_s, false, false},
+        NumberFieldCase{u"+1"_s, false, false}, NumberFieldCase{u""_s, false, false},
+        NumberFieldCase{u"-"_s, false, false}, NumberFieldCase{u"=1"_s, false, false}));
+
+TEST(NaturalOrder, ComparesDigitRunsByValue) {
+    const std::vector<std::pair<QString, QString>> ascending = {
+        {u"file2"_s, u"file10"_s}, {u"a"_s, u"b"_s},    {u"x9y"_s, u"x10a"_s},
+        {u"v1.2"_s, u"v1.10"_s},   {u"7"_s, u"007"_s},  {u"a"_s, u"a1"_s},
+        {u""_s, u"0"_s},           {u"abc"_s, u"abd"_s}};
+    for (const auto& [lower, higher] : ascending) {
+        EXPECT_LT(NaturalCompare(lower, higher), 0)
+            << lower.toStdString() << " < " << higher.toStdString();
+        EXPECT_GT(NaturalCompare(higher, lower), 0) << higher.toStdString();
+        EXPECT_EQ(NaturalCompare(lower, lower), 0);
+    }
+}
+
+// A column of records sorts numbers by value before texts, texts in natural order, case
+// ignored; a list without records sorts as it always did.
+TEST(RecordColumns, SortNumbersByValueAndTextsInNaturalOrder) {
+    RowList list;
+    list.beginRecordColumns(false, u"Source Filename"_s, 1000);
+    list.addFieldColumn(u"name"_s, 1000);
+    list.addFieldColumn(u"amount"_s, 1000);
+    for (const QString& record :
+         {u"a,10"_s, u"b,-2.5"_s, u"c,9"_s, u"d,item10"_s, u"e,Item9"_s, u"f,"_s}) {
+        list.appendResult(record, nullptr, false);
+    }
+    list.sortByColumn(1, Qt::AscendingOrder);
+    QStringList names;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        names.append(list.cellText(i, 0));
+    }
+    EXPECT_EQ(names, (QStringList{u"b"_s, u"c"_s, u"a"_s, u"f"_s, u"e"_s, u"d"_s}));
+    list.sortByColumn(1, Qt::DescendingOrder);
+    EXPECT_EQ(list.cellText(0, 0), u"d"_s);
+
+    RowList plain;
+    plain.appendColumn(u"Results"_s, 1000);
+    for (const QString& text : {u"10"_s, u"9"_s}) {
+        plain.appendResult(text, nullptr, false);
+    }
+    plain.sortByColumn(0, Qt::AscendingOrder);
+    EXPECT_EQ(plain.cellText(0, 0), u"10"_s);
+}
+
+// Cells of a record row: its fields by column, the missing ones empty, the source last.
+TEST(RecordColumns, ReadEachFieldAndTheSourceLast) {
+    RowList list;
+    list.beginRecordColumns(true, u"Source Filename"_s, 1000);
+    list.addFieldColumn(u"id"_s, 1000);
+    list.addFieldColumn(u"note"_s, 1000);
+    list.addFieldColumn(u"extra"_s, 1000);
+    const QString path = u"/data/a.csv"_s;
+    list.appendResult(u"1,\"Zürich, \"\"old\"\"\""_s, &path, false);
+    ASSERT_EQ(list.columnTotal(), 4);
+    EXPECT_EQ(list.column(3).caption, u"Source Filename"_s);
+    EXPECT_EQ(list.cellText(0, 0), u"1"_s);
+    EXPECT_EQ(list.cellText(0, 1), u"Zürich, \"old\""_s);
+    EXPECT_EQ(list.cellText(0, 2), QString());
+    EXPECT_EQ(list.cellText(0, 3), path);
+    EXPECT_EQ(list.cellUtf8(0, 1), u"Zürich, \"old\""_s.toUtf8());
+    EXPECT_EQ(list.cellLength(0, 1), 13);
+    EXPECT_EQ(list.fieldColumnNamed(u"note"_s), 1);
+    list.clearColumns();
+    EXPECT_FALSE(list.holdsRecords());
 }
 
 }  // namespace
