@@ -35,6 +35,12 @@ enum class OptionId {
     Source,
     SaveText,
     SaveXlsx,
+    SaveCsv,
+    Csv,
+    CsvNoBom,
+    Fields,
+    Delimiter,
+    Column,
     ProblemsFile,
     ClipboardFormat,
     Null,
@@ -69,6 +75,12 @@ const std::vector<OptionShape>& Options() {
         {u"regex"_s, u'P', OptionId::Regex, false},
         {u"save-text"_s, {}, OptionId::SaveText, true},
         {u"save-xlsx"_s, {}, OptionId::SaveXlsx, true},
+        {u"save-csv"_s, {}, OptionId::SaveCsv, true},
+        {u"csv"_s, {}, OptionId::Csv, false},
+        {u"csv-no-bom"_s, {}, OptionId::CsvNoBom, false},
+        {u"fields"_s, {}, OptionId::Fields, false},
+        {u"delimiter"_s, {}, OptionId::Delimiter, true},
+        {u"column"_s, {}, OptionId::Column, true},
         {u"problems-file"_s, {}, OptionId::ProblemsFile, true},
         {u"clipboard-format"_s, {}, OptionId::ClipboardFormat, false},
         {u"null"_s, u'0', OptionId::Null, false},
@@ -228,6 +240,24 @@ private:
             case OptionId::SaveXlsx:
                 o.saveXlsx = value;
                 break;
+            case OptionId::SaveCsv:
+                o.saveCsv = value;
+                break;
+            case OptionId::Csv:
+                o.csv = true;
+                break;
+            case OptionId::CsvNoBom:
+                o.csvNoBom = true;
+                break;
+            case OptionId::Fields:
+                o.fields = true;
+                break;
+            case OptionId::Delimiter:
+                setDelimiter(value);
+                break;
+            case OptionId::Column:
+                o.column = ShownPath(value);
+                break;
             case OptionId::ProblemsFile:
                 o.problemsFile = value;
                 break;
@@ -292,10 +322,11 @@ private:
                  u" is only for 'textset'"_s);
             return;
         }
-        if (refusesSearchOptionsOf(*command) || refusesUnusablePattern(*command)) {
+        if (refusesSearchOptionsOf(*command) || refusesUnusablePattern(*command) ||
+            refusesFieldOptionsOf(*command)) {
             return;
         }
-        if (refusesNulWithClipboardLayout()) {
+        if (refusesNulWithClipboardLayout() || refusesCsvOptionsApart()) {
             return;
         }
         if (m_standardInputUses.size() > 1) {
@@ -318,6 +349,59 @@ private:
                      CommandsTaking(option));
                 return true;
             }
+        }
+        return false;
+    }
+
+    // --delimiter takes one character, or "tab"; a quote or a line end cannot separate fields.
+    void setDelimiter(const QString& value) {
+        const QString given = ShownPath(value);
+        if (given == u"tab"_s) {
+            m_options.delimiter = u'\t';
+        } else if (given.size() == 1 && given != u"\""_s && given != u"\n"_s &&
+                   given != u"\r"_s) {
+            m_options.delimiter = given.front();
+        } else {
+            fail(u"option '--delimiter' takes one character such as ';' or '|', or 'tab', not "_s +
+                 Quoted(given));
+        }
+    }
+
+    // --delimiter and --column go with --fields, --column with a command that searches, and
+    // --fields with a command that reads records.
+    bool refusesFieldOptionsOf(const CommandEntry& command) {
+        if (!m_options.fields) {
+            if (const std::optional<QString> option =
+                    firstGiven({OptionId::Delimiter, OptionId::Column}, true)) {
+                fail(u"option "_s + Quoted(*option) + u" needs '--fields'"_s);
+                return true;
+            }
+            return false;
+        }
+        if (!command.readsRecords) {
+            fail(u"option '--fields' is not for "_s + Quoted(command.name) +
+                 u": its fragments are no records"_s);
+            return true;
+        }
+        if (!m_options.column.isEmpty() && !command.searchesColumn) {
+            fail(u"option '--column' is not for "_s + Quoted(command.name) +
+                 u": it searches no text"_s);
+            return true;
+        }
+        return false;
+    }
+
+    // Standard output holds one layout, and --csv-no-bom is said of a CSV file.
+    bool refusesCsvOptionsApart() {
+        if (m_options.csv && (m_options.clipboardFormat || m_options.nullTerminated)) {
+            fail(m_options.clipboardFormat
+                     ? u"options '--csv' and '--clipboard-format' cannot be combined"_s
+                     : u"options '--csv' and '-0' cannot be combined"_s);
+            return true;
+        }
+        if (m_options.csvNoBom && m_options.saveCsv.isEmpty() && m_options.runJob.isEmpty()) {
+            fail(u"option '--csv-no-bom' needs '--save-csv'"_s);
+            return true;
         }
         return false;
     }
@@ -368,17 +452,18 @@ private:
             return;
         }
         if (const std::optional<QString> option =
-                firstGiven({OptionId::SaveText, OptionId::SaveXlsx, OptionId::ProblemsFile,
+                firstGiven({OptionId::SaveText, OptionId::SaveXlsx, OptionId::SaveCsv,
+                            OptionId::Csv, OptionId::CsvNoBom, OptionId::ProblemsFile,
                             OptionId::ClipboardFormat, OptionId::Null, OptionId::Quiet},
                            false)) {
             fail(u"option "_s + Quoted(*option) +
                  u" cannot be given with 'run': the job holds its inputs, texts and options"_s);
             return;
         }
-        if (refusesNulWithClipboardLayout()) {
+        m_options.runJob = m_positionals.front();
+        if (refusesNulWithClipboardLayout() || refusesCsvOptionsApart()) {
             return;
         }
-        m_options.runJob = m_positionals.front();
         m_options.commandName = kRunCommand;
         succeed(ParsedCommandLine::Action::Run);
     }
@@ -386,8 +471,10 @@ private:
     // A job keeps its inputs, texts, options and one output; what it cannot keep is refused
     // rather than left out unseen.
     bool checkJobToWrite() {
-        if (const std::optional<QString> option = firstGiven(
-                {OptionId::ProblemsFile, OptionId::ClipboardFormat, OptionId::Null}, true)) {
+        if (const std::optional<QString> option =
+                firstGiven({OptionId::ProblemsFile, OptionId::ClipboardFormat, OptionId::Null,
+                            OptionId::Csv, OptionId::CsvNoBom},
+                           true)) {
             fail(u"option "_s + Quoted(*option) +
                  u" is not kept in a job; give it to 'run' instead"_s);
             return false;
@@ -397,8 +484,12 @@ private:
                  m_standardInputUses.front().shown + u" reads it"_s);
             return false;
         }
-        if (!m_options.saveText.isEmpty() && !m_options.saveXlsx.isEmpty()) {
-            fail(u"a job keeps one output: give '--save-text' or '--save-xlsx', not both"_s);
+        if (int(!m_options.saveText.isEmpty()) + int(!m_options.saveXlsx.isEmpty()) +
+                int(!m_options.saveCsv.isEmpty()) >
+            1) {
+            fail(
+                u"a job keeps one output: give one of '--save-text', '--save-xlsx' and "
+                u"'--save-csv'"_s);
             return false;
         }
         return true;
@@ -467,6 +558,9 @@ RunDescription RunOfCommandLine(const CliOptions& options) {
     run.removeDuplicates = options.dedupe;
     run.showSourceFilename = options.source;
     run.search = options.search;
+    run.fields = options.fields;
+    run.delimiter = options.delimiter;
+    run.column = options.column;
     run.inputs = InputsInGatherOrder(options);
     return run;
 }

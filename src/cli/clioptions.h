@@ -33,11 +33,18 @@ struct CliOptions {
     bool dedupe = false;
     bool source = false;
     SearchOptions search;  // --match-case, --word, --regex
+    // --fields, --delimiter C (null: each file's own), --column NAME
+    bool fields = false;
+    QChar delimiter;
+    QString column;
+    bool csv = false;         // --csv: the results on standard output as CSV
+    bool csvNoBom = false;    // --csv-no-bom: --save-csv without a byte-order mark
     bool clipboardFormat = false;
     bool nullTerminated = false;
     bool quiet = false;
     QString saveText;  // empty when not asked for
     QString saveXlsx;
+    QString saveCsv;
     QString problemsFile;  // where the problem lines of standard error are kept, if anywhere
     // "run JOB": the job file whose inputs, command and options this run takes; the options
     // above then hold only what the command line says of the outputs.
@@ -50,7 +57,8 @@ struct CliOptions {
 
     // Standard output carries the results unless only files were asked for.
     bool printsResults() const {
-        return clipboardFormat || (saveText.isEmpty() && saveXlsx.isEmpty());
+        return clipboardFormat || csv ||
+               (saveText.isEmpty() && saveXlsx.isEmpty() && saveCsv.isEmpty());
     }
 };
 

@@ -128,10 +128,13 @@ public:
         for (RunInput& input : job.inputs) {
             input.path = AbsolutePath(input.path, here);
         }
-        if (!m_options.saveText.isEmpty() || !m_options.saveXlsx.isEmpty()) {
-            const bool text = !m_options.saveText.isEmpty();
-            job.output = text ? JobOutputFormat::Text : JobOutputFormat::Xlsx;
-            job.outputPath = AbsolutePath(text ? m_options.saveText : m_options.saveXlsx, here);
+        for (const auto& [path, format] : {std::pair{&m_options.saveText, JobOutputFormat::Text},
+                                           std::pair{&m_options.saveXlsx, JobOutputFormat::Xlsx},
+                                           std::pair{&m_options.saveCsv, JobOutputFormat::Csv}}) {
+            if (!path->isEmpty()) {
+                job.output = format;
+                job.outputPath = AbsolutePath(*path, here);
+            }
         }
         try {
             WriteJobFile(job, m_options.writeJob);
@@ -168,6 +171,8 @@ private:
         settings.source = m_run.current().showSourceFilename;
         settings.terminator = m_options.nullTerminated ? '\0' : '\n';
         settings.collect = m_outputs.collects();
+        settings.csv = m_options.csv;
+        settings.records = m_run.current().fields && EntryOf(m_run.current().command).readsRecords;
         // "numbers" reports each LIST piece that does not convert before it begins the first
         // file; those are no input problems, and the run goes on with the pieces it has.
         settings.earlyProblemsAreNotes = m_run.current().command == Command::Numbers;
@@ -175,6 +180,7 @@ private:
                      m_diagnostics, m_options.commandName, m_out);
         ExtractionContext context{m_host, m_services.platform(), m_run, &sink};
         Extract(context, kProgramName + u'.' + m_options.commandName);
+        sink.finish();
         m_diagnostics.endProgress();
         m_services.dialogs().onMessage = nullptr;
         m_services.errors().onReport = [this] { m_parts.problem = true; };
@@ -205,14 +211,20 @@ CliOptions JobRunOptions(const Job& job, const CliOptions& given) {
     options.nullTerminated = given.nullTerminated;
     options.quiet = given.quiet;
     options.problemsFile = given.problemsFile;
-    if (!given.saveText.isEmpty() || !given.saveXlsx.isEmpty()) {
+    options.csv = given.csv;
+    options.csvNoBom = given.csvNoBom;
+    if (!given.saveText.isEmpty() || !given.saveXlsx.isEmpty() || !given.saveCsv.isEmpty()) {
         options.saveText = given.saveText;
         options.saveXlsx = given.saveXlsx;
+        options.saveCsv = given.saveCsv;
     } else if (job.output == JobOutputFormat::Text) {
         options.saveText = job.outputPath;
         options.outputFromJob = true;
     } else if (job.output == JobOutputFormat::Xlsx) {
         options.saveXlsx = job.outputPath;
+        options.outputFromJob = true;
+    } else if (job.output == JobOutputFormat::Csv) {
+        options.saveCsv = job.outputPath;
         options.outputFromJob = true;
     }
     return options;

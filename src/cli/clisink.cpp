@@ -1,5 +1,8 @@
 #include "cli/clisink.h"
 
+#include "core/csvrecords.h"
+#include "core/utf8text.h"
+
 using namespace Qt::StringLiterals;
 
 namespace tallowin {
@@ -44,12 +47,90 @@ void CliSink::print(QByteArrayView utf8, const QString& path) {
         }
     }
     ++m_printed;
+    if (m_settings.csv) {
+        printCsvHeader();
+        m_csvLine.clear();
+        if (m_settings.records) {
+            if (m_columns.size() > m_headerColumns && !m_lateColumnsTold) {
+                tellLateColumns(utf8);
+            }
+            // A record is written as CSV already.
+            m_out.writeUtf8(utf8);
+            if (m_settings.source) {
+                m_csvLine += u',';
+                AppendCsvField(m_csvLine, path);
+            }
+        } else {
+            if (m_settings.source) {
+                AppendCsvField(m_csvLine, path);
+                m_csvLine += u',';
+            }
+            AppendCsvField(m_csvLine, TextOfUtf8(utf8));
+        }
+        m_csvLine += u"\r\n"_s;
+        m_out.write(m_csvLine);
+        return;
+    }
     if (m_settings.source) {
         m_out.write(path);
         m_out.write('\t');
     }
     m_out.writeUtf8(utf8);
     m_out.write(m_settings.terminator);
+}
+
+void CliSink::printCsvHeader() {
+    if (m_headerColumns >= 0) {
+        return;
+    }
+    QStringList names;
+    if (m_settings.records) {
+        names = m_columns;
+        if (m_settings.source) {
+            names.append(kCsvSourceHeader);
+        }
+    } else {
+        if (m_settings.source) {
+            names.append(kCsvSourceHeader);
+        }
+        names.append(kCsvResultsHeader);
+    }
+    m_headerColumns = m_columns.size();
+    QString line;
+    for (qsizetype k = 0; k < names.size(); ++k) {
+        if (k > 0) {
+            line += u',';
+        }
+        AppendCsvField(line, names[k]);
+    }
+    line += u"\r\n"_s;
+    m_out.write(line);
+}
+
+void CliSink::recordColumns(const QStringList& names) {
+    if (m_settings.collect) {
+        m_table.recordColumns(names);
+        return;
+    }
+    m_columns = names;
+}
+
+void CliSink::tellLateColumns(QByteArrayView record) {
+    if (m_headerColumns < 0 || SplitCsvFields(TextOfUtf8(record), u',').size() <= m_headerColumns) {
+        return;
+    }
+    m_lateColumnsTold = true;
+    m_diagnostics.message(m_commandName + u": the CSV header was printed before the column \""_s +
+                          m_columns[m_headerColumns] +
+                          u"\" appeared: its fields follow the header's columns without a "
+                          u"name. --save-csv writes a header with every column."_s);
+    m_problem = true;
+}
+
+void CliSink::finish() {
+    if (m_settings.csv && !m_settings.collect && !m_refused && !m_out.failed()) {
+        printCsvHeader();
+    }
 }
 
 void CliSink::result(QStringView text, const QString& path) {

@@ -25,6 +25,11 @@ public:
         bool source = false;
         char terminator = '\n';
         bool collect = false;  // into the table instead of printing
+        // Printed as CSV (--csv): a header line first, then one record a result, CR LF after
+        // each. `records`: the results are records of fields (--fields with a command that
+        // reads them).
+        bool csv = false;
+        bool records = false;
         // Problems reported before the first input is begun are no input problems (the pieces
         // of a line number list).
         bool earlyProblemsAreNotes = false;
@@ -38,6 +43,7 @@ public:
     void beginInput(const QString& path) override;
     void result(QStringView text, const QString& path) override;
     void result(QByteArrayView validUtf8, const QString& path) override;
+    void recordColumns(const QStringList& names) override;
     void problem(const QString& description, const QString& location, int line) override;
     void refusal(const QString& message) override;
     bool stopped() const override { return m_out.failed() || filledMemory(); }
@@ -49,6 +55,8 @@ public:
     QString memoryAdvice() const override;
     void tellMemoryFilled(const QString& message) override;
 
+    // The run has ended: printing CSV, the header stands even when no result followed it.
+    void finish();
     bool refused() const { return m_refused; }
     bool hadProblem() const { return m_problem; }
     // The run stopped because memory ran short (and said so); nothing more is written.
@@ -56,6 +64,10 @@ public:
 
 private:
     void print(QByteArrayView utf8, const QString& path);
+    void printCsvHeader();
+    // Printing CSV: a record with fields under columns that came after the header was printed
+    // is told once.
+    void tellLateColumns(QByteArrayView record);
 
     Settings m_settings;
     TableSink m_table;
@@ -74,6 +86,11 @@ private:
     bool m_shortOfMemory = false;
     QStringEncoder m_encoder;
     QByteArray m_scratch;
+    // Printing CSV: the field columns told so far, and how many the printed header named.
+    QStringList m_columns;
+    qsizetype m_headerColumns = -1;
+    bool m_lateColumnsTold = false;
+    QString m_csvLine;
     bool m_begun = false;
     bool m_refused = false;
     bool m_problem = false;

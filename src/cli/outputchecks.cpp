@@ -17,6 +17,9 @@ std::vector<NamedOutput> RunOutputs(const CliOptions& options) {
     if (!options.saveXlsx.isEmpty()) {
         outputs.push_back({options.outputFromJob ? jobOutput : u"--save-xlsx"_s, options.saveXlsx});
     }
+    if (!options.saveCsv.isEmpty()) {
+        outputs.push_back({options.outputFromJob ? jobOutput : u"--save-csv"_s, options.saveCsv});
+    }
     if (!options.problemsFile.isEmpty()) {
         outputs.push_back({u"--problems-file"_s, options.problemsFile});
     }

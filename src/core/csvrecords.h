@@ -10,6 +10,10 @@
 
 namespace tallowin {
 
+// The names a CSV export gives the source filename and, without records, the result column.
+inline const QString kCsvSourceHeader = QStringLiteral("Source");
+inline const QString kCsvResultsHeader = QStringLiteral("Results");
+
 // The delimiters a CSV file may use, in the order a tie is settled.
 inline constexpr char16_t kCsvDelimiters[] = {u',', u';', u'\t', u'|'};
 

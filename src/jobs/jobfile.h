@@ -12,7 +12,7 @@
 
 namespace tallowin {
 
-enum class JobOutputFormat { None, Text, Xlsx };
+enum class JobOutputFormat { None, Text, Xlsx, Csv };
 
 // A run kept in a job file: everything it is to do, and, if wanted, where its results are
 // saved. Input paths are absolute while held; a job file keeps those inside its folder

@@ -108,7 +108,7 @@ public:
         job.command = readCommand(top);
         QStringList known{kVersion, kCommand, kRemoveDuplicates, kShowSourceFilename,
                           kInputs,  kOutput,  kMatchCase,        kWholeWord,
-                          kRegex};
+                          kRegex,   kFields,  kDelimiter,        kColumn};
         known += TextFields(job.command);
         refuseOtherCommandsTexts(top, job.command);
         refuseUnknown(top, known, {});
@@ -119,6 +119,7 @@ public:
         job.search.wholeWord = optionalBool(top, kWholeWord);
         job.search.regex = optionalBool(top, kRegex);
         checkSearchOptions(job);
+        readFieldOptions(top, job);
         readInputs(top, job);
         readOutput(top, job);
         return job;
@@ -142,6 +143,37 @@ private:
             if (!regex.isValid()) {
                 fail(entry.texts.front().jobField,
                      u"the regular expression cannot be used: "_s + regex.errorText());
+            }
+        }
+    }
+
+    // "CSV fields" and what goes with it: a delimiter of one character, a column to search
+    // in, each only where the option is on and the command takes it.
+    void readFieldOptions(const QJsonObject& top, Job& job) const {
+        const CommandEntry& entry = EntryOf(job.command);
+        job.fields = optionalBool(top, kFields);
+        if (job.fields && !entry.readsRecords) {
+            fail(kFields, u"not for "_s + Quoted(entry.name) + u": its fragments are no records"_s);
+        }
+        if (top.contains(kDelimiter)) {
+            const QString delimiter = text(top.value(kDelimiter), kDelimiter);
+            if (!job.fields) {
+                fail(kDelimiter, u"only with 'fields'"_s);
+            }
+            if (delimiter.size() != 1 || delimiter == u"\""_s || delimiter == u"\n"_s ||
+                delimiter == u"\r"_s) {
+                fail(kDelimiter, u"expected one character other than a quote or a line end, found "_s +
+                                     Quoted(delimiter));
+            }
+            job.delimiter = delimiter.front();
+        }
+        if (top.contains(kColumn)) {
+            job.column = text(top.value(kColumn), kColumn);
+            if (!job.fields) {
+                fail(kColumn, u"only with 'fields'"_s);
+            }
+            if (!entry.searchesColumn) {
+                fail(kColumn, u"not for "_s + Quoted(entry.name) + u": it searches no column"_s);
             }
         }
     }
@@ -320,9 +352,11 @@ private:
             job.output = JobOutputFormat::Text;
         } else if (format == u"xlsx"_s) {
             job.output = JobOutputFormat::Xlsx;
+        } else if (format == u"csv"_s) {
+            job.output = JobOutputFormat::Csv;
         } else {
-            fail(formatField,
-                 u"unknown format "_s + Quoted(format) + u" ('text' or 'xlsx' is expected)"_s);
+            fail(formatField, u"unknown format "_s + Quoted(format) +
+                                  u" ('text', 'xlsx' or 'csv' is expected)"_s);
         }
         const QString pathField = kOutput + u'.' + kPath;
         job.outputPath = path(required(object, kPath, pathField), pathField);

@@ -119,13 +119,25 @@ QByteArray JobFileText(const Job& job, const QString& jobFolder) {
             fields.append(Field(*key, JsonBool(true)));
         }
     }
+    // So are the field options.
+    if (job.fields) {
+        fields.append(Field(kFields, JsonBool(true)));
+        if (!job.delimiter.isNull()) {
+            fields.append(Field(kDelimiter, JsonString(QString(job.delimiter))));
+        }
+        if (!job.column.isEmpty()) {
+            fields.append(Field(kColumn, JsonString(job.column)));
+        }
+    }
     QList<QByteArray> inputs;
     for (const RunInput& input : job.inputs) {
         inputs.append(InputValue(input, jobFolder));
     }
     fields.append(Field(kInputs, ListValue(inputs)));
     if (job.output != JobOutputFormat::None) {
-        const QString format = job.output == JobOutputFormat::Text ? u"text"_s : u"xlsx"_s;
+        const QString format = job.output == JobOutputFormat::Text   ? u"text"_s
+                               : job.output == JobOutputFormat::Xlsx ? u"xlsx"_s
+                                                                     : u"csv"_s;
         fields.append(Field(
             kOutput, "{" + Field(kFormat, JsonString(format)) + ", " +
                          Field(kPath, JsonString(StoredPath(job.outputPath, jobFolder))) + "}"));
