@@ -43,6 +43,10 @@ void CheckJob(const std::uint8_t* data, std::size_t size);
 // fits in a cell, counted as shortened.
 void CheckWorkbook(const std::uint8_t* data, std::size_t size);
 
+// CSV records read from blocks of any size give the same records, results, columns and
+// problems as whole blocks, and every result holds the fields of its record.
+void CheckCsvRecords(const std::uint8_t* data, std::size_t size);
+
 struct Target {
     const char* name;  // the folder of its corpus and its regressions
     Check check;

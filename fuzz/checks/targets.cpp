@@ -15,6 +15,7 @@ const std::vector<Target>& Targets() {
         {"compressedstream", CheckCompressedStream},
         {"job", CheckJob},
         {"workbook", CheckWorkbook},
+        {"csvrecords", CheckCsvRecords},
     };
     return targets;
 }

@@ -47,8 +47,19 @@ Options:
                            (PCRE2, Unicode classes), matched against each line without its line
                            end; a pattern that can match nothing at all, such as "x*", matches
                            every line (containing, not-containing)
+  --fields                 "CSV fields": read CSV inputs as records of fields, each file's
+                           first record its header (all, containing, not-containing,
+                           numbers, textset)
+  --delimiter C            the delimiter of every file, one character or 'tab' (--fields;
+                           default: each file's own, from its first record)
+  --column NAME            search the field of column NAME only (--fields; containing,
+                           not-containing, textset)
   --save-text F            write F exactly as "Save Results As Text File" writes it (all rows checked)
   --save-xlsx F            write F as "Save Results As Excel File" fills its sheet
+  --save-csv F             write F as "Save Results As CSV File" writes it
+  --csv-no-bom             --save-csv without the byte-order mark
+  --csv                    print the results as CSV: a header line first, then one record
+                           a result
   --problems-file F        write the problem lines of standard error to F as well
   --clipboard-format       print the results in the text layout of "Copy Results To Clipboard"
   -0, --null               end each printed result with NUL instead of LF
@@ -65,6 +76,18 @@ TEXT, LIST and markers:
   found with case ignored, Y with case. LIST is line numbers counted from 1 and separated
   by commas, in the order wanted ("3,1,3"); blanks around a number are allowed, and a
   fraction goes to the nearest whole number.
+
+CSV fields:
+  With --fields a record is a line, or several lines joined while a quoted field is open
+  (RFC 4180: quotes, doubled quotes, line breaks inside quotes); a quote still open when
+  the file ends is a problem naming the file and line, and its record is taken as it
+  stands. Each file's first record is its header, not a result; the delimiter is the one
+  of ',', ';', TAB and '|' found most often outside quotes in it (a tie: ','). The
+  columns are the union of the header names in order of first appearance (then the
+  source); fields beyond a file's header go under "Field N". "numbers" counts records,
+  the header being record 1. --column NAME names a column of the first input's header;
+  another name is refused with those that exist, and a later file without it is a
+  problem. Printed without --csv, each result is its record written as CSV.
 
 Files and folders:
   Files are read in blocks, so any size works in little memory; the byte-order mark
@@ -97,15 +120,16 @@ Files and folders:
 Jobs:
   A job file (.tallowin, UTF-8 JSON, "version": 1) holds the inputs (files; folders with
   their extension, scanned anew at every run; list files, read anew at every run), the
-  command with its texts, the two options and at most one output (--save-text or
-  --save-xlsx). --write-job writes one from the rest of the command line: paths are made
+  command with its texts, the options and at most one output (--save-text, --save-xlsx
+  or --save-csv). --write-job writes one from the rest of the command line: paths are made
   absolute, ".." kept as written (after a symbolic link it leads where the system says),
   and a path inside JOB's folder tree is kept relative to that folder, so the folder can
   be moved or shared whole; --items-file is read then and its items kept in the job.
   Standard input, --problems-file, --clipboard-format and -0 are not kept in a job.
   The window's "Save Job..." writes the same files and "Open Job..." reads them.
-  "run JOB" takes only the output options: --save-text or --save-xlsx replace the job's
-  output, and --problems-file, --clipboard-format, -0 and -q hold as given. A job file
+  "run JOB" takes only the output options: --save-text, --save-xlsx or --save-csv replace
+  the job's output, and --problems-file, --clipboard-format, --csv, --csv-no-bom, -0 and
+  -q hold as given. A job file
   that is not valid JSON, has an unknown version, command or field, a field given twice,
   or a field of the wrong type is a usage error naming the file and the field; nothing
   is read or written.
@@ -124,14 +148,23 @@ Standard output:
   reader that goes away ends the run quietly.
   With --clipboard-format the clipboard's layout instead: columns padded with blanks and
   separated by a TAB, trailing blanks removed, CR LF after every line (not with -0).
-  With --save-text or --save-xlsx (and no --clipboard-format) standard output stays empty.
+  With --csv: RFC 4180, quotes only where needed, CR LF after every line, no byte-order
+  mark; the header names the fields (or "Results"), and "Source" with --source. Streamed,
+  the header is printed before later files are read: a column that a later file adds
+  stands without a name (standard error says so; --save-csv writes every name).
+  With --save-text, --save-xlsx or --save-csv (and no --clipboard-format or --csv)
+  standard output stays empty.
 
 Files written:
   --save-text F: a caption line, then one line per result; every cell padded with blanks
   to its column's widest text and followed by a TAB; CR LF after every line; UTF-8 without
   a byte-order mark. With no results, the caption line alone.
+  --save-csv F: the header line, then one line per result, as --csv prints them, UTF-8
+  with a byte-order mark so that spreadsheet programs read it right (--csv-no-bom leaves
+  it out); the header names every column the run found.
   --save-xlsx F: the captions in row 1, then one row per result; every cell is a text,
-  never a formula, kept as it is. A sheet holds at most
+  never a formula, kept as it is (with --fields, one column per field, and a field that
+  is a plain decimal number reading back exactly is a number). A sheet holds at most
   1,048,576 rows: the results beyond are left out, and standard error says how many.
   Both replace F only once it is complete; F may be a symbolic link or a device.
   A replaced F keeps its owner, group and mode where the system allows; an F that

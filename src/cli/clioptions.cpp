@@ -358,8 +358,7 @@ private:
         const QString given = ShownPath(value);
         if (given == u"tab"_s) {
             m_options.delimiter = u'\t';
-        } else if (given.size() == 1 && given != u"\""_s && given != u"\n"_s &&
-                   given != u"\r"_s) {
+        } else if (given.size() == 1 && given != u"\""_s && given != u"\n"_s && given != u"\r"_s) {
             m_options.delimiter = given.front();
         } else {
             fail(u"option '--delimiter' takes one character such as ';' or '|', or 'tab', not "_s +

@@ -37,8 +37,8 @@ struct CliOptions {
     bool fields = false;
     QChar delimiter;
     QString column;
-    bool csv = false;         // --csv: the results on standard output as CSV
-    bool csvNoBom = false;    // --csv-no-bom: --save-csv without a byte-order mark
+    bool csv = false;       // --csv: the results on standard output as CSV
+    bool csvNoBom = false;  // --csv-no-bom: --save-csv without a byte-order mark
     bool clipboardFormat = false;
     bool nullTerminated = false;
     bool quiet = false;

@@ -162,8 +162,9 @@ private:
             }
             if (delimiter.size() != 1 || delimiter == u"\""_s || delimiter == u"\n"_s ||
                 delimiter == u"\r"_s) {
-                fail(kDelimiter, u"expected one character other than a quote or a line end, found "_s +
-                                     Quoted(delimiter));
+                fail(kDelimiter,
+                     u"expected one character other than a quote or a line end, found "_s +
+                         Quoted(delimiter));
             }
             job.delimiter = delimiter.front();
         }
