@@ -193,6 +193,43 @@ QStringList SplitCsvFields(QStringView record, QChar delimiter) {
     }
 }
 
+QStringView CsvFieldAt(QStringView record, QChar delimiter, qsizetype index, QString& buffer) {
+    if (!record.contains(u'"')) {
+        return UnquotedFieldAt(record, delimiter, index);
+    }
+    // Field starts, skipping quoted stretches.
+    qsizetype start = 0;
+    for (qsizetype k = 0; k < index; ++k) {
+        bool insideQuotes = start < record.size() && record[start] == u'"';
+        qsizetype i = insideQuotes ? start + 1 : start;
+        for (; i < record.size(); ++i) {
+            if (insideQuotes) {
+                if (record[i] == u'"') {
+                    if (i + 1 < record.size() && record[i + 1] == u'"') {
+                        ++i;
+                    } else {
+                        insideQuotes = false;
+                    }
+                }
+            } else if (record[i] == delimiter) {
+                break;
+            }
+        }
+        if (i >= record.size()) {
+            return {};
+        }
+        start = i + 1;
+    }
+    const QStringView rest = record.sliced(start);
+    if (!rest.startsWith(u'"')) {
+        const qsizetype end = rest.indexOf(delimiter);
+        return end < 0 ? rest : rest.first(end);
+    }
+    const QStringList one = SplitCsvFields(rest, delimiter);
+    buffer = one.front();
+    return buffer;
+}
+
 void AppendCsvField(QString& out, QStringView field, QChar delimiter) {
     const bool quoted = field.contains(delimiter) || field.contains(u'"') ||
                         field.contains(u'\r') || field.contains(u'\n');

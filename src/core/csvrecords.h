@@ -27,6 +27,26 @@ QChar DetectCsvDelimiter(QStringView firstRecord);
 // character. A record holds at least one field (the empty record one empty field).
 QStringList SplitCsvFields(QStringView record, QChar delimiter);
 
+// The span of field `index` (0-based) of a record without quotes: from its start to the next
+// delimiter or the record's end; empty when the record has fewer fields.
+template <typename View, typename Unit>
+View UnquotedFieldAt(View record, Unit delimiter, qsizetype index) {
+    qsizetype start = 0;
+    for (qsizetype k = 0; k < index; ++k) {
+        const qsizetype next = record.indexOf(delimiter, start);
+        if (next < 0) {
+            return View();
+        }
+        start = next + 1;
+    }
+    const qsizetype end = record.indexOf(delimiter, start);
+    return record.sliced(start, (end < 0 ? record.size() : end) - start);
+}
+
+// Field `index` of a record as SplitCsvFields reads it, without splitting the others: a view
+// into the record, or into `buffer` when the field is quoted.
+QStringView CsvFieldAt(QStringView record, QChar delimiter, qsizetype index, QString& buffer);
+
 // Appends one record to `out` as RFC 4180 writes it: fields separated by the delimiter, a field
 // quoted only where it holds the delimiter, a quote, CR or LF (its quotes doubled), and CR LF
 // after the record. SplitCsvFields reads the fields back as they were.
@@ -72,6 +92,13 @@ public:
     bool finish(QStringView& record);
     // The size of the lines held for a record whose quote is still open.
     qsizetype heldSize() const { return m_holding ? m_held.size() : 0; }
+    // A line known to complete a record on its own (nothing held, no quote in it) with
+    // `fields` fields: it is counted as addLine would count it.
+    void passLine(qsizetype fields) {
+        m_recordFirstLine = m_nextLine++;
+        m_fieldCount = fields;
+    }
+    bool holding() const { return m_holding; }
     // The number of fields of the record last given.
     qsizetype fieldCount() const { return m_fieldCount; }
     // The number of the line (1-based) the record last given or held began on.

@@ -10,8 +10,13 @@ QString UnknownColumnMessage(const QString& column, const QString& path, const Q
                             : u"; its columns are: "_s + names.join(u", "_s) + u'.');
 }
 
-CsvInput::CsvInput(ResultSink& sink, const RunDescription& run, QString location, int problemStep)
-    : m_sink(sink), m_run(run), m_location(std::move(location)), m_problemStep(problemStep) {}
+CsvInput::CsvInput(ResultSink& sink, const RunDescription& run, QString location, int problemStep,
+                   bool tested)
+    : m_sink(sink),
+      m_run(run),
+      m_location(std::move(location)),
+      m_problemStep(problemStep),
+      m_tested(tested) {}
 
 void CsvInput::beginInput(const QString& path) {
     m_path = path;
@@ -66,26 +71,34 @@ void CsvInput::tellColumns() {
 }
 
 void CsvInput::give(const CsvRecord& record) {
-    if (!m_fieldsSplit && !(m_delimiter == u',' && !m_run.removeDuplicates &&
-                            m_columns.keepsOrder(m_joiner.fieldCount()))) {
-        m_fields = SplitCsvFields(record.text, m_delimiter);
-        m_fieldsSplit = true;
-    }
-    giveFields(record.text, m_fieldsSplit ? m_fields.size() : m_joiner.fieldCount());
+    giveFields(record, m_joiner.fieldCount());
 }
 
 void CsvInput::giveKept(QStringView text) {
     m_fields = SplitCsvFields(text, m_delimiter);
-    m_fieldsSplit = false;
-    giveFields(text, m_fields.size());
+    m_fieldsSplit = true;
+    giveFields(CsvRecord{text, {}, 0, {}}, m_fields.size());
 }
 
-void CsvInput::giveFields(QStringView text, qsizetype fieldCount) {
+void CsvInput::giveFields(const CsvRecord& record, qsizetype fieldCount) {
     // A comma-separated record whose fields stand in the columns' order is its own written
     // form; duplicates are judged on the written form, so that is taken whenever they are.
     if (m_delimiter == u',' && !m_run.removeDuplicates && m_columns.keepsOrder(fieldCount)) {
-        m_sink.result(text, m_path);
+        if (record.text.data() == nullptr) {
+            m_sink.result(record.utf8, m_path);
+        } else {
+            m_sink.result(record.text, m_path);
+        }
         return;
+    }
+    if (!m_fieldsSplit) {
+        if (record.text.data() == nullptr) {
+            m_decodedLine = QString::fromUtf8(record.utf8);
+            m_fields = SplitCsvFields(m_decodedLine, m_delimiter);
+        } else {
+            m_fields = SplitCsvFields(record.text, m_delimiter);
+        }
+        m_fieldsSplit = true;
     }
     m_written.clear();
     m_columns.appendRecord(m_written, m_fields);

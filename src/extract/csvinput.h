@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
 #include "core/csvrecords.h"
+#include "core/textdecoding.h"
 #include "extract/resultsink.h"
 #include "extract/rundescription.h"
 
@@ -12,10 +15,14 @@ namespace tallowin {
 
 // One data record of a CSV input.
 struct CsvRecord {
-    QStringView text;  // as it stands in the file, lines joined by LF
+    // As it stands in the file, lines joined by LF: decoded text, or, for a record read from a
+    // line of valid UTF-8, those bytes (`text` is then made only when the record is tested).
+    QStringView text;
+    QByteArrayView utf8;
     // The record's number in its file, the header being record 1.
     qint64 number = 0;
-    // The text a command tests: the field of the searched column, or the whole record.
+    // The text a command tests: the field of the searched column, or the whole record; made
+    // only when the reader was told that records are tested.
     QStringView searched;
 };
 
@@ -25,7 +32,9 @@ struct CsvRecord {
 // the sink in the columns' order. One reader serves every input of a run, one after another.
 class CsvInput final {
 public:
-    CsvInput(ResultSink& sink, const RunDescription& run, QString location, int problemStep);
+    // `tested`: the command tests the records (CsvRecord::searched is wanted).
+    CsvInput(ResultSink& sink, const RunDescription& run, QString location, int problemStep,
+             bool tested = true);
 
     // An input begins.
     void beginInput(const QString& path);
@@ -41,6 +50,37 @@ public:
             return held < kHeldWithoutAsking || m_sink.roomFor(2 * held);
         }
         return takeRecord(record, onRecord);
+    }
+    // The same for a line of bytes (UTF-8, or Windows-1252 where it is not; `valid` when it is
+    // known to be valid UTF-8). A line that is a record of its own is taken as its bytes;
+    // any other is decoded first.
+    template <typename OnRecord>
+    bool addLine(QByteArrayView line, bool valid, OnRecord&& onRecord) {
+        if (m_refused || m_recordNumber == 0 || !valid || m_joiner.holding() ||
+            m_delimiter.unicode() >= 0x80 || line.contains('"')) {
+            m_decodedLine = valid ? QString::fromUtf8(line) : DecodeSystemCodePage(line);
+            return addLine(QStringView(m_decodedLine), onRecord);
+        }
+        const char delimiter = char(m_delimiter.unicode());
+        m_joiner.passLine(line.count(delimiter) + 1);
+        ++m_recordNumber;
+        m_fieldsSplit = false;
+        m_current = CsvRecord{{}, line, m_recordNumber, {}};
+        if (m_tested) {
+            if (m_run.column.isEmpty()) {
+                m_decodedLine = QString::fromUtf8(line);
+                m_current.text = m_decodedLine;
+                m_current.searched = m_current.text;
+            } else {
+                // A file without the column is searched in an empty field.
+                m_searchedText =
+                    m_searchedField < 0
+                        ? QString()
+                        : QString::fromUtf8(UnquotedFieldAt(line, delimiter, m_searchedField));
+                m_current.searched = m_searchedText;
+            }
+        }
+        return onRecord(std::as_const(m_current));
     }
     // The input has ended: a record still open is reported and given as it stands.
     template <typename OnRecord>
@@ -72,28 +112,27 @@ private:
         if (m_recordNumber == 1) {
             return takeHeader(record);
         }
-        m_current = CsvRecord{record, m_recordNumber, record};
-        if (!m_run.column.isEmpty()) {
-            m_fields = SplitCsvFields(record, m_delimiter);
-            m_fieldsSplit = true;
-            m_current.searched = m_searchedField >= 0 && m_searchedField < m_fields.size()
-                                     ? QStringView(m_fields[m_searchedField])
-                                     : QStringView();
-        } else {
-            m_fieldsSplit = false;
+        m_fieldsSplit = false;
+        m_current = CsvRecord{record, {}, m_recordNumber, record};
+        if (!m_run.column.isEmpty() && m_tested) {
+            m_current.searched = m_searchedField < 0
+                                     ? QStringView()
+                                     : CsvFieldAt(record, m_delimiter, m_searchedField,
+                                                  m_searchedText);
         }
         return onRecord(std::as_const(m_current));
     }
     bool takeHeader(QStringView record);
-    // Writes m_fields in the columns' order, or `text` as it stands when that is the same.
-    void giveFields(QStringView text, qsizetype fieldCount);
     void reportOpenQuote();
     void tellColumns();
+    // Writes m_fields in the columns' order, or the record as it stands when that is the same.
+    void giveFields(const CsvRecord& record, qsizetype fieldCount);
 
     ResultSink& m_sink;
     const RunDescription& m_run;
     QString m_location;
     int m_problemStep;
+    bool m_tested;
     CsvColumnUnion m_columns;
     qsizetype m_columnsTold = 0;
     QString m_path;
@@ -106,6 +145,8 @@ private:
     CsvRecord m_current;
     QStringList m_fields;
     bool m_fieldsSplit = false;
+    QString m_decodedLine;
+    QString m_searchedText;
     QString m_written;
 };
 

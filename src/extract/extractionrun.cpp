@@ -343,7 +343,7 @@ public:
           m_test(test),
           m_run(run),
           m_location(location),
-          m_input(sink, run.current(), location, LineCommandSteps::kTest) {}
+          m_input(sink, run.current(), location, LineCommandSteps::kTest, test != nullptr) {}
 
     void reset(const QString& path) {
         m_path = path;
@@ -351,12 +351,19 @@ public:
         m_input.beginInput(path);
     }
     bool scan(const TextBlock& block) {
+        // Lines of bytes are records of their own, kept as bytes, when the block is valid
+        // UTF-8: one check of it saves one a line.
+        const bool validBlock = block.isBytes && IsValidUtf8(block.bytes);
+        const auto take = [&](const CsvRecord& record) { return this->take(record); };
         return m_joiner.forEachLine(block, m_sink, [&](auto line) {
             if constexpr (std::is_same_v<decltype(line), QByteArrayView>) {
-                const QString decoded = DecodeSystemCodePage(line);
-                return m_input.addLine(decoded, [&](const CsvRecord& r) { return take(r); });
+                // A line joined from pieces lies outside the block.
+                const bool inBlock = line.data() >= block.bytes.constData() &&
+                                     line.data() < block.bytes.constData() + block.bytes.size();
+                const bool valid = inBlock ? validBlock : IsValidUtf8(line);
+                return m_input.addLine(line, valid, take);
             } else {
-                return m_input.addLine(line, [&](const CsvRecord& r) { return take(r); });
+                return m_input.addLine(line, take);
             }
         });
     }
@@ -498,7 +505,7 @@ void ExtractionRun(ExtractionContext& context, const LineCommand& command) {
         records.emplace(trap, *sink, platform.events, command.test, context.run, command.location);
     }
     FileWalk walk;
-    walk.decodeBytes = records.has_value();
+
     walk.shareStep = Steps::kShare;
     walk.pathStep = Steps::kRow;
     walk.readStep = Steps::kRead;
