@@ -2,6 +2,7 @@
 //   window_bench [--stop-after MS] FOLDER                    "Extract All Lines"
 //   window_bench [--stop-after MS] --containing TEXT PATH    "Extract All Lines Containing..."
 //   window_bench --clear-after [--copy] FOLDER|PATH           then ("Copy", then) "Clear List"
+//   window_bench --fields ...                                 with "CSV fields" checked
 // Prints the run's time in seconds, the longest time the window waited for its events, the
 // number of result rows and the process's memory (kB): resident before the run, its peak
 // during the run and resident after it. With --stop-after, Stop is clicked MS milliseconds
@@ -11,6 +12,7 @@
 // then holds the copied text), and the resident memory after each step is printed: what
 // Clear List gives back to the system.
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -112,6 +114,11 @@ int main(int argc, char** argv) {
         stopAfterMs = args[2].toInt();
         args.remove(1, 2);
     }
+    bool fields = false;
+    if (args.size() >= 2 && args[1] == QStringLiteral("--fields")) {
+        fields = true;
+        args.remove(1);
+    }
     bool clearAfter = false;
     bool copyFirst = false;
     if (args.size() >= 2 && args[1] == QStringLiteral("--clear-after")) {
@@ -153,6 +160,14 @@ int main(int argc, char** argv) {
     }
     if (containing) {
         form.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(args[2]);
+    }
+    if (fields) {
+        auto* box = form.findChild<QCheckBox*>(QStringLiteral("CsvFields"));
+        if (box == nullptr) {
+            std::fprintf(stderr, "window_bench: the window has no CsvFields check box\n");
+            return 2;
+        }
+        box->setChecked(true);
     }
     QApplication::processEvents();
     const long long rssBefore = StatusKb("VmRSS");

@@ -9,7 +9,7 @@ packages=(
   libxlsxwriter-dev libarchive-dev zlib1g-dev libpcre2-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth imagemagick python3 python3-openpyxl
-  hyperfine ripgrep gawk time
+  hyperfine ripgrep gawk time miller csvkit linux-perf
   fonts-dejavu-core
 )
 missing=()
