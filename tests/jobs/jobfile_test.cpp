@@ -76,7 +76,17 @@ std::vector<RoundTripCase> RoundTripCases() {
     markersWithCase.search.matchCase = true;
     Job itemsAsWords = textSet;
     itemsAsWords.search = {false, true, false};
+    // CSV fields, with a forced delimiter and a column searched, and the CSV output.
+    Job fields = containing;
+    fields.fields = true;
+    fields.delimiter = u'\t';
+    fields.column = u"country \"code\""_s;
+    fields.output = JobOutputFormat::Csv;
+    Job allFields = all;
+    allFields.fields = true;
     return {{"all", all},
+            {"fields", fields},
+            {"allFields", allFields},
             {"containing", containing},
             {"notContaining", notContaining},
             {"numbers", numbers},
@@ -310,7 +320,30 @@ const std::vector<BadJobCase> kBadJobs = {
     {"UnknownOutputFormat",
      "{\"version\": 1, \"command\": \"all\", \"inputs\": [], \"output\": {\"format\": \"pdf\", "
      "\"path\": \"o\"}}",
-     u"field 'output.format': unknown format 'pdf' ('text' or 'xlsx' is expected)"_s},
+     u"field 'output.format': unknown format 'pdf' ('text', 'xlsx' or 'csv' is expected)"_s},
+    {"FieldsForMarkers",
+     "{\"version\": 1, \"command\": \"between\", \"start\": \"a\", \"end\": \"b\", \"fields\": "
+     "true, \"inputs\": []}",
+     u"field 'fields': not for 'between': its fragments are no records"_s},
+    {"DelimiterWithoutFields",
+     "{\"version\": 1, \"command\": \"all\", \"delimiter\": \";\", \"inputs\": []}",
+     u"field 'delimiter': only with 'fields'"_s},
+    {"LongDelimiter",
+     "{\"version\": 1, \"command\": \"all\", \"fields\": true, \"delimiter\": \";;\", "
+     "\"inputs\": []}",
+     u"field 'delimiter': expected one character other than a quote or a line end, found ';;'"_s},
+    {"QuoteDelimiter",
+     "{\"version\": 1, \"command\": \"all\", \"fields\": true, \"delimiter\": \"\\\"\", "
+     "\"inputs\": []}",
+     u"field 'delimiter': expected one character other than a quote or a line end, found '\"'"_s},
+    {"ColumnForAll",
+     "{\"version\": 1, \"command\": \"all\", \"fields\": true, \"column\": \"x\", \"inputs\": "
+     "[]}",
+     u"field 'column': not for 'all': it searches no column"_s},
+    {"ColumnWithoutFields",
+     "{\"version\": 1, \"command\": \"containing\", \"text\": \"a\", \"column\": \"x\", "
+     "\"inputs\": []}",
+     u"field 'column': only with 'fields'"_s},
     {"OutputWithoutPath",
      "{\"version\": 1, \"command\": \"all\", \"inputs\": [], \"output\": {\"format\": \"text\"}}",
      u"field 'output.path': missing"_s},
@@ -380,6 +413,18 @@ TEST(JobFile, SearchOptionsAreWrittenOnlyWhenOn) {
     const QByteArray text = JobFileText(job, kFolder);
     EXPECT_TRUE(text.contains("\"wholeWord\": true")) << text.constData();
     EXPECT_FALSE(text.contains("regex")) << text.constData();
+}
+
+// Without CSV fields a job is the file it always was.
+TEST(JobFile, FieldOptionsAreWrittenOnlyWhenOn) {
+    Job job;
+    job.command = Command::All;
+    EXPECT_FALSE(JobFileText(job, kFolder).contains("fields"));
+    job.fields = true;
+    const QByteArray text = JobFileText(job, kFolder);
+    EXPECT_TRUE(text.contains("\"fields\": true")) << text.constData();
+    EXPECT_FALSE(text.contains("delimiter")) << text.constData();
+    EXPECT_FALSE(text.contains("column")) << text.constData();
 }
 
 TEST(JobFile, OptionalFieldsTakeTheirDefaults) {
