@@ -131,6 +131,7 @@ void MainWindow::connectPanels() {
     connect(results, &ResultsPanel::clearClicked, this, &MainWindow::clearResults);
     connect(results, &ResultsPanel::copyClicked, this, &MainWindow::copyResultsToClipboard);
     connect(results, &ResultsPanel::saveAsTextClicked, this, &MainWindow::saveResultsAsText);
+    connect(results, &ResultsPanel::saveAsCsvClicked, this, &MainWindow::saveResultsAsCsv);
     connect(results, &ResultsPanel::spreadsheetClicked, this, &MainWindow::exportToSpreadsheet);
     connect(results, &ResultsPanel::rowDoubleClicked, this, &MainWindow::removeDoubleClickedResult);
     connect(results, &ResultsPanel::menuAsked, this, &MainWindow::showResultsMenu);

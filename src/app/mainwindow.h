@@ -141,8 +141,10 @@ public:
     bool refusedWhileResultsInUse();
     bool refusedWhileResultsRead();
 
-    // Exports: "Save Results As Text File" and "Save Results As Excel File".
+    // Exports: "Save Results As Text File", "Save Results As CSV File" and "Save Results As
+    // Excel File".
     void saveResultsAsText();
+    void saveResultsAsCsv();
     void exportToSpreadsheet();
     bool isSpreadsheetProgramInstalled();
     // The spreadsheet program the Excel export opens its workbook with; none means none

@@ -1,4 +1,4 @@
-// The two exports of the results table: the aligned text file and the spreadsheet.
+// The exports of the results table: the aligned text file, the CSV file and the spreadsheet.
 
 #include "app/mainwindow.h"
 #include "results/exportcommands.h"
@@ -12,6 +12,13 @@ void MainWindow::saveResultsAsText() {
         return;
     }
     SaveResultsAsTextFile(*this, *this, *this, *this, m_platform, u"Form1.PushButton6_Click"_s);
+}
+
+void MainWindow::saveResultsAsCsv() {
+    if (refusedWhileResultsInUse()) {
+        return;
+    }
+    SaveResultsAsCsvFile(*this, *this, *this, *this, m_platform, u"Form1.SaveResultsAsCsv_Click"_s);
 }
 
 bool MainWindow::isSpreadsheetProgramInstalled() {

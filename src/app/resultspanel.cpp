@@ -49,6 +49,8 @@ ResultsPanel::ResultsPanel(RowTableModel& results, QWidget* parent)
               &ResultsPanel::saveAsTextClicked);
     addButton(u"PushButton12"_s, u"Save Results As Excel File"_s, 1, 2,
               &ResultsPanel::spreadsheetClicked);
+    addButton(u"SaveResultsAsCsv"_s, u"Save Results As CSV File"_s, 1, 3,
+              &ResultsPanel::saveAsCsvClicked);
 }
 
 void ResultsPanel::addButton(const QString& name, const QString& caption, int row, int column,

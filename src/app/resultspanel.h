@@ -48,6 +48,7 @@ Q_SIGNALS:
     void clearClicked();
     void copyClicked();
     void saveAsTextClicked();
+    void saveAsCsvClicked();
     void spreadsheetClicked();
     void rowDoubleClicked();
     // A right click on the table, at that point of it.

@@ -35,7 +35,7 @@ void AppendRowLine(QString& text, const RowList& list, qsizetype index,
             return;
         }
         const qsizetype cellStart = text.size();
-        text.append(list.store().cellTextInto(index, int(k), cell));
+        text.append(list.cellTextInto(index, int(k), cell));
         const qsizetype cellLength = text.size() - cellStart;
         if (k + 1 < widths.size()) {
             if (widths[k] > cellLength) {

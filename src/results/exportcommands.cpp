@@ -1,9 +1,12 @@
 #include "results/exportcommands.h"
 
+#include <functional>
+
 #include "core/errortrap.h"
 #include "core/paths.h"
 #include "platform/dialogs.h"
 #include "platform/longoperation.h"
+#include "results/csvexport.h"
 #include "results/outputtargets.h"
 #include "results/spreadsheetexport.h"
 #include "results/textexport.h"
@@ -18,7 +21,11 @@ const QString kSaveTitle = u"Save"_s;
 // Qt's form of "Text Files (*.txt)|*.txt|All Files (*.*)|*.*|": on this platform a name
 // need not have a dot, so all files are "*".
 const QStringList kSaveFilters = {u"Text Files (*.txt)"_s, kAllFilesFilter};
+// The same for "CSV Files (*.csv)|*.csv|All Files (*.*)|*.*|".
+const QStringList kCsvFilters = {u"CSV Files (*.csv)"_s, kAllFilesFilter};
 const QString kDoneMessage = u"Done."_s;
+// Spreadsheet programs read a CSV file as UTF-8 only when it begins with the mark.
+constexpr bool kCsvByteOrderMark = true;
 const QString kExcelMissingForProbe =
     u"Excel is not installed on this computer. You need to have it installed to use this software without error."_s;
 const QString kExcelMissingForCommand =
@@ -104,26 +111,23 @@ void SaveWorkbookInstead(const RowList& results, InputFiles& inputs, ProgressDis
     trap.step(138, [&] { ShowMessage(platform, kDoneMessage); });
 }
 
-}  // namespace
-
-QString OverwriteQuestion(const QString& path) {
-    return u"Are you sure you wish to overwrite "_s + path + u" ?"_s;
-}
-
-void SaveResultsAsTextFile(Results& results, InputFiles& inputs, ProgressDisplay& progress,
-                           BusyIndicator& busy, Platform& platform, const QString& location) {
+// Asks where to save the results as a file of one of `filters` (and, for a file that exists,
+// whether to replace it), writes it with `write` while the bar and the busy pointer show, then
+// says "Done."; a stopped save says in the caption that the file was not saved.
+using ResultsFileWriter =
+    std::function<bool(const RowList& table, const QString& path, const LongOperation& operation)>;
+void SaveResultsFile(Results& results, InputFiles& inputs, BusyIndicator& busy, Platform& platform,
+                     const QString& location, const QStringList& filters,
+                     const ResultsFileWriter& write) {
     ErrorTrap trap(platform.errors, location);
-    const QString path = AskSavePath(platform, trap, 100, kSaveFilters, inputs);
+    const QString path = AskSavePath(platform, trap, 100, filters, inputs);
     if (path.isEmpty()) {
         return;
     }
     LongOperation operation(platform.operations);
     trap.step(108, [&] { busy.setBusyPointer(true); });
     bool saved = false;
-    trap.step(110, [&] {
-        saved = SaveAlignedText(results.resultTable(), path, &progress, platform.errors,
-                                platform.events, &operation);
-    });
+    trap.step(110, [&] { saved = write(results.resultTable(), path, operation); });
     trap.step(112, [&] { busy.setBusyPointer(false); });
     if (!saved && operation.stopRequested()) {
         operation.endStopped(NotSavedSummary(path));
@@ -133,6 +137,30 @@ void SaveResultsAsTextFile(Results& results, InputFiles& inputs, ProgressDisplay
     if (saved) {
         trap.step(114, [&] { ShowMessage(platform, kDoneMessage); });
     }
+}
+
+}  // namespace
+
+QString OverwriteQuestion(const QString& path) {
+    return u"Are you sure you wish to overwrite "_s + path + u" ?"_s;
+}
+
+void SaveResultsAsTextFile(Results& results, InputFiles& inputs, ProgressDisplay& progress,
+                           BusyIndicator& busy, Platform& platform, const QString& location) {
+    SaveResultsFile(results, inputs, busy, platform, location, kSaveFilters,
+                    [&](const RowList& table, const QString& path, const LongOperation& operation) {
+                        return SaveAlignedText(table, path, &progress, platform.errors,
+                                               platform.events, &operation);
+                    });
+}
+
+void SaveResultsAsCsvFile(Results& results, InputFiles& inputs, ProgressDisplay& progress,
+                          BusyIndicator& busy, Platform& platform, const QString& location) {
+    SaveResultsFile(results, inputs, busy, platform, location, kCsvFilters,
+                    [&](const RowList& table, const QString& path, const LongOperation& operation) {
+                        return SaveResultsAsCsv(table, path, kCsvByteOrderMark, &progress,
+                                                platform.errors, platform.events, &operation);
+                    });
 }
 
 bool IsSpreadsheetApplicationInstalled(Platform& platform, SpreadsheetApplication* application) {

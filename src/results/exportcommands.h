@@ -18,6 +18,11 @@ QString OverwriteQuestion(const QString& path);
 void SaveResultsAsTextFile(Results& results, InputFiles& inputs, ProgressDisplay& progress,
                            BusyIndicator& busy, Platform& platform, const QString& location);
 
+// "Save Results As CSV File": the same for a CSV file (see SaveResultsAsCsv) with a byte-order
+// mark, which spreadsheet programs need to read it as UTF-8.
+void SaveResultsAsCsvFile(Results& results, InputFiles& inputs, ProgressDisplay& progress,
+                          BusyIndicator& busy, Platform& platform, const QString& location);
+
 // Whether a spreadsheet program is there to open a workbook; says that none is installed when
 // not. Any failure of the probe means none.
 bool IsSpreadsheetApplicationInstalled(Platform& platform, SpreadsheetApplication* application);

@@ -8,6 +8,7 @@
 #include <QTemporaryFile>
 #include <vector>
 
+#include "core/csvrecords.h"
 #include "core/failure.h"
 #include "core/paths.h"
 #include "results/replacingfile.h"
@@ -55,6 +56,15 @@ public:
     void writeUtf8(qsizetype row, int column, const QByteArray& utf8) {
         const lxw_error error = worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column),
                                                        utf8.constData(), nullptr);
+        if (error != LXW_NO_ERROR) {
+            throw Failure(
+                LibraryError(u"Cannot write sheet row "_s + QString::number(row + 1), error));
+        }
+    }
+
+    void writeNumber(qsizetype row, int column, double value) {
+        const lxw_error error =
+            worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(column), value, nullptr);
         if (error != LXW_NO_ERROR) {
             throw Failure(
                 LibraryError(u"Cannot write sheet row "_s + QString::number(row + 1), error));
@@ -344,6 +354,7 @@ WorkbookSummary WriteResultsWorkbook(const RowList& list, const QString& path, E
     };
 
     QByteArray cellBytes;  // reused for every cell; the library needs a NUL at the end
+    QString fieldBuffer;   // the decoding buffer of the records' fields
     for (int k = 0; k < columns; ++k) {
         yieldAndCheck(-1);
         write(0, k, list.column(k).caption);
@@ -358,6 +369,14 @@ WorkbookSummary WriteResultsWorkbook(const RowList& list, const QString& path, E
         }
         for (int k = 0; k < columns; ++k) {
             yieldAndCheck(i);
+            if (k < list.fieldColumnTotal()) {
+                const QStringView field = list.cellTextInto(i, k, fieldBuffer);
+                if (IsExactNumberField(field)) {
+                    workbook.writeNumber(i + 1, k, PlainNumberValue(field).value_or(0));
+                    fitter.fit(k, field);
+                    continue;
+                }
+            }
             // Most cells go to the sheet as the bytes they are kept as.
             const QByteArrayView utf8 = list.cellUtf8(i, k);
             const qsizetype length = list.cellLength(i, k);

@@ -28,7 +28,10 @@ struct WorkbookSummary {
 
 // Writes the list to a new workbook at `path`: the column captions in row 1, list row r in
 // sheet row r + 1 (a row whose check mark is off leaves its sheet row empty), every cell a
-// text kept as it is (never a formula, so "=" stays), columns as wide as their content. The
+// text kept as it is (never a formula, so "=" stays), columns as wide as their content. With
+// records, each field has its column, and a field that is a number reading back exactly as
+// written (IsExactNumberField: "12", "-3.5", not "007" or "1.50") is a number cell; the other
+// fields and the source filename stay texts. The
 // sheet is well-formed XML whatever the texts: a character XML cannot hold is written as an
 // "_xHHHH_" escape, which spreadsheet programs read back as the character. Rows are
 // streamed to the file, so memory use stays flat. Fails with a Failure. A stop of `operation` after

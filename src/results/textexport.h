@@ -7,11 +7,9 @@
 #include "platform/longoperation.h"
 #include "platform/roles.h"
 #include "platform/services.h"
+#include "results/tablelines.h"
 
 namespace tallowin {
-
-inline const QString kWritingFileCaption = QStringLiteral("Writing file: ");
-inline const QString kDoneCaption = QStringLiteral("Done.");
 
 // Writes the list as a column-aligned text file: a caption line, then one line per row
 // whose check mark is on; every cell padded with spaces to its column's widest text

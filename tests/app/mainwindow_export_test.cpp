@@ -79,12 +79,16 @@ protected:
 TEST_F(Form1ExportTest, TheButtonsSitInTheResultRowAndRunTheirCommands) {
     auto* textButton = form.findChild<QPushButton*>(u"PushButton6"_s);
     auto* excelButton = form.findChild<QPushButton*>(u"PushButton12"_s);
+    auto* csvButton = form.findChild<QPushButton*>(u"SaveResultsAsCsv"_s);
     ASSERT_NE(textButton, nullptr);
     ASSERT_NE(excelButton, nullptr);
+    ASSERT_NE(csvButton, nullptr);
     EXPECT_EQ(textButton->text(), u"Save Results As Text File"_s);
     EXPECT_EQ(excelButton->text(), u"Save Results As Excel File"_s);
+    EXPECT_EQ(csvButton->text(), u"Save Results As CSV File"_s);
     EXPECT_EQ(GridCell(form, textButton), std::make_pair(1, 1));
     EXPECT_EQ(GridCell(form, excelButton), std::make_pair(1, 2));
+    EXPECT_EQ(GridCell(form, csvButton), std::make_pair(1, 3));
 
     form.show();
     QTest::mouseClick(textButton, Qt::LeftButton);
@@ -92,6 +96,98 @@ TEST_F(Form1ExportTest, TheButtonsSitInTheResultRowAndRunTheirCommands) {
     EXPECT_EQ(fake.dialogs.shown[0].kind, ShownDialog::Kind::SaveFile);
     QTest::mouseClick(excelButton, Qt::LeftButton);
     EXPECT_EQ(spreadsheet.probes, 1);
+    fake.dialogs.shown.clear();
+    QTest::mouseClick(csvButton, Qt::LeftButton);
+    ASSERT_EQ(fake.dialogs.shown.size(), 1u);
+    EXPECT_EQ(fake.dialogs.shown[0].kind, ShownDialog::Kind::SaveFile);
+    EXPECT_EQ(fake.dialogs.shown[0].text, u"Save"_s);
+    EXPECT_EQ(fake.dialogs.shown[0].filters,
+              QStringList({u"CSV Files (*.csv)"_s, u"All Files (*)"_s}));
+}
+
+// The CSV button asks where (a bare name under "CSV Files" gets ".csv"), asks before
+// replacing a file, writes the checked rows as CSV with a byte-order mark, field by field for
+// records, and says "Done."; Cancel and No write nothing.
+TEST_F(Form1ExportTest, TheCsvButtonSavesTheResultsWhereTheUserSays) {
+    struct CsvCase {
+        const char* name;
+        bool records;
+        QString typed;  // empty for Cancel
+        int filter;     // 0 CSV files, 1 all files
+        QString written;
+        std::optional<MessageAnswer> replace;  // the answer to the overwrite question, if asked
+        QByteArray expected;                   // the written file's bytes afterwards
+        QStringList messages;
+    };
+    const QByteArray table = "\xEF\xBB\xBFResults\r\nab\r\nabcd\r\n";
+    const QByteArray records =
+        "\xEF\xBB\xBFid,name,Source\r\n1,\"Smith, John\",/d/a.csv\r\n2,,/d/b.csv\r\n";
+    const QByteArray old = "old\r\n";
+    const QString question =
+        u"Are you sure you wish to overwrite "_s + folder.filePath(u"old.csv"_s) + u" ?"_s;
+    const CsvCase cases[] = {
+        {"a bare name gets .csv", false, u"bare"_s, 0, u"bare.csv"_s, {}, table, {u"Done."_s}},
+        {"All Files keeps the name as typed",
+         false,
+         u"plain"_s,
+         1,
+         u"plain"_s,
+         {},
+         table,
+         {u"Done."_s}},
+        {"records, field by field",
+         true,
+         u"records.csv"_s,
+         0,
+         u"records.csv"_s,
+         {},
+         records,
+         {u"Done."_s}},
+        {"an existing file, Yes",
+         false,
+         u"old.csv"_s,
+         0,
+         u"old.csv"_s,
+         MessageAnswer::Yes,
+         table,
+         {question, u"Done."_s}},
+        {"an existing file, No",
+         false,
+         u"old.csv"_s,
+         0,
+         u"old.csv"_s,
+         MessageAnswer::No,
+         old,
+         {question}},
+        {"Cancel", false, u""_s, 0, u"old.csv"_s, {}, old, {}},
+    };
+    form.show();
+    for (const CsvCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.records) {
+            testing::FillRecords(form.resultTable(), {u"id"_s, u"name"_s}, true,
+                                 {{{u"1"_s, u"Smith, John"_s}, u"/d/a.csv"_s},
+                                  {{u"9"_s}, u"/d/x.csv"_s, false},
+                                  {{u"2"_s}, u"/d/b.csv"_s}});
+        } else {
+            fillResults();
+        }
+        folder.write(u"old.csv"_s, old);
+        fake.dialogs.shown.clear();
+        fake.dialogs.saveFileAnswers.enqueue(c.typed.isEmpty() ? QString()
+                                                               : folder.filePath(c.typed));
+        fake.dialogs.saveFilterAnswers.enqueue(c.filter);
+        if (c.replace) {
+            fake.dialogs.answers.enqueue(*c.replace);
+        }
+        QTest::mouseClick(form.findChild<QPushButton*>(u"SaveResultsAsCsv"_s), Qt::LeftButton);
+        EXPECT_EQ(fake.dialogs.messageTexts(), c.messages);
+        EXPECT_EQ(testing::ReadAll(folder.filePath(c.written)), c.expected);
+        EXPECT_FALSE(form.isBusyPointer());
+        EXPECT_EQ(form.progressValue(), 0);
+        EXPECT_EQ(form.progressText(), u"Progress Bar"_s);
+    }
+    EXPECT_TRUE(fake.errors.reports.empty());
 }
 
 TEST_F(Form1ExportTest, TheSaveDialogAsksForATextFileAndCancelEndsTheCommand) {
@@ -235,6 +331,7 @@ TEST_F(Form1ExportTest, AnInputFileIsNeverASaveTarget) {
         QStringList messagesBefore;  // shown before the refusal
     } saves[] = {
         {"text file", [&] { form.saveResultsAsText(); }, {}},
+        {"CSV file", [&] { form.saveResultsAsCsv(); }, {}},
         {"workbook instead",
          [&] {
              fake.dialogs.answers.enqueue(MessageAnswer::Yes);

@@ -52,7 +52,8 @@ TEST_F(Form1Layout, TabVisitsTheControlsInReadingOrder) {
                                   u"PushButton16"_s,  u"PushButton4"_s,       u"PushButton17"_s,
                                   u"PushButton15"_s,  u"ListView2"_s,         u"PushButton19"_s,
                                   u"PushButton20"_s,  u"PushButton9"_s,       u"PushButton18"_s,
-                                  u"PushButton6"_s,   u"PushButton12"_s,      u"ListView1"_s};
+                                  u"PushButton6"_s,   u"PushButton12"_s,      u"SaveResultsAsCsv"_s,
+                                  u"ListView1"_s};
     Find<ReportListView>(form, "ListView1")->setFocus();
     QStringList visited{QApplication::focusWidget()->objectName()};
     for (qsizetype i = 1; i < expected.size(); ++i) {

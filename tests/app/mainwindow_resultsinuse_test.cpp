@@ -147,8 +147,14 @@ void SaveText(Window& t) {
     Find<QPushButton>(t.form, "PushButton6")->click();
 }
 
+void SaveCsv(Window& t) {
+    t.fake.dialogs.saveFileAnswers.enqueue(t.savedPath());
+    Find<QPushButton>(t.form, "SaveResultsAsCsv")->click();
+}
+
 const Operation kOperations[] = {
     {"SaveText", &SaveText, 20, false},
+    {"SaveCsv", &SaveCsv, 20, false},
     {"Spreadsheet", [](Window& t) { Find<QPushButton>(t.form, "PushButton12")->click(); }, 20,
      false},
     {"WorkbookFile",
@@ -251,6 +257,7 @@ const Command kCommands[] = {
     {"Markers", &StartMarkers, false, false},
     {"TextSets", &StartTextSets, false, false},
     {"SaveText", &SaveText},
+    {"SaveCsv", &SaveCsv},
     {"Spreadsheet", [](Window& t) { Find<QPushButton>(t.form, "PushButton12")->click(); }},
     {"Copy", [](Window& t) { Find<QPushButton>(t.form, "PushButton18")->click(); }},
 };

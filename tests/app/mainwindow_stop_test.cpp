@@ -278,23 +278,35 @@ protected:
     }
 };
 
-TEST_F(StopExport, AStoppedTextExportLeavesTheTargetAsItWasAndNoTemporaryFile) {
+// The aligned text and the CSV file alike.
+TEST_F(StopExport, AStoppedFileExportLeavesTheTargetAsItWasAndNoTemporaryFile) {
+    const struct {
+        const char* button;
+        QString name;
+    } exports[] = {{"PushButton6", u"old.txt"_s}, {"SaveResultsAsCsv", u"old.csv"_s}};
     fillResults();
-    const QString target = scratch.path() + u"/old.txt"_s;
-    {
-        QFile file(target);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("the old content\r\n");
+    for (const auto& e : exports) {
+        SCOPED_TRACE(e.button);
+        const QString target = scratch.path() + u'/' + e.name;
+        {
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("the old content\r\n");
+        }
+        fake.dialogs.shown.clear();
+        fake.dialogs.saveFileAnswers.enqueue(target);
+        fake.dialogs.answers.enqueue(MessageAnswer::Yes);  // replace it
+        fake.events.count = 0;
+        stopAtYield(700);  // in the rows (after the widths of the aligned text)
+        Find<QPushButton>(form, e.button)->click();
+        fake.events.onYield = nullptr;
+        EXPECT_EQ(ReadAll(target), QByteArray("the old content\r\n"));
+        EXPECT_EQ(scratchFiles(), QStringList{e.name});
+        EXPECT_FALSE(fake.dialogs.messageTexts().contains(u"Done."_s));
+        expectStoppedAtRest(u"Stopped: "_s + e.name + u" was not saved."_s);
+        EXPECT_EQ(form.resultTable().size(), 500);
+        QFile::remove(target);
     }
-    fake.dialogs.saveFileAnswers.enqueue(target);
-    fake.dialogs.answers.enqueue(MessageAnswer::Yes);  // replace it
-    stopAtYield(700);                                  // in the rows, after the widths
-    Find<QPushButton>(form, "PushButton6")->click();
-    EXPECT_EQ(ReadAll(target), QByteArray("the old content\r\n"));
-    EXPECT_EQ(scratchFiles(), QStringList{u"old.txt"_s});
-    EXPECT_FALSE(fake.dialogs.messageTexts().contains(u"Done."_s));
-    expectStoppedAtRest(u"Stopped: old.txt was not saved."_s);
-    EXPECT_EQ(form.resultTable().size(), 500);
 }
 
 TEST_F(StopExport, AStoppedSpreadsheetExportOpensNothingAndLeavesNoFile) {

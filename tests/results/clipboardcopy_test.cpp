@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fakes.h"
+#include "support/resulttable.h"
 
 using namespace Qt::StringLiterals;
 
@@ -114,6 +115,40 @@ TEST(ClipboardTextYields, SurvivesRowsRemovedDuringTheCopy) {
         const QString text = TableClipboardText(list, events);
         const QStringList whole = {QString(), u"a\tb\r\n"_s, u"a\tb\r\nc\td\r\n"_s};
         EXPECT_TRUE(whole.contains(text)) << "cleared at yield " << at;
+    }
+}
+
+// With records each field is a column of its own, the source filename last; a copy gives the
+// fields' texts, not their CSV form.
+TEST(ClipboardRecords, GiveOneTabSeparatedColumnPerField) {
+    struct RecordsCase {
+        const char* name;
+        bool withSource;
+        std::vector<testing::RecordRow> rows;
+        QString all;       // the checked rows
+        QString selected;  // rows 0 and 2
+    };
+    const RecordsCase cases[] = {
+        {"with the source filename",
+         true,
+         {{{u"1"_s, u"Smith, John"_s}, u"/d/a.csv"_s},
+          {{u"22"_s}, u"/d/bb.csv"_s, false},
+          {{u"3"_s, u"say \"hi\""_s}, u"/d/c.csv"_s}},
+         u"1 \tSmith, John\t/d/a.csv\r\n3 \tsay \"hi\"   \t/d/c.csv\r\n"_s,
+         u"1\tSmith, John\t/d/a.csv\r\n3\tsay \"hi\"   \t/d/c.csv\r\n"_s},
+        {"without it, a short record's missing fields empty",
+         false,
+         {{{u"a"_s, u"two\nlines"_s}}, {{u"bbb"_s}}, {{u"c"_s, u"\u00E9"_s}}},
+         u"a  \ttwo\nlines\r\nbbb\t\r\nc  \t\u00E9\r\n"_s,
+         u"a\ttwo\nlines\r\nc\t\u00E9\r\n"_s},
+    };
+    for (const RecordsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RowList list;
+        testing::FillRecords(list, {u"id"_s, u"name"_s}, c.withSource, c.rows);
+        CountingYield events;
+        EXPECT_EQ(TableClipboardText(list, events), c.all);
+        EXPECT_EQ(ClipboardTextOfRows(list, {0, 2}), c.selected);
     }
 }
 

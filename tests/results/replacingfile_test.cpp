@@ -11,6 +11,7 @@
 
 #include "core/failure.h"
 #include "core/paths.h"
+#include "results/csvexport.h"
 #include "results/replacingfile.h"
 #include "results/spreadsheetexport.h"
 #include "results/textexport.h"
@@ -213,6 +214,24 @@ const Export kExports[] = {
          for (const QByteArray& line : ReadAll(path).split('\n')) {
              if (!line.isEmpty()) {
                  rows.append(QString::fromUtf8(line).trimmed());
+             }
+         }
+         return rows;
+     }},
+    {"CsvFile", u".csv"_s,
+     [](const RowList& list, const QString& path) {
+         testing::RecordingErrorReporter errors;
+         testing::CountingYield events;
+         if (SaveResultsAsCsv(list, path, false, nullptr, errors, events)) {
+             return QString();
+         }
+         return errors.reports.empty() ? u"failed, no report"_s : errors.reports[0].description;
+     },
+     [](const QString& path) {
+         QStringList rows;
+         for (const QByteArray& line : ReadAll(path).split('\n')) {
+             if (!line.isEmpty()) {
+                 rows.append(QString::fromUtf8(line.chopped(1)));  // without its CR
              }
          }
          return rows;

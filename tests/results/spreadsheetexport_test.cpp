@@ -22,6 +22,8 @@ namespace tallowin {
 namespace {
 
 using testing::FillList;
+using testing::FillRecords;
+using testing::RecordRow;
 using testing::TableRow;
 using testing::TempFolder;
 
@@ -179,6 +181,60 @@ TEST_F(SpreadsheetExportTest, WritesCaptionsAndCheckedRowsAsText) {
                 }
             }
         }
+    }
+}
+
+// With records each field has its column, under the field's caption. A field that reads back
+// exactly as the number it writes is a number cell; every other field, "=" and all, and the
+// source filename, whatever it looks like, stay texts.
+TEST_F(SpreadsheetExportTest, RecordsGiveAColumnPerFieldAndExactNumbersAsNumbers) {
+    struct RecordsCase {
+        const char* name;
+        bool withSource;
+        std::vector<RecordRow> rows;
+        QList<QStringList> expected;  // each cell as "text:type", an empty one as "-"
+    };
+    const QStringList names = {u"a"_s, u"b"_s, u"c"_s};
+    const RecordsCase cases[] = {
+        {"numbers and texts that look like numbers",
+         false,
+         {{{u"12"_s, u"-3.5"_s, u"0.25"_s}},
+          {{u"007"_s, u"1.50"_s, u"=SUM(1)"_s}},
+          {{u"1e5"_s, u"-0"_s, u"+1"_s}},
+          {{u"0"_s, u" 5"_s, u"123456789012345"_s}},
+          {{u"1,5"_s, u"12."_s, u".5"_s}}},
+         {{u"a:s"_s, u"b:s"_s, u"c:s"_s},
+          {u"12:n"_s, u"-3.5:n"_s, u"0.25:n"_s},
+          {u"007:s"_s, u"1.50:s"_s, u"=SUM(1):s"_s},
+          {u"1e5:s"_s, u"-0:s"_s, u"+1:s"_s},
+          {u"0:n"_s, u" 5:s"_s, u"123456789012345:n"_s},
+          {u"1,5:s"_s, u"12.:s"_s, u".5:s"_s}}},
+        {"the source column is text, a short record leaves its last cells empty",
+         true,
+         {{{u"1"_s, u"x, \"y\""_s, u"2"_s}, u"42"_s},
+          {{u"7"_s}, u"/d/a.csv"_s},
+          {{u"8"_s, u"9"_s, u"10"_s}, u"/d/b.csv"_s, false},
+          {{u""_s, u"=1+1"_s}, u"=x"_s}},
+         {{u"a:s"_s, u"b:s"_s, u"c:s"_s, u"Source Filename:s"_s},
+          {u"1:n"_s, u"x, \"y\":s"_s, u"2:n"_s, u"42:s"_s},
+          {u"7:n"_s, u"-"_s, u"-"_s, u"/d/a.csv:s"_s},
+          {},
+          {u"-"_s, u"=1+1:s"_s, u"-"_s, u"=x:s"_s}}},
+    };
+    for (const RecordsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FillRecords(list, names, c.withSource, c.rows);
+        const WorkbookSummary summary = WriteResultsWorkbook(list, path(), events);
+        EXPECT_EQ(summary.cellsShortened, 0);
+        QList<QStringList> cells;
+        for (const auto& row : ReadWorkbook(path()).rows) {
+            QStringList texts;
+            for (const auto& cell : row) {
+                texts.append(cell ? cell->text + u':' + cell->type : u"-"_s);
+            }
+            cells.append(texts);
+        }
+        EXPECT_EQ(cells, c.expected);
     }
 }
 

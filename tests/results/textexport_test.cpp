@@ -20,7 +20,9 @@ namespace {
 
 using testing::FakeFileSystem;
 using testing::FillList;
+using testing::FillRecords;
 using testing::RecordingErrorReporter;
+using testing::RecordRow;
 using testing::TableRow;
 using testing::TempFolder;
 
@@ -138,6 +140,41 @@ TEST_F(TextExportTest, WritesEveryLayoutByteForByte) {
         ASSERT_TRUE(save(withoutBar));
         EXPECT_EQ(testing::ReadAll(withBar), c.expected);
         EXPECT_EQ(testing::ReadAll(withoutBar), c.expected);
+    }
+    EXPECT_TRUE(errors.reports.empty());
+}
+
+// With records each field is a column of its own, padded to its widest field or caption, and
+// holds the field's text (not its CSV form); the source filename comes last.
+TEST_F(TextExportTest, RecordsGiveOneAlignedColumnPerField) {
+    struct RecordsCase {
+        const char* name;
+        bool withSource;
+        std::vector<RecordRow> rows;
+        QByteArray expected;
+    };
+    const RecordsCase cases[] = {
+        {"with the source filename",
+         true,
+         {{{u"1"_s, u"Smith, John"_s}, u"/d/a.csv"_s}, {{u"22"_s}, u"/d/bb.csv"_s}},
+         "id\tname       \tSource Filename\t\r\n"
+         "1 \tSmith, John\t/d/a.csv       \t\r\n"
+         "22\t           \t/d/bb.csv      \t\r\n"},
+        {"without it, quotes and other scripts as they are, an unchecked row widening its column",
+         false,
+         {{{u"say \"hi\""_s, u"\u00E9"_s}},
+          {{u"3"_s, u"longer than all"_s}, u""_s, false},
+          {{u""_s, u"x"_s}}},
+         "id      \tname           \t\r\n"
+         "say \"hi\"\t\xC3\xA9              \t\r\n"
+         "        \tx              \t\r\n"},
+    };
+    for (const RecordsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FillRecords(list, {u"id"_s, u"name"_s}, c.withSource, c.rows);
+        const QString path = folder.filePath(u"records.txt"_s);
+        ASSERT_TRUE(save(path));
+        EXPECT_EQ(testing::ReadAll(path), c.expected);
     }
     EXPECT_TRUE(errors.reports.empty());
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/csvrecords.h"
 #include "core/rowlist.h"
 
 namespace tallowin::testing {
@@ -30,6 +31,34 @@ inline void FillList(RowList& list, const QStringList& captions,
         } else {
             list.appendRow(row.text);
         }
+        if (!row.checked) {
+            list.setChecked(list.size() - 1, false);
+        }
+    }
+}
+
+// One row of a table of records as a test writes it: its fields, its source filename (used
+// when the table shows sources), its check mark.
+struct RecordRow {
+    QStringList fields;
+    QString source = QStringLiteral("/data/a.csv");
+    bool checked = true;
+};
+
+// Gives the list the records layout: a field column for each name, then the source filename
+// column when `withSource`, and the rows as a run appends them (each record written as CSV).
+inline void FillRecords(RowList& list, const QStringList& fieldNames, bool withSource,
+                        const std::vector<RecordRow>& rows) {
+    list.clearRows();
+    list.beginRecordColumns(withSource, QStringLiteral("Source Filename"), 1000);
+    for (const QString& name : fieldNames) {
+        list.addFieldColumn(name, 1000);
+    }
+    for (const RecordRow& row : rows) {
+        QString record;
+        AppendCsvRecord(record, row.fields);
+        record.chop(2);  // the line end
+        list.appendResult(record, withSource ? &row.source : nullptr, false);
         if (!row.checked) {
             list.setChecked(list.size() - 1, false);
         }
