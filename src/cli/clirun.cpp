@@ -171,7 +171,7 @@ private:
         settings.source = m_run.current().showSourceFilename;
         settings.terminator = m_options.nullTerminated ? '\0' : '\n';
         settings.collect = m_outputs.collects();
-        settings.csv = m_options.csv;
+        settings.csv = m_options.csv && !settings.collect;
         settings.records = m_run.current().fields && EntryOf(m_run.current().command).readsRecords;
         // "numbers" reports each LIST piece that does not convert before it begins the first
         // file; those are no input problems, and the run goes on with the pieces it has.

@@ -1,5 +1,8 @@
 #include "cli/resultoutputs.h"
 
+#include "core/csvrecords.h"
+#include "results/csvexport.h"
+
 #include <cerrno>
 
 #include "core/failure.h"
@@ -17,7 +20,7 @@ namespace tallowin {
 // otherwise each result is printed as soon as it is found.
 bool ResultOutputs::collects() const {
     return !m_parts.options.saveText.isEmpty() || !m_parts.options.saveXlsx.isEmpty() ||
-           m_parts.options.clipboardFormat;
+           !m_parts.options.saveCsv.isEmpty() || m_parts.options.clipboardFormat;
 }
 
 // Every row is checked, as every row of a run starts; so both files hold every result.
@@ -39,6 +42,18 @@ bool ResultOutputs::write(bool shortOfMemory) {
     }
     if (!m_parts.options.saveXlsx.isEmpty() && writes) {
         whole = saveWorkbook() && whole;
+    }
+    if (!m_parts.options.saveCsv.isEmpty() && writes) {
+        LongOperation operation(m_parts.services.operations());
+        m_parts.services.errors().setContext(u"--save-csv: "_s);
+        const bool written = SaveResultsAsCsv(
+            m_results, m_parts.options.saveCsv, !m_parts.options.csvNoBom, nullptr,
+            m_parts.services.errors(), m_parts.services.platform().events, &operation);
+        m_parts.services.errors().setContext({});
+        whole = whole && (written || !operation.stopRequested());
+    }
+    if (m_parts.options.csv && collects() && writes) {
+        whole = printCsv() && whole;
     }
     if (m_parts.options.printsResults() && m_parts.options.clipboardFormat && writes) {
         try {
@@ -79,6 +94,25 @@ void ResultOutputs::writeProblems() {
                                     DescribeException(error));
         m_parts.problem = true;
     }
+}
+
+// The collected results printed as --csv prints them while it streams; false when a stop
+// cut it short.
+bool ResultOutputs::printCsv() {
+    LongOperation operation(m_parts.services.operations());
+    QString text;
+    AppendCsvRecord(text, CsvHeaderNames(m_results));
+    m_out.write(text);
+    for (qsizetype row = 0; row < m_results.size(); ++row) {
+        m_parts.services.platform().events.yield();
+        if (operation.stopRequested()) {
+            return false;
+        }
+        text.clear();
+        AppendCsvRow(text, m_results, row);
+        m_out.write(text);
+    }
+    return true;
 }
 
 // False when a stop left the workbook unwritten.

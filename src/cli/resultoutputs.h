@@ -28,6 +28,7 @@ public:
 private:
     // False when a stop left the workbook unwritten.
     bool saveWorkbook();
+    bool printCsv();
 
     CliRunParts& m_parts;
     Utf8Output& m_out;

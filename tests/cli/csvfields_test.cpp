@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
 #include "cliprocess.h"
 
 using namespace Qt::StringLiterals;
@@ -160,6 +162,58 @@ TEST(FieldJobs, RunAsTheirCommandLine) {
     EXPECT_EQ(fromJob.out, direct.out);
     EXPECT_EQ(fromJob.err, direct.err);
     EXPECT_EQ(fromJob.status, direct.status);
+}
+
+}  // namespace
+}  // namespace tallowin::testing
+
+namespace tallowin::testing {
+namespace {
+
+// Rows of a CSV file as Python's csv module reads them, one line each, fields joined by '|'.
+QByteArray ReadByPython(const QString& path) {
+    QProcess python;
+    python.start(u"python3"_s, {u"-c"_s,
+                                u"import csv,sys\n"
+                                "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
+                                "    for row in csv.reader(f, strict=True):\n"
+                                "        print('|'.join(row).replace('\\n', '\\\\n'))\n"_s,
+                                path});
+    python.waitForFinished(30000);
+    return python.readAllStandardOutput();
+}
+
+// --save-csv holds every column the run found (a later file's too), with the byte-order mark
+// unless --csv-no-bom; collected for a file, --csv prints the same rows.
+TEST(CsvFile, HoldsEveryColumnAndReadsBackInPython) {
+    TempFolder folder;
+    for (const FixtureFile& file : kOrders) {
+        folder.write(file.path, file.bytes);
+    }
+    folder.write(u"c.csv"_s, "id,extra\n6,\"x,y\"\n");
+    CliLaunch launch;
+    launch.workingFolder = folder.path();
+    const CliOutcome outcome =
+        RunTallowinCli({u"all"_s, u"--fields"_s, u"--source"_s, u"--save-csv"_s, u"out.csv"_s,
+                        u"--csv"_s, u"a.csv"_s, u"b.csv"_s, u"c.csv"_s},
+                       launch);
+    ASSERT_EQ(outcome.status, 0) << outcome.err.constData();
+    const QByteArray saved = ReadAll(folder.filePath(u"out.csv"_s));
+    EXPECT_TRUE(saved.startsWith("\xEF\xBB\xBFid,name,country,extra,Source\r\n"))
+        << saved.constData();
+    EXPECT_EQ(outcome.out, saved.sliced(3));
+    EXPECT_EQ(ReadByPython(folder.filePath(u"out.csv"_s)),
+              "id|name|country|extra|Source\n1|Ann|DE||a.csv\n2|Bo, de|SE||a.csv\n"
+              "3|two\\nlines|DE||a.csv\n4|Cid|FR||b.csv\n5|Dee \"D\"|DE||b.csv\n6|||x,y|c.csv\n");
+
+    ASSERT_EQ(
+        RunTallowinCli({u"all"_s, u"--save-csv"_s, u"plain.csv"_s, u"--csv-no-bom"_s, u"a.csv"_s},
+                       launch)
+            .status,
+        0);
+    const QByteArray plain = ReadAll(folder.filePath(u"plain.csv"_s));
+    EXPECT_TRUE(plain.startsWith("Results\r\n\"id,name,country\"\r\n")) << plain.constData();
+    EXPECT_EQ(ReadByPython(folder.filePath(u"plain.csv"_s)).split('\n').value(2), "1,Ann,DE");
 }
 
 }  // namespace
