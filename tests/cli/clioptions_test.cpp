@@ -241,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
                    u"--save-xlsx"_s, u"x"_s},
                   Action::UsageError,
                   {},
-                  u"a job keeps one output: give '--save-text' or '--save-xlsx', not both"_s}),
+                  u"a job keeps one output: give one of '--save-text', '--save-xlsx' and '--save-csv'"_s}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(InputsInGatherOrder, FilesThenListsThenFoldersWithTheLastExtension) {
