@@ -7,9 +7,12 @@
 #include "checksupport.h"
 #include "core/blockreader.h"
 #include "core/csvrecords.h"
+#include "core/utf8text.h"
 #include "extract/csvinput.h"
 #include "extract/longlines.h"
 #include "fuzzchecks.h"
+
+using namespace Qt::StringLiterals;
 
 namespace tallowin::fuzz {
 
@@ -43,16 +46,20 @@ struct Read {
 };
 
 // Reads the scratch file in blocks of `blockBytes`, long lines in pieces of a few blocks, and
-// gives every record to the sink.
-void ReadRecords(qsizetype blockBytes, const RunDescription& run, Read& read) {
+// gives every record to the sink; `asBytes` takes lines of bytes as they come, the others
+// decoded first.
+void ReadRecords(qsizetype blockBytes, const RunDescription& run, Read& read,
+                 bool asBytes = false) {
     BlockReader reader(blockBytes);
-    reader.open(ScratchFilePath(), true);
+    reader.open(ScratchFilePath(), !asBytes);
     reader.splitLinesLongerThan(4 * blockBytes);
     CsvInput input(read.sink, run, QStringLiteral("check"), 1);
     input.beginInput(QStringLiteral("a.csv"));
     LineJoiner joiner;
     const auto take = [&](const CsvRecord& record) {
-        read.records.append(QString::number(record.number) + u':' + record.text.toString());
+        const QString text =
+            record.text.data() != nullptr ? record.text.toString() : QString::fromUtf8(record.utf8);
+        read.records.append(QString::number(record.number) + u':' + text);
         input.give(record);
         return true;
     };
@@ -62,9 +69,10 @@ void ReadRecords(qsizetype blockBytes, const RunDescription& run, Read& read) {
             if constexpr (std::is_same_v<decltype(line), QStringView>) {
                 return input.addLine(line, take);
             } else {
-                (void)line;
-                Disagree("a block of bytes though decoding was asked for");
-                return false;
+                if (!asBytes) {
+                    Disagree("a block of bytes though decoding was asked for");
+                }
+                return input.addLine(line, IsValidUtf8(line), take);
             }
         });
     }
@@ -89,6 +97,14 @@ void CheckCsvRecords(const std::uint8_t* data, std::size_t size) {
     ReadRecords(BlockReader::kDefaultBlockBytes, run, whole);
     Read pieces;
     ReadRecords(blockBytes, run, pieces);
+    Read bytes;
+    ReadRecords(blockBytes, run, bytes, true);
+    if (bytes.records != whole.records || bytes.sink.results != whole.sink.results ||
+        bytes.sink.columns != whole.sink.columns || bytes.sink.problems != whole.sink.problems) {
+        Disagree("lines of bytes read other records or results",
+                 bytes.records.join(u'\n') + u"\n--\n"_s + bytes.sink.results.join(u'\n'),
+                 whole.records.join(u'\n') + u"\n--\n"_s + whole.sink.results.join(u'\n'));
+    }
     if (pieces.records != whole.records) {
         Disagree("small blocks read other records", pieces.records.join(u'\n'),
                  whole.records.join(u'\n'));
