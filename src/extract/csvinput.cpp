@@ -16,7 +16,8 @@ CsvInput::CsvInput(ResultSink& sink, const RunDescription& run, QString location
       m_run(run),
       m_location(std::move(location)),
       m_problemStep(problemStep),
-      m_tested(tested) {}
+      m_tested(tested),
+      m_column(run.column) {}
 
 void CsvInput::beginInput(const QString& path) {
     m_path = path;
@@ -38,19 +39,19 @@ bool CsvInput::takeHeader(QStringView record) {
     tellColumns();
     const bool firstInput = m_firstInput;
     m_firstInput = false;
-    if (m_run.column.isEmpty()) {
+    if (m_column.isEmpty()) {
         return true;
     }
-    m_searchedField = header.indexOf(m_run.column);
+    m_searchedField = header.indexOf(m_column);
     if (m_searchedField >= 0) {
         return true;
     }
     if (firstInput) {
         m_refused = true;
-        m_sink.refusal(UnknownColumnMessage(m_run.column, m_path, header));
+        m_sink.refusal(UnknownColumnMessage(m_column, m_path, header));
         return false;
     }
-    m_sink.problem(UnknownColumnMessage(m_run.column, m_path, header) +
+    m_sink.problem(UnknownColumnMessage(m_column, m_path, header) +
                        u" Its records are searched in an empty field."_s,
                    m_location, m_problemStep);
     return true;

@@ -67,7 +67,7 @@ public:
         m_fieldsSplit = false;
         m_current = CsvRecord{{}, line, m_recordNumber, {}};
         if (m_tested) {
-            if (m_run.column.isEmpty()) {
+            if (m_column.isEmpty()) {
                 m_decodedLine = QString::fromUtf8(line);
                 m_current.text = m_decodedLine;
                 m_current.searched = m_current.text;
@@ -114,11 +114,10 @@ private:
         }
         m_fieldsSplit = false;
         m_current = CsvRecord{record, {}, m_recordNumber, record};
-        if (!m_run.column.isEmpty() && m_tested) {
-            m_current.searched = m_searchedField < 0
-                                     ? QStringView()
-                                     : CsvFieldAt(record, m_delimiter, m_searchedField,
-                                                  m_searchedText);
+        if (!m_column.isEmpty() && m_tested) {
+            m_current.searched = m_searchedField < 0 ? QStringView()
+                                                     : CsvFieldAt(record, m_delimiter,
+                                                                  m_searchedField, m_searchedText);
         }
         return onRecord(std::as_const(m_current));
     }
@@ -133,6 +132,8 @@ private:
     QString m_location;
     int m_problemStep;
     bool m_tested;
+    // The column searched, as the run began: a header tells where it is in each file.
+    QString m_column;
     CsvColumnUnion m_columns;
     qsizetype m_columnsTold = 0;
     QString m_path;

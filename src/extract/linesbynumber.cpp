@@ -214,6 +214,50 @@ private:
     size_t m_nextWanted = 0;
 };
 
+// Counts a record; the header is record 1.
+bool TakeRecord(const CsvRecord& record, WantedLines& wanted) {
+    if (record.number == 2) {
+        wanted.passOver();
+    }
+    wanted.take(record.text);
+    return wanted.wantsMore();
+}
+
+// Counts the lines (or the records) of a block and keeps the wanted ones; false once no more
+// are wanted. A line too long to read whole is joined only when it is wanted; otherwise it is
+// counted. Records are joined whole.
+bool TakeWantedLines(const TextBlock& block, WantedLines& wanted, LineJoiner& joiner,
+                     ResultSink& sink, CsvInput* records) {
+    if (records != nullptr) {
+        const auto take = [&](const CsvRecord& record) { return TakeRecord(record, wanted); };
+        return joiner.forEachLine(block, sink, [&](auto line) {
+            if constexpr (std::is_same_v<decltype(line), QByteArrayView>) {
+                return records->addLine(DecodeSystemCodePage(line), take);
+            } else {
+                return records->addLine(line, take);
+            }
+        });
+    }
+    auto take = [&](QStringView line) {
+        wanted.take(line);
+        return true;
+    };
+    QStringView text = block.text;
+    if (block.continuesLine || block.endsInsideLine) {
+        if (wanted.wantsNext()) {
+            bool going = true;
+            text = text.sliced(joiner.takeLongLine(text, block, sink, take, going));
+        } else if (block.endsInsideLine) {
+            return true;
+        } else {
+            wanted.take(QStringView());
+            text = text.sliced(LineStartingAt(text, 0).next);
+        }
+    }
+    ForEachTextLine(text, block.fileIsEmpty, take);
+    return wanted.wantsMore();
+}
+
 }  // namespace
 
 void ExtractLinesByNumber(ExtractionContext& context, const QString& location) {
@@ -248,7 +292,6 @@ void ExtractLinesByNumber(ExtractionContext& context, const QString& location) {
     walk.pathStep = Steps::kRow;
     walk.readStep = Steps::kRead;
     walk.decodeBytes = true;
-    // A line too long to read whole is joined only when it is wanted; otherwise it is counted.
     LineJoiner joiner;
     // With "CSV fields", records are counted instead of lines, the header being record 1.
     std::optional<CsvInput> records;
@@ -275,45 +318,12 @@ void ExtractLinesByNumber(ExtractionContext& context, const QString& location) {
         trap.step(Steps::kShowFile, [&] { ShowProcessingMember(host, path, member); });
         beginInput(path);
     };
-    const auto takeRecord = [&](const CsvRecord& record) {
-        if (record.number == 2) {
-            wanted.passOver();
-        }
-        wanted.take(record.text);
-        return wanted.wantsMore();
-    };
     walk.onBlock = [&](const TextBlock& block, const QString&, const InputAtHand&) {
-        if (records) {
-            return joiner.forEachLine(block, *sink, [&](auto line) {
-                if constexpr (std::is_same_v<decltype(line), QByteArrayView>) {
-                    return records->addLine(DecodeSystemCodePage(line), takeRecord);
-                } else {
-                    return records->addLine(line, takeRecord);
-                }
-            });
-        }
-        auto take = [&](QStringView line) {
-            wanted.take(line);
-            return true;
-        };
-        QStringView text = block.text;
-        if (block.continuesLine || block.endsInsideLine) {
-            if (wanted.wantsNext()) {
-                bool going = true;
-                text = text.sliced(joiner.takeLongLine(text, block, *sink, take, going));
-            } else if (block.endsInsideLine) {
-                return true;
-            } else {
-                wanted.take(QStringView());
-                text = text.sliced(LineStartingAt(text, 0).next);
-            }
-        }
-        ForEachTextLine(text, block.fileIsEmpty, take);
-        return wanted.wantsMore();
+        return TakeWantedLines(block, wanted, joiner, *sink, records ? &*records : nullptr);
     };
     walk.afterBlocks = [&](const QString& path) {
         if (records && wanted.wantsMore()) {
-            records->endInput(takeRecord);
+            records->endInput([&](const CsvRecord& record) { return TakeRecord(record, wanted); });
         }
         for (const double number : numbers) {
             table.yield(platform.events);
