@@ -26,13 +26,25 @@ const QString kMatchCaseKey = u"MatchCase"_s;
 const QString kWholeWordKey = u"WholeWord"_s;
 const QString kRegexKey = u"RegularExpression"_s;
 
-// What each box asks for, by its name, under the search options.
-QString BoxPurpose(const QString& name, const SearchOptions& options) {
+// A column's name as one line of a list: a line break inside it shows as ↵.
+QString ShownColumnName(QString name) {
+    name.replace(u"\r\n"_s, u"\u21B5"_s);
+    name.replace(u'\n', u'\u21B5');
+    name.replace(u'\r', u'\u21B5');
+    return name;
+}
+
+// What each box asks for, by its name, under the search options, in the column searched
+// (empty: every field, or the whole line).
+QString BoxPurpose(const QString& name, const SearchOptions& options, const QString& column) {
     if (name != u"Text1"_s && name != u"Text2"_s) {
         return u"Line numbers, e.g. 1,3,4"_s;
     }
     const QString what = options.regex ? u"Pattern"_s : u"Text"_s;
-    const QString purpose = name == u"Text1"_s ? u" to find"_s : u" to leave out"_s;
+    QString purpose = name == u"Text1"_s ? u" to find"_s : u" to leave out"_s;
+    if (!column.isEmpty()) {
+        purpose += u" in "_s + ShownColumnName(column);
+    }
     QStringList how;
     if (!options.matchCase) {
         how.append(u"case is ignored"_s);
@@ -64,14 +76,6 @@ QString DelimiterCaption(QChar delimiter) {
         return QString(delimiter);
     }
     return u"U+"_s + QString::number(delimiter.unicode(), 16).toUpper().rightJustified(4, u'0');
-}
-
-// A column's name as one line of a list: a line break inside it shows as ↵.
-QString ShownColumnName(QString name) {
-    name.replace(u"\r\n"_s, u"\u21B5"_s);
-    name.replace(u'\n', u'\u21B5');
-    name.replace(u'\r', u'\u21B5');
-    return name;
 }
 
 }  // namespace
@@ -193,7 +197,10 @@ QLayout* CommandPanel::buildFieldRow() {
     row->addWidget(m_delimiter);
     row->addSpacing(8);
     row->addWidget(m_searchInLabel);
+    // Room for a long name, not the whole width of a wide window.
+    m_searchIn->setMaximumWidth(m_searchIn->fontMetrics().averageCharWidth() * 40);
     row->addWidget(m_searchIn, 1);
+    row->addStretch(1);
     return row;
 }
 
@@ -202,6 +209,7 @@ void CommandPanel::fieldsToggled(bool on) {
                                                             m_searchInLabel, m_searchIn}) {
         control->setEnabled(on);
     }
+    describeBoxes();
     Q_EMIT fieldReadingChanged();
 }
 
@@ -218,6 +226,7 @@ void CommandPanel::searchInChosen() {
     if (!m_refillingColumns) {
         m_settings.write(kSearchInKey, m_searchIn->currentData().toString());
     }
+    describeBoxes();
     Q_EMIT descriptionChanged();
 }
 
@@ -291,7 +300,7 @@ void CommandPanel::addCommandRow(Command command, const QString& buttonName, int
     const QString name = entry.texts.front().windowKey;
     auto* box = new QLineEdit;
     box->setObjectName(name);
-    box->setPlaceholderText(BoxPurpose(name, {}));
+    box->setPlaceholderText(BoxPurpose(name, {}, {}));
     box->setMinimumWidth(box->fontMetrics().averageCharWidth() * 20);
     m_commands->addWidget(box, row, 2);
     m_boxes.push_back(box);
@@ -334,8 +343,9 @@ void CommandPanel::setSearchOptions(const SearchOptions& options) {
 
 void CommandPanel::describeBoxes() {
     const SearchOptions options = searchOptions();
+    const QString column = fieldOptions().column;
     for (QLineEdit* box : m_boxes) {
-        box->setPlaceholderText(BoxPurpose(box->objectName(), options));
+        box->setPlaceholderText(BoxPurpose(box->objectName(), options, column));
     }
 }
 

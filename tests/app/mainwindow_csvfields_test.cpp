@@ -271,9 +271,16 @@ TEST_F(Form1CsvFields, TheRunDescriptionCarriesTheOptions) {
         EXPECT_EQ(run.delimiter, c.fields ? QChar(u';') : QChar());
         EXPECT_EQ(run.column, c.column ? u"country"_s : QString());
     }
+    // The boxes of the texts say where they are looked for.
+    EXPECT_EQ(Find<QLineEdit>(form, "Text1")->placeholderText(),
+              u"Text to find in country (case is ignored)"_s);
+    EXPECT_EQ(Find<QLineEdit>(form, "Text2")->placeholderText(),
+              u"Text to leave out in country (case is ignored)"_s);
     chooseDelimiter(u"Auto"_s);
     EXPECT_EQ(form->describeRun(Command::Containing).delimiter, QChar());
     csvFields()->setChecked(false);
+    EXPECT_EQ(Find<QLineEdit>(form, "Text1")->placeholderText(),
+              u"Text to find (case is ignored)"_s);
     for (const CommandEntry& entry : CommandTable()) {
         const RunDescription run = form->describeRun(entry.command);
         EXPECT_FALSE(run.fields) << entry.name.toStdString();
