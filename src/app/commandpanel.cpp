@@ -1,9 +1,11 @@
 #include "app/commandpanel.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
@@ -24,13 +26,25 @@ const QString kMatchCaseKey = u"MatchCase"_s;
 const QString kWholeWordKey = u"WholeWord"_s;
 const QString kRegexKey = u"RegularExpression"_s;
 
-// What each box asks for, by its name, under the search options.
-QString BoxPurpose(const QString& name, const SearchOptions& options) {
+// A column's name as one line of a list: a line break inside it shows as ↵.
+QString ShownColumnName(QString name) {
+    name.replace(u"\r\n"_s, u"\u21B5"_s);
+    name.replace(u'\n', u'\u21B5');
+    name.replace(u'\r', u'\u21B5');
+    return name;
+}
+
+// What each box asks for, by its name, under the search options, in the column searched
+// (empty: every field, or the whole line).
+QString BoxPurpose(const QString& name, const SearchOptions& options, const QString& column) {
     if (name != u"Text1"_s && name != u"Text2"_s) {
         return u"Line numbers, e.g. 1,3,4"_s;
     }
     const QString what = options.regex ? u"Pattern"_s : u"Text"_s;
-    const QString purpose = name == u"Text1"_s ? u" to find"_s : u" to leave out"_s;
+    QString purpose = name == u"Text1"_s ? u" to find"_s : u" to leave out"_s;
+    if (!column.isEmpty()) {
+        purpose += u" in "_s + ShownColumnName(column);
+    }
     QStringList how;
     if (!options.matchCase) {
         how.append(u"case is ignored"_s);
@@ -45,6 +59,23 @@ QCheckBox* MakeOption(const QString& name, const QString& caption) {
     auto* option = new QCheckBox(caption);
     option->setObjectName(name);
     return option;
+}
+
+// The delimiters offered, by their captions; "Auto" takes each file's own.
+struct DelimiterEntry {
+    QString caption;
+    QChar delimiter;
+};
+const std::vector<DelimiterEntry> kDelimiters = {
+    {u"Auto"_s, QChar()}, {u","_s, u','}, {u";"_s, u';'}, {u"Tab"_s, u'\t'}, {u"|"_s, u'|'}};
+
+// How a delimiter none of the entries names (one a job gives) is shown: itself, or its code
+// when it would not show.
+QString DelimiterCaption(QChar delimiter) {
+    if (delimiter.isPrint() && !delimiter.isSpace()) {
+        return QString(delimiter);
+    }
+    return u"U+"_s + QString::number(delimiter.unicode(), 16).toUpper().rightJustified(4, u'0');
 }
 
 }  // namespace
@@ -80,11 +111,12 @@ CommandPanel::CommandPanel(SettingsStore& settings, QWidget* parent)
     searchRow->addWidget(m_regex);
     searchRow->addStretch(1);
     optionsLayout->addLayout(searchRow);
+    optionsLayout->addLayout(buildFieldRow());
     for (QCheckBox* search : {m_matchCase, m_wholeWord, m_regex}) {
         connect(search, &QCheckBox::toggled, this, &CommandPanel::describeBoxes);
     }
-    for (QCheckBox* option :
-         {m_removeDuplicates, m_showSourceFilename, m_matchCase, m_wholeWord, m_regex}) {
+    for (QCheckBox* option : {m_removeDuplicates, m_showSourceFilename, m_matchCase, m_wholeWord,
+                              m_regex, m_csvFields}) {
         connect(option, &QCheckBox::toggled, this, [this, option] {
             m_settings.write(option->objectName(), option->isChecked() ? u"1"_s : u"0"_s);
         });
@@ -124,6 +156,131 @@ CommandPanel::CommandPanel(SettingsStore& settings, QWidget* parent)
     layout->addStretch(1);
 }
 
+// "CSV fields", "Delimiter:" and "Search in:", the two lists greyed while the option is off.
+QLayout* CommandPanel::buildFieldRow() {
+    m_csvFields = MakeOption(kCsvFieldsKey, u"CSV fields"_s);
+    m_csvFields->setToolTip(
+        u"Read CSV files as records of fields: the first record of each file is its header, "
+        u"each field gets a column of its own in the results, and a quoted field may span "
+        u"lines"_s);
+    m_delimiter = new QComboBox;
+    m_delimiter->setObjectName(kDelimiterKey);
+    for (const DelimiterEntry& entry : kDelimiters) {
+        m_delimiter->addItem(entry.caption,
+                             entry.delimiter.isNull() ? QString() : QString(entry.delimiter));
+    }
+    m_delimiter->setToolTip(
+        u"What separates the fields: Auto finds each file's own (comma, semicolon, tab or |) "
+        u"in its first record"_s);
+    m_delimiterLabel = new QLabel(u"Delimiter:"_s);
+    m_delimiterLabel->setBuddy(m_delimiter);
+    m_searchIn = new QComboBox;
+    m_searchIn->setObjectName(kSearchInKey);
+    m_searchIn->addItem(kAllFieldsCaption, QString());
+    // A long name neither widens the panel nor hides the list's choice.
+    m_searchIn->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_searchIn->setMinimumContentsLength(12);
+    m_searchIn->setToolTip(
+        u"The column the texts to find or leave out, the text-set items and the \"Remove "
+        u"Results\" texts are looked for in; the names are those of the first file's header"_s);
+    m_searchInLabel = new QLabel(u"Search in:"_s);
+    m_searchInLabel->setBuddy(m_searchIn);
+    fieldsToggled(false);
+    connect(m_csvFields, &QCheckBox::toggled, this, &CommandPanel::fieldsToggled);
+    connect(m_delimiter, &QComboBox::currentIndexChanged, this, &CommandPanel::delimiterChosen);
+    connect(m_searchIn, &QComboBox::currentIndexChanged, this, &CommandPanel::searchInChosen);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(m_csvFields);
+    row->addSpacing(8);
+    row->addWidget(m_delimiterLabel);
+    row->addWidget(m_delimiter);
+    row->addSpacing(8);
+    row->addWidget(m_searchInLabel);
+    // Room for a long name, not the whole width of a wide window.
+    m_searchIn->setMaximumWidth(m_searchIn->fontMetrics().averageCharWidth() * 40);
+    row->addWidget(m_searchIn, 1);
+    row->addStretch(1);
+    return row;
+}
+
+void CommandPanel::fieldsToggled(bool on) {
+    for (QWidget* control : std::initializer_list<QWidget*>{m_delimiterLabel, m_delimiter,
+                                                            m_searchInLabel, m_searchIn}) {
+        control->setEnabled(on);
+    }
+    describeBoxes();
+    Q_EMIT fieldReadingChanged();
+}
+
+void CommandPanel::delimiterChosen() {
+    const QString stored = m_delimiter->currentIndex() < qsizetype(kDelimiters.size())
+                               ? m_delimiter->currentText()
+                               : m_delimiter->currentData().toString();
+    m_settings.write(kDelimiterKey, stored);
+    Q_EMIT fieldReadingChanged();
+    Q_EMIT descriptionChanged();
+}
+
+void CommandPanel::searchInChosen() {
+    if (!m_refillingColumns) {
+        m_settings.write(kSearchInKey, m_searchIn->currentData().toString());
+    }
+    describeBoxes();
+    Q_EMIT descriptionChanged();
+}
+
+void CommandPanel::chooseDelimiter(const QString& stored) {
+    int index = m_delimiter->findText(stored);
+    if (index >= int(kDelimiters.size())) {
+        index = -1;
+    }
+    if (index < 0) {
+        index = m_delimiter->findData(stored);
+    }
+    if (index < 0 && stored.size() == 1) {
+        m_delimiter->addItem(DelimiterCaption(stored.front()), stored);
+        index = m_delimiter->count() - 1;
+    }
+    m_delimiter->setCurrentIndex(qMax(index, 0));
+}
+
+FieldOptions CommandPanel::fieldOptions() const {
+    if (!m_csvFields->isChecked()) {
+        return {};
+    }
+    const QString delimiter = m_delimiter->currentData().toString();
+    return {true, delimiter.isEmpty() ? QChar() : delimiter.front(),
+            m_searchIn->currentData().toString()};
+}
+
+void CommandPanel::setFieldOptions(const FieldOptions& options) {
+    m_csvFields->setChecked(options.fields);
+    chooseDelimiter(options.delimiter.isNull() ? kDelimiters.front().caption
+                                               : QString(options.delimiter));
+    m_settings.write(kSearchInKey, options.column);
+    const int index = m_searchIn->findData(options.column);
+    m_refillingColumns = true;
+    m_searchIn->setCurrentIndex(qMax(index, 0));
+    m_refillingColumns = false;
+}
+
+void CommandPanel::setColumnNames(const QStringList& names) {
+    QStringList offered = names;
+    offered.removeAll(QString());
+    offered.removeDuplicates();
+    const QString kept = m_settings.read(kSearchInKey, {});
+    m_refillingColumns = true;
+    m_searchIn->clear();
+    m_searchIn->addItem(kAllFieldsCaption, QString());
+    for (const QString& name : offered) {
+        m_searchIn->addItem(ShownColumnName(name), name);
+        m_searchIn->setItemData(m_searchIn->count() - 1, name, Qt::ToolTipRole);
+    }
+    m_searchIn->setCurrentIndex(qMax(m_searchIn->findData(kept), 0));
+    m_refillingColumns = false;
+}
+
 // A command's button, and beside it the box of its one text, named as the settings key the
 // command table gives it; a command without a box here spans both columns but the first.
 void CommandPanel::addCommandRow(Command command, const QString& buttonName, int row,
@@ -143,7 +300,7 @@ void CommandPanel::addCommandRow(Command command, const QString& buttonName, int
     const QString name = entry.texts.front().windowKey;
     auto* box = new QLineEdit;
     box->setObjectName(name);
-    box->setPlaceholderText(BoxPurpose(name, {}));
+    box->setPlaceholderText(BoxPurpose(name, {}, {}));
     box->setMinimumWidth(box->fontMetrics().averageCharWidth() * 20);
     m_commands->addWidget(box, row, 2);
     m_boxes.push_back(box);
@@ -186,8 +343,9 @@ void CommandPanel::setSearchOptions(const SearchOptions& options) {
 
 void CommandPanel::describeBoxes() {
     const SearchOptions options = searchOptions();
+    const QString column = fieldOptions().column;
     for (QLineEdit* box : m_boxes) {
-        box->setPlaceholderText(BoxPurpose(box->objectName(), options));
+        box->setPlaceholderText(BoxPurpose(box->objectName(), options, column));
     }
 }
 
@@ -197,6 +355,8 @@ void CommandPanel::restoreOptions() {
     for (QCheckBox* search : {m_matchCase, m_wholeWord, m_regex}) {
         search->setChecked(m_settings.read(search->objectName(), u"0"_s).toInt() == 1);
     }
+    chooseDelimiter(m_settings.read(kDelimiterKey, kDelimiters.front().caption));
+    m_csvFields->setChecked(m_settings.read(kCsvFieldsKey, u"0"_s).toInt() == 1);
 }
 
 void CommandPanel::restoreTexts() {
@@ -225,7 +385,8 @@ bool CommandPanel::setBoxText(const QString& key, const QString& text) {
 }
 
 QWidgetList CommandPanel::tabOrder() const {
-    QWidgetList order{m_removeDuplicates, m_showSourceFilename, m_matchCase, m_wholeWord, m_regex};
+    QWidgetList order{m_removeDuplicates, m_showSourceFilename, m_matchCase, m_wholeWord, m_regex,
+                      m_csvFields,        m_delimiter,          m_searchIn};
     QWidgetList commands = FocusableInReadingOrder(m_commands);
     // The job buttons share the first row with "Extract All Lines".
     const qsizetype afterAll = commands.indexOf(m_commandButtons.at(Command::All)) + 1;

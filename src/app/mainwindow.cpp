@@ -122,6 +122,7 @@ void MainWindow::connectPanels() {
     connect(commands, &CommandPanel::saveJobClicked, this, &MainWindow::saveJob);
     // A run going on takes every change of its texts and options from its next line.
     connect(commands, &CommandPanel::descriptionChanged, this, [this] { m_runs.refresh(); });
+    connect(commands, &CommandPanel::fieldReadingChanged, this, &MainWindow::refillSearchColumns);
 
     ResultsPanel* results = m_resultsPanel;
     connect(results, &ResultsPanel::removeContainingClicked, this,

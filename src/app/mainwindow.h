@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/firstrowwatch.h"
 #include "app/markerwindow.h"
 #include "app/rowtablemodel.h"
 #include "app/textsetwindow.h"
@@ -75,6 +76,13 @@ public:
     // What running `command` would do as the controls stand now; the inputs are left out (a
     // run reads the file list itself).
     RunDescription describeRun(Command command) const;
+    // "Search in" offers the names of the header of the first file of the list, read again
+    // when that file, "CSV fields" or the delimiter changes (nothing is read while the option
+    // is off).
+    void refillSearchColumns();
+    // The field column of the results the "Remove Results" filters test: the one "Search in"
+    // names, when the table holds records and has it; -1 for the whole result.
+    int filteredFieldColumn() const;
     // The runs going on, which take every change of the controls that describe them.
     WindowRuns& runs() { return m_runs; }
     // One of the four commands of this window is running (they share one flag, so a second
@@ -203,6 +211,7 @@ private:
     // What the views of the two lists show.
     RowTableModel m_inputFileModel{m_inputFiles};
     RowTableModel m_resultModel{m_results};
+    FirstRowWatch m_firstFileWatch{m_inputFiles, [this] { refillSearchColumns(); }};
     bool m_lineCommandRunning = false;
     QCursor m_handPointer;
     bool m_busyPointer = false;

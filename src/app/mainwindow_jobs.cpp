@@ -123,6 +123,7 @@ void MainWindow::applyJob(const Job& job, const QString& path) {
     }
     m_commandPanel->setOptions(job.removeDuplicates, job.showSourceFilename);
     m_commandPanel->setSearchOptions(job.search);
+    m_commandPanel->setFieldOptions({job.fields, job.delimiter, job.column});
     m_lastCommand = job.command;
     m_openedJobPath = AbsolutePath(path, WorkingFolder());
     m_jobOutput = job.output;

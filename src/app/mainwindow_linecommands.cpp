@@ -2,6 +2,7 @@
 
 #include "app/commandpanel.h"
 #include "extract/commandtable.h"
+#include "extract/csvheader.h"
 
 using namespace Qt::StringLiterals;
 
@@ -45,7 +46,29 @@ RunDescription MainWindow::describeRun(Command command) const {
     run.search = {search.matchCase && entry.compares.matchCase,
                   search.wholeWord && entry.compares.wholeWord,
                   search.regex && entry.compares.regex};
+    // Records only for the commands that read them, and a column only for those that search one.
+    const FieldOptions fields = m_commandPanel->fieldOptions();
+    if (fields.fields && entry.readsRecords) {
+        run.fields = true;
+        run.delimiter = fields.delimiter;
+        run.column = entry.searchesColumn ? fields.column : QString();
+    }
     return run;
+}
+
+void MainWindow::refillSearchColumns() {
+    if (m_commandPanel == nullptr) {
+        return;
+    }
+    const FieldOptions fields = m_commandPanel->fieldOptions();
+    const QString first = m_firstFileWatch.firstRow();
+    m_commandPanel->setColumnNames(
+        fields.fields && !first.isEmpty() ? ReadCsvHeader(first, fields.delimiter) : QStringList());
+}
+
+int MainWindow::filteredFieldColumn() const {
+    const QString column = m_commandPanel->fieldOptions().column;
+    return m_results.holdsRecords() && !column.isEmpty() ? m_results.fieldColumnNamed(column) : -1;
 }
 
 QString MainWindow::boxText(const QString& key) const {

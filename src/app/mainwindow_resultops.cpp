@@ -14,7 +14,7 @@ void MainWindow::removeResultsContaining() {
     }
     const qsizetype before = m_results.size();
     RemoveResultsContaining(*this, *this, *this, m_platform, u"Form1.PushButton19_Click"_s,
-                            m_commandPanel->searchOptions());
+                            m_commandPanel->searchOptions(), filteredFieldColumn());
     if (m_results.size() < before) {
         showRowsRemoved(before - m_results.size());
     }
@@ -26,7 +26,7 @@ void MainWindow::removeResultsNotContaining() {
     }
     const qsizetype before = m_results.size();
     RemoveResultsNotContaining(*this, *this, *this, m_platform, u"Form1.PushButton20_Click"_s,
-                               m_commandPanel->searchOptions());
+                               m_commandPanel->searchOptions(), filteredFieldColumn());
     if (m_results.size() < before) {
         showRowsRemoved(before - m_results.size());
     }

@@ -32,4 +32,15 @@ qsizetype RemoveRowsNotContainingInSecondColumn(RowList& list, QStringView filte
                                                 const SearchOptions& options = {},
                                                 const FilterProgress& progress = {});
 
+// The same on one field column of a table that holds records (RowList::holdsRecords): only
+// that field of each row is tested, an empty one where its record is shorter. Given a column
+// that is not one of the table's field columns, they test each row's extracted text, as the
+// filters above do for their layouts.
+qsizetype RemoveRowsContainingInField(RowList& list, int fieldColumn, QStringView filterText,
+                                      const SearchOptions& options = {},
+                                      const FilterProgress& progress = {});
+qsizetype RemoveRowsNotContainingInField(RowList& list, int fieldColumn, QStringView filterText,
+                                         const SearchOptions& options = {},
+                                         const FilterProgress& progress = {});
+
 }  // namespace tallowin

@@ -12,7 +12,8 @@ using namespace Qt::StringLiterals;
 
 void RemoveResultsByText(Results& results, ProgressDisplay& progress, BusyIndicator& busy,
                          Platform& platform, const QString& location, const QString& prompt,
-                         const ResultRowFilters& filters, const SearchOptions& options) {
+                         const ResultRowFilters& filters, const SearchOptions& options,
+                         int fieldColumn) {
     RowList& table = results.resultTable();
     ErrorTrap trap(platform.errors, location);
     QString text;
@@ -34,10 +35,16 @@ void RemoveResultsByText(Results& results, ProgressDisplay& progress, BusyIndica
             double(tested) / double(total) * 100.0,
             kRemovingResultsCaption + GroupedNumber(tested) + u" of "_s + GroupedNumber(total));
     };
+    const bool inField = filters.inField != nullptr && table.holdsRecords() && fieldColumn >= 0 &&
+                         fieldColumn < table.fieldColumnTotal();
     if (trap.test(106, [&] { return !table.isEmpty(); })) {
         int subItems = -1;
         trap.step(108, [&] { subItems = table.subItemCount(0); });
-        if (trap.test(110, [&] { return subItems == 0; })) {
+        if (inField) {
+            trap.step(109, [&] {
+                undecided = filters.inField(table, fieldColumn, text, options, filterProgress);
+            });
+        } else if (trap.test(110, [&] { return subItems == 0; })) {
             trap.step(112,
                       [&] { undecided = filters.oneColumn(table, text, options, filterProgress); });
         } else if (trap.test(114, [&] { return subItems == 1; })) {
@@ -61,17 +68,20 @@ void RemoveResultsByText(Results& results, ProgressDisplay& progress, BusyIndica
 
 void RemoveResultsContaining(Results& results, ProgressDisplay& progress, BusyIndicator& busy,
                              Platform& platform, const QString& location,
-                             const SearchOptions& options) {
-    RemoveResultsByText(results, progress, busy, platform, location, kRemoveContainingPrompt,
-                        {&RemoveRowsContaining, &RemoveRowsContainingInSecondColumn}, options);
+                             const SearchOptions& options, int fieldColumn) {
+    RemoveResultsByText(
+        results, progress, busy, platform, location, kRemoveContainingPrompt,
+        {&RemoveRowsContaining, &RemoveRowsContainingInSecondColumn, &RemoveRowsContainingInField},
+        options, fieldColumn);
 }
 
 void RemoveResultsNotContaining(Results& results, ProgressDisplay& progress, BusyIndicator& busy,
                                 Platform& platform, const QString& location,
-                                const SearchOptions& options) {
+                                const SearchOptions& options, int fieldColumn) {
     RemoveResultsByText(results, progress, busy, platform, location, kRemoveNotContainingPrompt,
-                        {&RemoveRowsNotContaining, &RemoveRowsNotContainingInSecondColumn},
-                        options);
+                        {&RemoveRowsNotContaining, &RemoveRowsNotContainingInSecondColumn,
+                         &RemoveRowsNotContainingInField},
+                        options, fieldColumn);
 }
 
 void CopyResultsToClipboard(Results& results, ProgressDisplay& progress, BusyIndicator& busy,

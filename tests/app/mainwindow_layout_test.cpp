@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QScreen>
 #include <QSplitter>
@@ -41,11 +42,14 @@ TEST_F(Form1Layout, TabVisitsTheControlsInReadingOrder) {
         form.resultTable().appendRow(u"result "_s + QString::number(i));
     }
     showActive();
+    // "Delimiter" and "Search in" take focus while "CSV fields" is ticked.
+    Find<QCheckBox>(form, "CsvFields")->setChecked(true);
     const QStringList expected = {u"ListView1"_s,     u"PushButton1"_s,       u"PushButton5"_s,
                                   u"PushButton21"_s,  u"PushButton14"_s,      u"PushButton3"_s,
                                   u"PushButton11"_s,  u"PushButton22"_s,      u"PushButton23"_s,
                                   u"Check1"_s,        u"Check14"_s,           u"MatchCase"_s,
-                                  u"WholeWord"_s,     u"RegularExpression"_s, u"PushButton13"_s,
+                                  u"WholeWord"_s,     u"RegularExpression"_s, u"CsvFields"_s,
+                                  u"Delimiter"_s,     u"SearchIn"_s,          u"PushButton13"_s,
                                   u"OpenJobButton"_s, u"SaveJobButton"_s,     u"PushButton2"_s,
                                   u"Text1"_s,         u"PushButton8"_s,       u"Text2"_s,
                                   u"PushButton10"_s,  u"PushButton7"_s,       u"Text5"_s,

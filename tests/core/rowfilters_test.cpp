@@ -184,6 +184,73 @@ INSTANTIATE_TEST_SUITE_P(
                    {u"p|x"_s}}),
     [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
 
+using FieldFilter = qsizetype (*)(RowList&, int, QStringView, const SearchOptions&,
+                                  const FilterProgress&);
+
+struct FieldFilterCase {
+    const char* name;
+    FieldFilter filter;
+    bool records;  // the rows hold records under id, name and country
+    bool withSource;
+    int fieldColumn;
+    QString filterText;
+    QStringList remaining;  // the records left, as written
+    SearchOptions options{};
+};
+
+class FieldFilterTest : public ::testing::TestWithParam<FieldFilterCase> {};
+
+const QStringList kPeople = {u"1,Ann,NO"_s, u"2,Bob,SE"_s, u"3,\"O'Neil, Jr\",IE"_s, u"4"_s};
+
+// Only the field of the column given is tested; any other column tests the whole record, as
+// the filters of the two layouts do.
+TEST_P(FieldFilterTest, TestsOnlyThatField) {
+    const FieldFilterCase& c = GetParam();
+    RowList list;
+    if (c.records) {
+        list.beginRecordColumns(c.withSource, u"Source Filename"_s, 1000);
+        for (const QString& name : {u"id"_s, u"name"_s, u"country"_s}) {
+            list.addFieldColumn(name, 1000);
+        }
+    }
+    for (const QString& record : kPeople) {
+        if (c.withSource) {
+            list.appendRow(u"/data/bob.csv"_s, record);
+        } else {
+            list.appendRow(record);
+        }
+    }
+    EXPECT_EQ(c.filter(list, c.fieldColumn, c.filterText, c.options, {}), 0);
+    EXPECT_EQ(RowTexts(list, RowForm::ResultText), c.remaining);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, FieldFilterTest,
+    ::testing::Values(
+        FieldFilterCase{"ContainingInName", &RemoveRowsContainingInField, true, false, 1, u"o"_s,
+                        QStringList{u"1,Ann,NO"_s, u"4"_s}},
+        FieldFilterCase{"NotContainingInCountry", &RemoveRowsNotContainingInField, true, false, 2,
+                        u"e"_s, QStringList{u"2,Bob,SE"_s, u"3,\"O'Neil, Jr\",IE"_s}},
+        FieldFilterCase{"MatchCaseInName", &RemoveRowsContainingInField, true, false, 1, u"O"_s,
+                        QStringList{u"1,Ann,NO"_s, u"2,Bob,SE"_s, u"4"_s},
+                        SearchOptions{true, false, false}},
+        // The fourth record has no country: its field is empty.
+        FieldFilterCase{"AShortRecordsFieldIsEmpty", &RemoveRowsContainingInField, true, false, 2,
+                        u"^$"_s,
+                        QStringList{u"1,Ann,NO"_s, u"2,Bob,SE"_s, u"3,\"O'Neil, Jr\",IE"_s},
+                        SearchOptions{false, false, true}},
+        FieldFilterCase{"TheSourcePathIsNotTested", &RemoveRowsContainingInField, true, true, 1,
+                        u"bob"_s, QStringList{u"1,Ann,NO"_s, u"3,\"O'Neil, Jr\",IE"_s, u"4"_s}},
+        FieldFilterCase{"TheSourceColumnTestsTheRecord", &RemoveRowsContainingInField, true, true,
+                        3, u"o"_s, QStringList{u"4"_s}},
+        FieldFilterCase{"NoColumnTestsTheRecord", &RemoveRowsNotContainingInField, true, false, -1,
+                        u"n"_s, QStringList{u"1,Ann,NO"_s, u"3,\"O'Neil, Jr\",IE"_s}},
+        FieldFilterCase{"NoRecordsTestsTheResult", &RemoveRowsContainingInField, false, true, 1,
+                        u"o"_s, QStringList{u"4"_s}}),
+    [](const ::testing::TestParamInfo<FieldFilterCase>& info) {
+        return std::string(info.param.name);
+    });
+
 }  // namespace
 // A row the expression cannot decide with bounded work stays, and is counted.
 TEST(RowFilters, ARowTooHardForTheExpressionIsKept) {
