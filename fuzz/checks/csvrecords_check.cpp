@@ -58,7 +58,7 @@ void ReadRecords(qsizetype blockBytes, const RunDescription& run, Read& read,
     LineJoiner joiner;
     const auto take = [&](const CsvRecord& record) {
         const QString text =
-            record.text.data() != nullptr ? record.text.toString() : QString::fromUtf8(record.utf8);
+            record.text.data() != nullptr ? record.text.toString() : TextOfUtf8(record.utf8);
         read.records.append(QString::number(record.number) + u':' + text);
         input.give(record);
         return true;

@@ -94,7 +94,7 @@ void CsvInput::giveFields(const CsvRecord& record, qsizetype fieldCount) {
     }
     if (!m_fieldsSplit) {
         if (record.text.data() == nullptr) {
-            m_decodedLine = QString::fromUtf8(record.utf8);
+            m_decodedLine = TextOfUtf8(record.utf8);
             m_fields = SplitCsvFields(m_decodedLine, m_delimiter);
         } else {
             m_fields = SplitCsvFields(record.text, m_delimiter);

@@ -8,6 +8,7 @@
 
 #include "core/csvrecords.h"
 #include "core/textdecoding.h"
+#include "core/utf8text.h"
 #include "extract/resultsink.h"
 #include "extract/rundescription.h"
 
@@ -58,7 +59,7 @@ public:
     bool addLine(QByteArrayView line, bool valid, OnRecord&& onRecord) {
         if (m_refused || m_recordNumber == 0 || !valid || m_joiner.holding() ||
             m_delimiter.unicode() >= 0x80 || line.contains('"')) {
-            m_decodedLine = valid ? QString::fromUtf8(line) : DecodeSystemCodePage(line);
+            m_decodedLine = valid ? TextOfUtf8(line) : DecodeSystemCodePage(line);
             return addLine(QStringView(m_decodedLine), onRecord);
         }
         const char delimiter = char(m_delimiter.unicode());
@@ -68,7 +69,7 @@ public:
         m_current = CsvRecord{{}, line, m_recordNumber, {}};
         if (m_tested) {
             if (m_column.isEmpty()) {
-                m_decodedLine = QString::fromUtf8(line);
+                m_decodedLine = TextOfUtf8(line);
                 m_current.text = m_decodedLine;
                 m_current.searched = m_current.text;
             } else {
@@ -76,7 +77,7 @@ public:
                 m_searchedText =
                     m_searchedField < 0
                         ? QString()
-                        : QString::fromUtf8(UnquotedFieldAt(line, delimiter, m_searchedField));
+                        : TextOfUtf8(UnquotedFieldAt(line, delimiter, m_searchedField));
                 m_current.searched = m_searchedText;
             }
         }
