@@ -194,9 +194,11 @@ QList<int> ReportListView::leadingColumnWidths() const {
 }
 
 void ReportListView::applyColumnWidth(int column, int widthTwips) {
-    header()->resizeSection(column, column < m_rememberedWidths.size()
-                                        ? m_rememberedWidths[column]
-                                        : TwipsToPixels(widthTwips, this));
+    const int width = column < m_rememberedWidths.size() ? m_rememberedWidths[column]
+                                                         : TwipsToPixels(widthTwips, this);
+    if (header()->sectionSize(column) != width) {
+        header()->resizeSection(column, width);
+    }
 }
 
 }  // namespace tallowin

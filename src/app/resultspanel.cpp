@@ -12,6 +12,7 @@
 
 #include "app/reportlistview.h"
 #include "app/windowlook.h"
+#include "extract/extractionrun.h"
 
 using namespace Qt::StringLiterals;
 
@@ -26,6 +27,9 @@ ResultsPanel::ResultsPanel(RowTableModel& results, QWidget* parent)
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     m_table->installEventFilter(this);
     m_table->header()->setSectionsClickable(true);
+    // Field columns of records come in at this width: thousands of them need no resizing one
+    // by one.
+    m_table->header()->setDefaultSectionSize(TwipsToPixels(kFieldTwips, m_table));
     connect(m_table, &QWidget::customContextMenuRequested, this, &ResultsPanel::menuAsked);
     connect(m_table->header(), &QHeaderView::sectionClicked, this, &ResultsPanel::columnClicked);
     connect(m_table, &QAbstractItemView::doubleClicked, this, &ResultsPanel::rowDoubleClicked);

@@ -58,11 +58,11 @@ void RowTableModel::cellsChanged(qsizetype first, qsizetype last, bool checkMark
     }
 }
 
-void RowTableModel::aboutToInsertColumn(int column) {
-    beginInsertColumns({}, column, column);
+void RowTableModel::aboutToInsertColumns(int first, int last) {
+    beginInsertColumns({}, first, last);
 }
 
-void RowTableModel::insertedColumn(int) {
+void RowTableModel::insertedColumns(int, int) {
     endInsertColumns();
 }
 

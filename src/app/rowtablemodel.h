@@ -49,8 +49,8 @@ private:
     void aboutToReorder() override { Q_EMIT layoutAboutToBeChanged(); }
     void reordered() override { Q_EMIT layoutChanged(); }
     void cellsChanged(qsizetype first, qsizetype last, bool checkMarksOnly) override;
-    void aboutToInsertColumn(int column) override;
-    void insertedColumn(int column) override;
+    void aboutToInsertColumns(int first, int last) override;
+    void insertedColumns(int first, int last) override;
     void aboutToRemoveColumns(int first, int last) override;
     void removedColumns(int first, int last) override;
     void columnCaptionChanged(int column) override;

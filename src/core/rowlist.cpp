@@ -278,10 +278,11 @@ void RowList::clearRows() {
 
 void RowList::appendColumn(const QString& caption, int widthTwips) {
     const int position = columnTotal();
-    tellObservers([&](RowListObserver& observer) { observer.aboutToInsertColumn(position); });
+    tellObservers(
+        [&](RowListObserver& observer) { observer.aboutToInsertColumns(position, position); });
     m_columns.push_back({caption, widthTwips});
     ++m_changeCount;
-    tellObservers([&](RowListObserver& observer) { observer.insertedColumn(position); });
+    tellObservers([&](RowListObserver& observer) { observer.insertedColumns(position, position); });
     tellObservers([&](RowListObserver& observer) { observer.columnResized(position, widthTwips); });
 }
 
@@ -307,15 +308,27 @@ void RowList::beginRecordColumns(bool showSourceFilename, const QString& sourceC
     }
 }
 
-void RowList::addFieldColumn(const QString& name, int widthTwips) {
-    const int position = m_fieldColumns;
+void RowList::addFieldColumns(const QStringList& names, int widthTwips) {
+    if (names.isEmpty()) {
+        return;
+    }
+    const int first = m_fieldColumns;
+    const int last = first + int(names.size()) - 1;
     bringObserversUpToDate();
-    tellObservers([&](RowListObserver& observer) { observer.aboutToInsertColumn(position); });
-    m_columns.insert(m_columns.begin() + position, ListColumn{name, widthTwips});
-    ++m_fieldColumns;
+    tellObservers([&](RowListObserver& observer) { observer.aboutToInsertColumns(first, last); });
+    std::vector<ListColumn> added;
+    added.reserve(size_t(names.size()));
+    for (const QString& name : names) {
+        added.push_back(ListColumn{name, widthTwips});
+    }
+    m_columns.insert(m_columns.begin() + first, added.begin(), added.end());
+    m_fieldColumns += int(names.size());
     ++m_changeCount;
-    tellObservers([&](RowListObserver& observer) { observer.insertedColumn(position); });
-    tellObservers([&](RowListObserver& observer) { observer.columnResized(position, widthTwips); });
+    tellObservers([&](RowListObserver& observer) { observer.insertedColumns(first, last); });
+    for (int column = first; column <= last; ++column) {
+        tellObservers(
+            [&](RowListObserver& observer) { observer.columnResized(column, widthTwips); });
+    }
 }
 
 int RowList::fieldColumnNamed(const QString& name) const {

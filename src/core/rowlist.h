@@ -55,8 +55,8 @@ public:
     // The first column of rows first..last changed: their text, or only their check marks.
     virtual void cellsChanged(qsizetype /*first*/, qsizetype /*last*/, bool /*checkMarksOnly*/) {}
 
-    virtual void aboutToInsertColumn(int /*column*/) {}
-    virtual void insertedColumn(int /*column*/) {}
+    virtual void aboutToInsertColumns(int /*first*/, int /*last*/) {}
+    virtual void insertedColumns(int /*first*/, int /*last*/) {}
     virtual void aboutToRemoveColumns(int /*first*/, int /*last*/) {}
     virtual void removedColumns(int /*first*/, int /*last*/) {}
     virtual void columnCaptionChanged(int /*column*/) {}
@@ -182,8 +182,11 @@ public:
     // last column as the row's first cell. clearColumns() ends the layout.
     void beginRecordColumns(bool showSourceFilename, const QString& sourceCaption,
                             int sourceWidthTwips);
-    // Inserts a field column after the last one (before the source filename).
-    void addFieldColumn(const QString& name, int widthTwips);
+    // Inserts field columns after the last one (before the source filename), all at once.
+    void addFieldColumns(const QStringList& names, int widthTwips);
+    void addFieldColumn(const QString& name, int widthTwips) {
+        addFieldColumns({name}, widthTwips);
+    }
     bool holdsRecords() const { return m_records; }
     int fieldColumnTotal() const { return m_records ? m_fieldColumns : 0; }
     // The position of the field column named `name` (the first of that name), or -1.

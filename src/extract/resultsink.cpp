@@ -60,9 +60,8 @@ void TableSink::result(QByteArrayView validUtf8, const QString& path) {
 
 void TableSink::recordColumns(const QStringList& names) {
     RowList& table = m_host.resultTable();
-    for (qsizetype k = table.fieldColumnTotal(); k < names.size(); ++k) {
-        table.addFieldColumn(names[k], kFieldTwips);
-    }
+    table.addFieldColumns(names.sliced(qMin<qsizetype>(table.fieldColumnTotal(), names.size())),
+                          kFieldTwips);
 }
 
 void TableSink::problem(const QString& description, const QString& location, int line) {

@@ -39,10 +39,14 @@ public:
         heard.append(
             u"%1 %2-%3"_s.arg(checkMarksOnly ? u"checks"_s : u"texts"_s).arg(first).arg(last));
     }
-    void aboutToInsertColumn(int column) override {
-        heard.append(u"insert column %1"_s.arg(column));
+    void aboutToInsertColumns(int first, int last) override {
+        heard.append(first == last ? u"insert column %1"_s.arg(first)
+                                   : u"insert columns %1-%2"_s.arg(first).arg(last));
     }
-    void insertedColumn(int column) override { heard.append(u"inserted column %1"_s.arg(column)); }
+    void insertedColumns(int first, int last) override {
+        heard.append(first == last ? u"inserted column %1"_s.arg(first)
+                                   : u"inserted columns %1-%2"_s.arg(first).arg(last));
+    }
     void aboutToRemoveColumns(int first, int last) override {
         heard.append(u"remove columns %1-%2"_s.arg(first).arg(last));
     }
@@ -243,6 +247,16 @@ INSTANTIATE_TEST_SUITE_P(
         HeardCase{"ColumnAppended",
                   [](RowList& l) { l.appendColumn(u"Third"_s, 500); },
                   {u"insert column 2"_s, u"inserted column 2"_s, u"width 2 500"_s}},
+        // Field columns of records go in before the source filename, many told as one.
+        HeardCase{"FieldColumnsInsertedAtOnce",
+                  [](RowList& l) {
+                      l.beginRecordColumns(true, u"Source Filename"_s, 900);
+                      l.addFieldColumns({u"id"_s, u"name"_s, u"city"_s}, 400);
+                  },
+                  {u"up to date"_s, u"remove columns 0-1"_s, u"removed columns 0-1"_s,
+                   u"insert column 0"_s, u"inserted column 0"_s, u"width 0 900"_s, u"up to date"_s,
+                   u"insert columns 0-2"_s, u"inserted columns 0-2"_s, u"width 0 400"_s,
+                   u"width 1 400"_s, u"width 2 400"_s}},
         HeardCase{"Caption",
                   [](RowList& l) { l.setColumnCaption(0, u"Looking at"_s); },
                   {u"caption 0"_s}},

@@ -235,6 +235,36 @@ TEST_F(ExtractionTest, NumbersCountRecords) {
     EXPECT_EQ(Cells(host.results), (QStringList{u"2|x"_s, u"1|two\nlines"_s, u"9|z"_s}));
 }
 
+// A record far wider than its header, and one longer than the blocks it is read in (a quoted
+// field over many lines and blocks), are each one record with every field kept.
+TEST_F(ExtractionTest, WideAndLongRecordsAreWhole) {
+    QByteArray wide = "a,b\n";
+    for (int k = 0; k < 12000; ++k) {
+        wide += (k > 0 ? "," : "") + QByteArray::number(k);
+    }
+    wide += "\n";
+    addFile(u"wide.csv"_s, wide);
+    QByteArray longRecord = "id,note\n1,\"";
+    for (int k = 0; k < 3000; ++k) {
+        longRecord += QByteArray(1000, 'x') + "\r\n";
+    }
+    longRecord += "\"\n2,y\n";
+    addFile(u"long.csv"_s, longRecord);
+    described.fields = true;
+    ExtractionContext context = this->context(nullptr, 4096);
+    Extract(context, u"Form1.PushButton1_Click"_s);
+    ASSERT_EQ(host.results.columnTotal(), 12000 + 2);
+    EXPECT_EQ(host.results.column(12001).caption, u"note"_s);
+    EXPECT_EQ(host.results.column(11999).caption, u"Field 12000"_s);
+    ASSERT_EQ(host.results.size(), 3);
+    EXPECT_EQ(host.results.cellText(0, 11999), u"11999"_s);
+    EXPECT_EQ(host.results.cellText(1, 0), QString());  // "a" is the first file's
+    EXPECT_EQ(host.results.cellText(1, 12000), u"1"_s);
+    EXPECT_EQ(host.results.cellText(1, 12001).size(), 3000 * 1001);
+    EXPECT_EQ(host.results.cellText(2, 12001), u"y"_s);
+    EXPECT_TRUE(fake.errors.reports.empty());
+}
+
 // The marker command does not read records: its table is as without the option.
 TEST_F(ExtractionTest, BetweenMarkersIgnoresFields) {
     addFile(u"a.csv"_s, "id,note\n1,<a>\n");
