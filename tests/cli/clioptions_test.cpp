@@ -236,12 +236,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   u"option '--clipboard-format' is not kept in a job; give it to 'run' "
                   u"instead"_s},
-        ParseCase{"WriteJobWithTwoOutputs",
-                  {u"all"_s, u"--write-job"_s, u"j.tallowin"_s, u"--save-text"_s, u"t"_s,
-                   u"--save-xlsx"_s, u"x"_s},
-                  Action::UsageError,
-                  {},
-                  u"a job keeps one output: give one of '--save-text', '--save-xlsx' and '--save-csv'"_s}),
+        ParseCase{
+            "WriteJobWithTwoOutputs",
+            {u"all"_s, u"--write-job"_s, u"j.tallowin"_s, u"--save-text"_s, u"t"_s,
+             u"--save-xlsx"_s, u"x"_s},
+            Action::UsageError,
+            {},
+            u"a job keeps one output: give one of '--save-text', '--save-xlsx' and '--save-csv'"_s}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(InputsInGatherOrder, FilesThenListsThenFoldersWithTheLastExtension) {
