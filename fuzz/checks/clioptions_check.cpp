@@ -3,6 +3,7 @@
 
 #include "checksupport.h"
 #include "cli/clioptions.h"
+#include "extract/commandtable.h"
 #include "fuzzchecks.h"
 
 using namespace Qt::StringLiterals;
@@ -60,6 +61,9 @@ QStringList CanonicalArguments(const CliOptions& o) {
         {o.clipboardFormat, u"--clipboard-format"_s},
         {o.nullTerminated, u"--null"_s},
         {o.quiet, u"--quiet"_s},
+        {o.fields, u"--fields"_s},
+        {o.csv, u"--csv"_s},
+        {o.csvNoBom, u"--csv-no-bom"_s},
     };
     for (const auto& [set, option] : flags) {
         if (set) {
@@ -70,6 +74,9 @@ QStringList CanonicalArguments(const CliOptions& o) {
         {u"--save-text"_s, o.saveText},
         {u"--save-xlsx"_s, o.saveXlsx},
         {u"--problems-file"_s, o.problemsFile},
+        {u"--save-csv"_s, o.saveCsv},
+        {u"--column"_s, o.column},
+        {u"--delimiter"_s, o.delimiter.isNull() ? QString() : QString(o.delimiter)},
     };
     for (const auto& [option, value] : files) {
         if (!value.isEmpty()) {
@@ -111,7 +118,9 @@ bool SameOptions(const CliOptions& a, const CliOptions& b) {
            SameItems(a.itemSources, b.itemSources) && a.dedupe == b.dedupe &&
            a.source == b.source && a.search == b.search && a.clipboardFormat == b.clipboardFormat &&
            a.nullTerminated == b.nullTerminated && a.quiet == b.quiet && a.saveText == b.saveText &&
-           a.saveXlsx == b.saveXlsx && a.problemsFile == b.problemsFile;
+           a.saveXlsx == b.saveXlsx && a.problemsFile == b.problemsFile && a.fields == b.fields &&
+           a.delimiter == b.delimiter && a.column == b.column && a.csv == b.csv &&
+           a.csvNoBom == b.csvNoBom && a.saveCsv == b.saveCsv;
 }
 
 void CheckRun(const QStringList& arguments, const CliOptions& options) {
@@ -126,6 +135,15 @@ void CheckRun(const QStringList& arguments, const CliOptions& options) {
     }
     if (options.nullTerminated && options.clipboardFormat) {
         Disagree("two ways of ending results at once", arguments.join(u' '), {});
+    }
+    if (options.csv && (options.nullTerminated || options.clipboardFormat)) {
+        Disagree("CSV printed in another layout at once", arguments.join(u' '), {});
+    }
+    if (!options.fields && (!options.delimiter.isNull() || !options.column.isEmpty())) {
+        Disagree("a delimiter or a column without CSV fields", arguments.join(u' '), {});
+    }
+    if (options.fields && !EntryOf(options.command).readsRecords) {
+        Disagree("CSV fields for a command that reads no records", arguments.join(u' '), {});
     }
     QStringList named = options.folders;
     qsizetype standardInputUses = options.files.count(kStandardInputArgument);
