@@ -6,9 +6,13 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <type_traits>
+
+#include "core/blockreader.h"
 #include "core/csvrecords.h"
 #include "core/textdecoding.h"
 #include "core/utf8text.h"
+#include "extract/longlines.h"
 #include "extract/resultsink.h"
 #include "extract/rundescription.h"
 
@@ -82,6 +86,23 @@ public:
             }
         }
         return onRecord(std::as_const(m_current));
+    }
+    // Takes every line of a block, joining the pieces of a line too long to be read whole
+    // with `joiner`: lines of bytes as records of their own where they can be (a block that is
+    // valid UTF-8 is checked once), lines of text as they are.
+    template <typename OnRecord>
+    bool addBlock(const TextBlock& block, LineJoiner& joiner, OnRecord&& onRecord) {
+        const bool validBlock = block.isBytes && IsValidUtf8(block.bytes);
+        return joiner.forEachLine(block, m_sink, [&](auto line) {
+            if constexpr (std::is_same_v<decltype(line), QByteArrayView>) {
+                // A line joined from pieces lies outside the block.
+                const bool inBlock = line.data() >= block.bytes.constData() &&
+                                     line.data() < block.bytes.constData() + block.bytes.size();
+                return addLine(line, inBlock ? validBlock : IsValidUtf8(line), onRecord);
+            } else {
+                return addLine(line, onRecord);
+            }
+        });
     }
     // The input has ended: a record still open is reported and given as it stands.
     template <typename OnRecord>

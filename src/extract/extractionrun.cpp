@@ -351,21 +351,8 @@ public:
         m_input.beginInput(path);
     }
     bool scan(const TextBlock& block) {
-        // Lines of bytes are records of their own, kept as bytes, when the block is valid
-        // UTF-8: one check of it saves one a line.
-        const bool validBlock = block.isBytes && IsValidUtf8(block.bytes);
-        const auto take = [&](const CsvRecord& record) { return this->take(record); };
-        return m_joiner.forEachLine(block, m_sink, [&](auto line) {
-            if constexpr (std::is_same_v<decltype(line), QByteArrayView>) {
-                // A line joined from pieces lies outside the block.
-                const bool inBlock = line.data() >= block.bytes.constData() &&
-                                     line.data() < block.bytes.constData() + block.bytes.size();
-                const bool valid = inBlock ? validBlock : IsValidUtf8(line);
-                return m_input.addLine(line, valid, take);
-            } else {
-                return m_input.addLine(line, take);
-            }
-        });
+        return m_input.addBlock(block, m_joiner,
+                                [&](const CsvRecord& record) { return take(record); });
     }
     void finish() {
         m_input.endInput([&](const CsvRecord& r) { return take(r); });

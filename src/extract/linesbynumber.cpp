@@ -229,14 +229,8 @@ bool TakeRecord(const CsvRecord& record, WantedLines& wanted) {
 bool TakeWantedLines(const TextBlock& block, WantedLines& wanted, LineJoiner& joiner,
                      ResultSink& sink, CsvInput* records) {
     if (records != nullptr) {
-        const auto take = [&](const CsvRecord& record) { return TakeRecord(record, wanted); };
-        return joiner.forEachLine(block, sink, [&](auto line) {
-            if constexpr (std::is_same_v<decltype(line), QByteArrayView>) {
-                return records->addLine(DecodeSystemCodePage(line), take);
-            } else {
-                return records->addLine(line, take);
-            }
-        });
+        return records->addBlock(
+            block, joiner, [&](const CsvRecord& record) { return TakeRecord(record, wanted); });
     }
     auto take = [&](QStringView line) {
         wanted.take(line);

@@ -81,6 +81,8 @@ private:
     void scanFiles();
     void beginInput(const QString& path);
     bool scanLines(const TextBlock& block, const QString& path);
+    template <typename Text, typename Give>
+    bool matchAndGive(Text text, Give give);
     bool takeRecord(const CsvRecord& record);
     template <typename Line>
     const std::vector<qsizetype>& matchingItems(Line line);
@@ -185,9 +187,10 @@ void TextSetRun::beginInput(const QString& path) {
                 [&] { SetFirstColumnCaption(m_host, kResultsLookingAtCaption + path); });
 }
 
-// A record goes to the sink once for every item found in its searched text; false when the
-// program is ending.
-bool TextSetRun::takeRecord(const CsvRecord& record) {
+// Matches `text` against the items, after a yield, and calls `give(times)` with how many it
+// holds; false when the program is ending.
+template <typename Text, typename Give>
+bool TextSetRun::matchAndGive(Text text, Give give) {
     m_gate.apply();
     m_platform.events.yield();
     if (m_context.ending()) {
@@ -195,45 +198,34 @@ bool TextSetRun::takeRecord(const CsvRecord& record) {
     }
     m_gate.setEnabled(false);
     const std::vector<qsizetype>* found = nullptr;
-    m_trap.step(TextSetSteps::kMatch, [&] { found = &matchingItems(record.searched); });
-    const size_t times = found != nullptr ? found->size() : 0;
-    for (size_t n = 0; n < times; ++n) {
-        m_trap.step(TextSetSteps::kGive, [&] { m_records->give(record); });
+    m_trap.step(TextSetSteps::kMatch, [&] { found = &matchingItems(text); });
+    if (found != nullptr && !found->empty()) {
+        give(found->size());
     }
     m_gate.setEnabled(true);
-    return !m_sink->stopped();
+    return true;
 }
 
-// Answers false when the program is ending and the run has to stop.
+bool TextSetRun::takeRecord(const CsvRecord& record) {
+    const auto give = [&](size_t times) {
+        for (size_t n = 0; n < times; ++n) {
+            m_trap.step(TextSetSteps::kGive, [&] { m_records->give(record); });
+        }
+    };
+    return matchAndGive(record.searched, give) && !m_sink->stopped();
+}
+
+// Answers false when the program is ending and the run has to stop. A record goes to the sink
+// once for every item found in its searched text, a line once for every item found in it
+// (given as decoded text or as bytes of a file without a mark or a UTF-8 file).
 bool TextSetRun::scanLines(const TextBlock& block, const QString& path) {
     if (m_records) {
-        return m_joiner.forEachLine(block, *m_sink, [&](auto line) {
-            const auto take = [&](const CsvRecord& record) { return takeRecord(record); };
-            if constexpr (std::is_same_v<decltype(line), QByteArrayView>) {
-                return m_records->addLine(DecodeSystemCodePage(line), take);
-            } else {
-                return m_records->addLine(line, take);
-            }
-        });
+        return m_records->addBlock(block, m_joiner,
+                                   [&](const CsvRecord& record) { return takeRecord(record); });
     }
-    // One line, given as decoded text or as bytes of a file without a mark or a UTF-8 file;
-    // false when the program is ending.
-    const auto scanLine = [&](auto line) {
-        m_gate.apply();
-        m_platform.events.yield();
-        if (m_context.ending()) {
-            return false;
-        }
-        m_gate.setEnabled(false);
-        const std::vector<qsizetype>* found = nullptr;
-        m_trap.step(TextSetSteps::kMatch, [&] { found = &matchingItems(line); });
-        if (found != nullptr && !found->empty()) {
-            giveLine(line, found->size(), path);
-        }
-        m_gate.setEnabled(true);
-        return true;
-    };
-    return m_joiner.forEachLine(block, *m_sink, scanLine);
+    return m_joiner.forEachLine(block, *m_sink, [&](auto line) {
+        return matchAndGive(line, [&](size_t times) { giveLine(line, times, path); });
+    });
 }
 
 // The line goes to the sink once for every item found in it.
