@@ -72,11 +72,11 @@ for name in "${names[@]}"; do
   done
   mlr --icsv --ocsv filter '$country =~ "(?i)DE"' "${files[@]}" | wc -l | awk '{print "mlr filter lines: " $1 - 1}'
   if [ "$name" = csvmid ]; then
-    for peer in "csvstack ${files[*]}" "csvgrep -c country -r (?i)DE ${files[*]}"; do
+    # csvgrep reads one file: it is given csvstack's output, as its users stack files first.
+    for peer in "csvstack ${files[*]}" "csvstack ${files[*]} | csvgrep -c country -r '(?i)DE'"; do
       start=$(date +%s.%N)
-      # shellcheck disable=SC2086
-      $peer > /dev/null
-      echo "csvkit (information): ${peer%% *} $(python3 -c "print('%.1f s' % ($(date +%s.%N) - $start))")"
+      bash -c "$peer" > /dev/null
+      echo "csvkit (information): ${peer%% /*}...$([[ $peer == *csvgrep* ]] && echo " | csvgrep") $(python3 -c "print('%.1f s' % ($(date +%s.%N) - $start))")"
     done
     if [ -x "$window" ]; then
       plain=$("$window" "$dir" 2>/dev/null | tr "\n" " ")

@@ -56,10 +56,12 @@ void CliSink::print(QByteArrayView utf8, const QString& path) {
             }
             // A record is written as CSV already.
             m_out.writeUtf8(utf8);
-            if (m_settings.source) {
-                m_csvLine += u',';
-                AppendCsvField(m_csvLine, path);
+            if (!m_settings.source) {
+                m_out.writeUtf8("\r\n");
+                return;
             }
+            m_csvLine += u',';
+            AppendCsvField(m_csvLine, path);
         } else {
             if (m_settings.source) {
                 AppendCsvField(m_csvLine, path);

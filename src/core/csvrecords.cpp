@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace tallowin {
 
 namespace {
@@ -191,6 +195,30 @@ QStringList SplitCsvFields(QStringView record, QChar delimiter) {
         }
         i = end + 1;
     }
+}
+
+CsvLineShape ScanCsvLine(QByteArrayView line, char delimiter) {
+    CsvLineShape shape;
+    const char* data = line.data();
+    const qsizetype size = line.size();
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i delimiters = _mm_set1_epi8(delimiter);
+    const __m128i quotes = _mm_set1_epi8('"');
+    int quoteMask = 0;
+    for (; i + 16 <= size; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        shape.delimiters +=
+            __builtin_popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, delimiters))));
+        quoteMask |= _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quotes));
+    }
+    shape.hasQuote = quoteMask != 0;
+#endif
+    for (; i < size; ++i) {
+        shape.delimiters += data[i] == delimiter ? 1 : 0;
+        shape.hasQuote = shape.hasQuote || data[i] == '"';
+    }
+    return shape;
 }
 
 QStringView CsvFieldAt(QStringView record, QChar delimiter, qsizetype index, QString& buffer) {

@@ -43,6 +43,14 @@ View UnquotedFieldAt(View record, Unit delimiter, qsizetype index) {
     return record.sliced(start, (end < 0 ? record.size() : end) - start);
 }
 
+// What one pass over a line of bytes tells of it as a CSV record: whether it holds a quote,
+// and how many delimiters it holds (its fields, less one, when it holds no quote).
+struct CsvLineShape {
+    bool hasQuote = false;
+    qsizetype delimiters = 0;
+};
+CsvLineShape ScanCsvLine(QByteArrayView line, char delimiter);
+
 // Field `index` of a record as SplitCsvFields reads it, without splitting the others: a view
 // into the record, or into `buffer` when the field is quoted.
 QStringView CsvFieldAt(QStringView record, QChar delimiter, qsizetype index, QString& buffer);

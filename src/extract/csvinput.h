@@ -61,13 +61,18 @@ public:
     // any other is decoded first.
     template <typename OnRecord>
     bool addLine(QByteArrayView line, bool valid, OnRecord&& onRecord) {
+        const char delimiter = char(m_delimiter.unicode());
+        CsvLineShape shape;
+        if (!m_refused && m_recordNumber > 0 && valid && !m_joiner.holding() &&
+            m_delimiter.unicode() < 0x80) {
+            shape = ScanCsvLine(line, delimiter);
+        }
         if (m_refused || m_recordNumber == 0 || !valid || m_joiner.holding() ||
-            m_delimiter.unicode() >= 0x80 || line.contains('"')) {
+            m_delimiter.unicode() >= 0x80 || shape.hasQuote) {
             m_decodedLine = valid ? TextOfUtf8(line) : DecodeSystemCodePage(line);
             return addLine(QStringView(m_decodedLine), onRecord);
         }
-        const char delimiter = char(m_delimiter.unicode());
-        m_joiner.passLine(line.count(delimiter) + 1);
+        m_joiner.passLine(shape.delimiters + 1);
         ++m_recordNumber;
         m_fieldsSplit = false;
         m_current = CsvRecord{{}, line, m_recordNumber, {}};

@@ -338,5 +338,24 @@ TEST(RecordColumns, ReadEachFieldAndTheSourceLast) {
     EXPECT_FALSE(list.holdsRecords());
 }
 
+// The one-pass scan of a line agrees with counting byte by byte, wherever the quote and the
+// delimiters fall against its 16-byte steps.
+TEST(CsvLineScan, CountsDelimitersAndFindsAQuoteAnywhere) {
+    for (qsizetype size = 0; size <= 40; ++size) {
+        for (qsizetype quoteAt = -1; quoteAt < size; ++quoteAt) {
+            QByteArray line(size, 'x');
+            for (qsizetype i = 0; i < size; i += 3) {
+                line[i] = ';';
+            }
+            if (quoteAt >= 0) {
+                line[quoteAt] = '"';
+            }
+            const CsvLineShape shape = ScanCsvLine(line, ';');
+            EXPECT_EQ(shape.delimiters, line.count(';')) << line.constData();
+            EXPECT_EQ(shape.hasQuote, quoteAt >= 0) << line.constData();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tallowin
