@@ -52,12 +52,18 @@ for name in "${names[@]}"; do
   dir="$corpus/$name"
   files=("$dir"/*.csv)
   echo "== $name: ${#files[@]} files, $(du -sh "$dir" | cut -f1)"
-  hyperfine -N -w 1 -r "$runs" --export-json "$results/$name.json" \
-    -n all "$cli all ${files[*]}" \
-    -n fields "$cli all --fields --csv ${files[*]}" \
-    -n mlr-cat "mlr --icsv --ocsv cat ${files[*]}" \
-    -n column "$cli containing --fields --column country DE --csv ${files[*]}" \
-    -n mlr-filter "mlr --icsv --ocsv filter '\$country =~ \"(?i)DE\"' ${files[*]}" \
+  # Miller reads no UTF-16: on that shape it is timed on the same records in UTF-8 (csvmid).
+  peer_dir="$dir"
+  [ "$name" = csvutf16 ] && peer_dir="$corpus/csvmid"
+  peer_files=("$peer_dir"/*.csv)
+  # Thousands of names make too long a command for hyperfine: tallowin scans the folder (the
+  # same files in the same order) and the shell expands the peers' names.
+  hyperfine -w 1 -r "$runs" --export-json "$results/$name.json" \
+    -n all "$cli all --folder $dir" \
+    -n fields "$cli all --fields --csv --folder $dir" \
+    -n mlr-cat "mlr --icsv --ocsv cat $peer_dir/*.csv" \
+    -n column "$cli containing --fields --column country DE --csv --folder $dir" \
+    -n mlr-filter "mlr --icsv --ocsv filter '\$country =~ \"(?i)DE\"' $peer_dir/*.csv" \
     > "$results/$name.txt" 2>&1 || { cat "$results/$name.txt"; exit 1; }
   echo "ratio fields / mlr cat:           $(ratio "$results/$name.json" fields mlr-cat)   (target <= 0.3)"
   echo "ratio column / mlr filter:        $(ratio "$results/$name.json" column mlr-filter)   (target <= 0.3)"
@@ -70,7 +76,7 @@ for name in "${names[@]}"; do
     /usr/bin/time -f "%M" -o "$results/mem" "$cli" $command "${files[@]}" > "$results/out"
     echo "peak $(($(cat "$results/mem") / 1024)) MB, $(($(wc -l < "$results/out") - 1)) lines: tallowin-cli $command (target <= 64 MB)"
   done
-  mlr --icsv --ocsv filter '$country =~ "(?i)DE"' "${files[@]}" | wc -l | awk '{print "mlr filter lines: " $1 - 1}'
+  mlr --icsv --ocsv filter '$country =~ "(?i)DE"' "${peer_files[@]}" | wc -l | awk '{print "mlr filter lines: " $1 - 1}'
   if [ "$name" = csvmid ]; then
     # csvgrep reads one file: it is given csvstack's output, as its users stack files first.
     for peer in "csvstack ${files[*]}" "csvstack ${files[*]} | csvgrep -c country -r '(?i)DE'"; do
