@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format clang-tidy ccache
   clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
-  libxlsxwriter-dev libarchive-dev zlib1g-dev libpcre2-dev
+  libxlsxwriter-dev libarchive-dev zlib1g-dev libpcre2-dev libsimdjson-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth imagemagick python3 python3-openpyxl
   hyperfine ripgrep gawk time miller csvkit linux-perf

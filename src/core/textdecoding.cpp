@@ -1,5 +1,7 @@
 #include "core/textdecoding.h"
 
+#include <simdjson.h>
+
 #include <cstdint>
 #include <cstring>
 
@@ -199,33 +201,9 @@ QString DecodeSystemCodePage(QByteArrayView bytes) {
 }
 
 bool IsValidUtf8(QByteArrayView bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* end = p + bytes.size();
-    while (p < end) {
-#ifdef __SSE2__
-        if (end - p >= 16) {
-            const int mask =
-                _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-            if (mask == 0) {
-                p += 16;
-                continue;
-            }
-            // Straight to the first byte above ASCII.
-            p += __builtin_ctz(unsigned(mask));
-        }
-#endif
-        if (*p < 0x80) {
-            ++p;
-            continue;
-        }
-        char32_t codePoint = 0;
-        const int length = ValidUtf8Length(p, end - p, codePoint);
-        if (length == 0) {
-            return false;
-        }
-        p += length;
-    }
-    return true;
+    // The same rules as ValidUtf8Length (no overlong forms, no surrogates, nothing beyond
+    // U+10FFFF), checked 32 or 64 bytes at a time.
+    return simdjson::validate_utf8(bytes.data(), size_t(bytes.size()));
 }
 
 namespace {
