@@ -12,11 +12,20 @@ namespace tallowin::bench {
 // Deterministic CSV-like rows of about 110 bytes with CR LF: about 2% hold "pineapple" in
 // varied case, about 20% repeat an earlier row, some fields hold accented Latin and CJK. With
 // `lettersBeyondAscii`, every row's free-text note is written in Cyrillic, Greek and accented
-// Latin letters instead of a to z, so every line holds text outside ASCII.
+// Latin letters instead of a to z, so every line holds text outside ASCII. With Letters::Latin,
+// 94% of the notes are written in Latin letters as international customer data holds them
+// (Latin-1 and Latin Extended-A: ł, ø, ü, ş, ğ, ő, and the Turkish İ and ı among them), the
+// rest in a to z.
+enum class Letters { Ascii, Mixed, Latin };
+
 class CorpusWriter {
 public:
     explicit CorpusWriter(std::uint64_t seed = 42, bool lettersBeyondAscii = false)
-        : m_state(seed), m_beyondAscii(lettersBeyondAscii) {}
+        : CorpusWriter(seed, lettersBeyondAscii ? Letters::Mixed : Letters::Ascii) {}
+    CorpusWriter(std::uint64_t seed, Letters letters)
+        : m_state(seed),
+          m_beyondAscii(letters == Letters::Mixed),
+          m_latin(letters == Letters::Latin) {}
 
     QByteArray rows(qsizetype approximateBytes) {
         QByteArray out;
@@ -56,7 +65,18 @@ public:
         row += ",customer ";
         row += QByteArray::number(qulonglong(next() % 5000));
         row += ",note ";
-        if (m_beyondAscii) {
+        if (m_latin && next() % 100 < 94) {
+            // Two-byte letters: U+00E0 to U+00FF but the division sign, and U+0100 to U+017F
+            // (Latin Extended-A, with İ U+0130 and ı U+0131).
+            while (row.size() < 108) {
+                const std::uint64_t pick = next() % 160;
+                const char32_t letter =
+                    pick < 32 ? char32_t(0x00E0 + pick) : char32_t(0x0100 + (pick - 32));
+                const char32_t shown = letter == 0x00F7 ? char32_t(0x00F8) : letter;
+                row += char(0xC0 | (shown >> 6));
+                row += char(0x80 | (shown & 0x3F));
+            }
+        } else if (m_beyondAscii) {
             // Two-byte letters: а to я, α to ω, and Latin letters with a mark (U+00E0 to U+00FF
             // but the division sign).
             while (row.size() < 108) {
@@ -96,6 +116,7 @@ private:
 
     std::uint64_t m_state;
     bool m_beyondAscii = false;
+    bool m_latin = false;
     QList<QByteArray> m_recent;
     bool m_lastRepeat = false;
 };

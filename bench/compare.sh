@@ -3,9 +3,11 @@
 # printed as ratios (tallowin time / peer time; medians of warm runs in one hyperfine run,
 # output into a pipe) with their targets, then the peak memory and result counts of each
 # command, and the window's own figures (on huge: the time from a Stop click to a run's end).
-#   bench/compare.sh [many] [mid] [big] [letters] [huge] [ten] [gz] [gzbig]
+#   bench/compare.sh [many] [mid] [big] [letters] [latin] [latinbig] [huge] [ten] [gz] [gzbig]
 #                                                       (default: many mid big letters gz)
-# "letters" is "mid" in plain UTF-8 with letters outside ASCII on every line.
+# "letters" is "mid" in plain UTF-8 with letters outside ASCII on every line; "latin" and
+# "latinbig" (mid and big sizes) are plain UTF-8 with 94% of lines in Latin Extended and
+# Turkish letters (named only when wanted).
 # "huge" (one 2 GB file) is generated only when named, once, into $TALLOWIN_CORPUS (default
 # build/corpus) like the others. "ten" makes one 10 GB file in a temporary folder, runs
 # "containing" on it in the CLI and in the window, and removes it afterwards.
@@ -38,10 +40,10 @@ compressed=()
 ten=0
 for name in "${names[@]}"; do
   case "$name" in
-    many|mid|big|huge|letters) corpora+=("$name") ;;
+    many|mid|big|huge|letters|latin|latinbig) corpora+=("$name") ;;
     gz|gzbig) compressed+=("$name") ;;
     ten) ten=1 ;;
-    *) echo "unknown corpus $name (many, mid, big, letters, huge, ten, gz, gzbig)" >&2; exit 2 ;;
+    *) echo "unknown corpus $name (many, mid, big, letters, latin, latinbig, huge, ten, gz, gzbig)" >&2; exit 2 ;;
   esac
 done
 

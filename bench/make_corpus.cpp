@@ -1,9 +1,11 @@
 // Writes the benchmark corpora deterministically and a manifest of their expected counts.
-//   make_corpus FOLDER [many|mid|big|huge|ten|gig|tiny|letters]...
+//   make_corpus FOLDER [many|mid|big|huge|ten|gig|tiny|letters|latin|latinbig]...
 // Each corpus is a folder of CSV-like files with CR LF line ends: 85% plain UTF-8, 10% UTF-8
 // with a byte-order mark and 5% UTF-16LE with a mark ("huge", "ten" and "gig" are one plain
 // UTF-8 file each, of 2 GB, 10 GB and 1 GB). "letters" is "mid" in plain UTF-8 only, with
-// letters outside ASCII on every line (each row's note in Cyrillic, Greek and accented Latin). The
+// letters outside ASCII on every line (each row's note in Cyrillic, Greek and accented Latin);
+// "latin" (100 files of 2 MB) and "latinbig" (4 of 100 MB) are plain UTF-8 with 94% of the notes
+// in Latin-1 and Latin Extended-A letters (ł, ø, ü, ş, ğ, İ, ı...), as customer data is. The
 // manifest (FOLDER/NAME.manifest) lists the files, the number of lines, of lines containing
 // "pineapple" in any case, of distinct lines, and the UTF-16 units of all lines together. Files are
 // written in blocks of a few MB as they are made, so any size takes the same memory.
@@ -24,8 +26,8 @@ struct CorpusShape {
     const char* name;
     int files;
     qsizetype bytesPerFile;
-    // Every file plain UTF-8, every note outside ASCII.
-    bool lettersBeyondAscii = false;
+    // Every file plain UTF-8, notes outside ASCII: every one (Mixed) or 94% of them (Latin).
+    tallowin::bench::Letters letters = tallowin::bench::Letters::Ascii;
 };
 
 constexpr CorpusShape kShapes[] = {
@@ -36,7 +38,9 @@ constexpr CorpusShape kShapes[] = {
     {"ten", 1, qsizetype(10) * 1024 * 1024 * 1024},
     {"gig", 1, qsizetype(1) * 1024 * 1024 * 1024},
     {"tiny", 10, 20 * 1024},
-    {"letters", 100, 2 * 1024 * 1024, true},
+    {"letters", 100, 2 * 1024 * 1024, tallowin::bench::Letters::Mixed},
+    {"latin", 100, 2 * 1024 * 1024, tallowin::bench::Letters::Latin},
+    {"latinbig", 4, 100 * 1024 * 1024, tallowin::bench::Letters::Latin},
 };
 
 constexpr qsizetype kBlockBytes = 4 * 1024 * 1024;
@@ -76,7 +80,7 @@ int Write(const QString& root, const CorpusShape& shape) {
     const QString folder = root + u'/' + QString::fromLatin1(shape.name);
     QDir().mkpath(folder);
     tallowin::bench::CorpusWriter writer(std::uint64_t(0x5eed) + std::uint64_t(shape.files),
-                                         shape.lettersBeyondAscii);
+                                         shape.letters);
     qint64 lines = 0;
     qint64 pineapple = 0;
     qint64 utf16Units = 0;
@@ -85,7 +89,9 @@ int Write(const QString& root, const CorpusShape& shape) {
     block.reserve(kBlockBytes + 256);
     for (int i = 0; i < shape.files; ++i) {
         // Every 20th file UTF-16, every 10th of the rest UTF-8 with a mark.
-        const int kind = shape.lettersBeyondAscii ? 0 : (i % 20 == 7 ? 2 : (i % 10 == 3 ? 1 : 0));
+        const int kind = shape.letters != tallowin::bench::Letters::Ascii
+                             ? 0
+                             : (i % 20 == 7 ? 2 : (i % 10 == 3 ? 1 : 0));
         const QString name = u"f%1.csv"_s.arg(i, 5, 10, QLatin1Char('0'));
         QFile file(folder + u'/' + name);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
@@ -132,8 +138,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr,
-                     "usage: make_corpus FOLDER many|mid|big|huge|ten|gig|tiny|letters...\n");
+        std::fprintf(
+            stderr,
+            "usage: make_corpus FOLDER many|mid|big|huge|ten|gig|tiny|letters|latin|latinbig...\n");
         return 2;
     }
     for (qsizetype a = 2; a < args.size(); ++a) {
