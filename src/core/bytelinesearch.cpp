@@ -1,7 +1,5 @@
 #include "core/bytelinesearch.h"
 
-#include <algorithm>
-
 #include <cstring>
 
 #include "core/casefold.h"
@@ -166,7 +164,6 @@ ByteLineSearch::ByteLineSearch(QStringView searchText, bool matchCase, bool whol
     for (const FoldingOntoAscii& entry : NonAsciiFoldingOntoAscii()) {
         if (!matchCase && m_pattern.contains(char(entry.folded))) {
             m_foreignForms.push_back(Utf8Form(entry.codePoint));
-            m_foreignFolded.push_back(static_cast<unsigned char>(entry.folded));
         }
     }
     if (m_foreignForms.size() > kMostForeignForms) {
@@ -180,51 +177,6 @@ bool ByteLineSearch::formStartsAt(const unsigned char* data, qsizetype at, qsize
     for (const QByteArray& form : m_foreignForms) {
         if (size - at >= form.size() &&
             std::memcmp(data + at, form.constData(), size_t(form.size())) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool ByteLineSearch::matchesWithForms(const unsigned char* data, const ByteLine& line) const {
-    const auto* pattern = reinterpret_cast<const unsigned char*>(m_pattern.constData());
-    const auto* caseBits = reinterpret_cast<const unsigned char*>(m_caseBits.constData());
-    const qsizetype n = m_pattern.size();
-    // Every character is an ASCII byte or a whole sequence, and only those two kinds can stand
-    // for a letter of the text, so a match from a given character is found by walking on.
-    const bool formStarts = std::find(m_foreignFolded.begin(), m_foreignFolded.end(), pattern[0]) !=
-                            m_foreignFolded.end();
-    for (qsizetype start = line.start; start < line.end; ++start) {
-        const unsigned char first = data[start];
-        // Only a character that can stand for the text's first letter starts a match.
-        if (first < 0x80 ? (first | caseBits[0]) != pattern[0] : !formStarts || first < 0xC0) {
-            continue;
-        }
-        qsizetype at = start;
-        qsizetype k = 0;
-        for (; k < n && at < line.end; ++k) {
-            const unsigned char byte = data[at];
-            if (byte < 0x80) {
-                if ((byte | caseBits[k]) != pattern[k]) {
-                    break;
-                }
-                ++at;
-                continue;
-            }
-            qsizetype taken = 0;
-            for (size_t f = 0; f < m_foreignForms.size() && taken == 0; ++f) {
-                const QByteArray& form = m_foreignForms[f];
-                if (m_foreignFolded[f] == pattern[k] && line.end - at >= form.size() &&
-                    std::memcmp(data + at, form.constData(), size_t(form.size())) == 0) {
-                    taken = form.size();
-                }
-            }
-            if (taken == 0) {
-                break;
-            }
-            at += taken;
-        }
-        if (k == n) {
             return true;
         }
     }
@@ -405,15 +357,9 @@ bool ByteLineSearch::nextMatchingLine(QByteArrayView block, qsizetype from, Byte
             return false;
         }
         const ByteLine candidate = LineAround(block, floor, at);
-        if (m_kind == Kind::AsciiHitIsMatch) {
-            // A hit is a match; a line with a form is decided in its bytes.
-            if (isHit || matchesWithForms(data, candidate)) {
-                line = candidate;
-                return true;
-            }
-            pos = candidate.next;
-            floor = pos;
-            continue;
+        if (isHit && m_kind == Kind::AsciiHitIsMatch) {
+            line = candidate;
+            return true;
         }
         if (isHit && m_wordTestInBytes) {
             const WordTest test = wholeWordInBytes(data, candidate, at);

@@ -63,10 +63,6 @@ private:
     qsizetype findCandidateLinearly(const unsigned char* data, qsizetype from, qsizetype size,
                                     bool& isHit) const;
     bool formStartsAt(const unsigned char* data, qsizetype at, qsizetype size) const;
-    // Whether the line holds the text with some of its letters written as characters that fold
-    // onto them (İ for i): the decoded line's answer, found in its bytes. For a text of ASCII
-    // only and no word test, whose matches are then character for character.
-    bool matchesWithForms(const unsigned char* data, const ByteLine& line) const;
     // Whether the hit at `at` of `line` stands as a whole word, told from the bytes around it;
     // Unknown where they are not UTF-8 (the decoded line decides).
     enum class WordTest { Whole, InsideAWord, Unknown };
@@ -89,7 +85,6 @@ private:
     TwoWaySearch m_twoWay;  // over m_pattern
     // The UTF-8 forms of the characters outside ASCII that fold onto a letter of m_pattern.
     std::vector<QByteArray> m_foreignForms;
-    std::vector<unsigned char> m_foreignFolded;  // the ASCII letter each form folds onto
     static constexpr size_t kMostForeignForms = 4;
 };
 
