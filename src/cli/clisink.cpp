@@ -54,8 +54,9 @@ void CliSink::print(QByteArrayView utf8, const QString& path) {
             if (m_columns.size() > m_headerColumns && !m_lateColumnsTold) {
                 tellLateColumns(utf8);
             }
-            // A record is written as CSV already.
-            m_out.writeUtf8(utf8);
+            // A record is written as CSV already; an empty one as one empty field, since
+            // readers skip an empty line.
+            m_out.writeUtf8(utf8.isEmpty() && !m_settings.source ? QByteArrayView("\"\"") : utf8);
             if (!m_settings.source) {
                 m_out.writeUtf8("\r\n");
                 return;
@@ -68,6 +69,9 @@ void CliSink::print(QByteArrayView utf8, const QString& path) {
                 m_csvLine += u',';
             }
             AppendCsvField(m_csvLine, TextOfUtf8(utf8));
+            if (m_csvLine.isEmpty()) {
+                m_csvLine += u"\"\""_s;  // one empty field, not an empty line readers skip
+            }
         }
         m_csvLine += u"\r\n"_s;
         m_out.write(m_csvLine);
@@ -99,13 +103,7 @@ void CliSink::printCsvHeader() {
     }
     m_headerColumns = m_columns.size();
     QString line;
-    for (qsizetype k = 0; k < names.size(); ++k) {
-        if (k > 0) {
-            line += u',';
-        }
-        AppendCsvField(line, names[k]);
-    }
-    line += u"\r\n"_s;
+    AppendCsvRecord(line, names);
     m_out.write(line);
 }
 

@@ -9,8 +9,6 @@ namespace tallowin {
 
 namespace {
 
-const QString kSourceName = u"Source"_s;
-const QString kResultsName = u"Results"_s;
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 // The columns of the file: every column of a table of records; otherwise the table's columns,
@@ -73,12 +71,12 @@ QStringList CsvHeaderNames(const RowList& list) {
     names.reserve(columns);
     if (list.holdsRecords()) {
         for (int k = 0; k < columns; ++k) {
-            names.append(k < list.fieldColumnTotal() ? list.column(k).caption : kSourceName);
+            names.append(k < list.fieldColumnTotal() ? list.column(k).caption : kCsvSourceHeader);
         }
         return names;
     }
     for (int k = 0; k < columns; ++k) {
-        names.append(k + 1 < columns ? kSourceName : kResultsName);
+        names.append(k + 1 < columns ? kCsvSourceHeader : kCsvResultsHeader);
     }
     return names;
 }
