@@ -63,6 +63,11 @@ INSTANTIATE_TEST_SUITE_P(
                 {{u"c.txt"_s, "plain, \"text\"\nx\n"}},
                 {u"all"_s, u"--csv"_s, u"c.txt"_s},
                 "Results\r\n\"plain, \"\"text\"\"\"\r\nx\r\n"},
+        // An empty result is one empty field: an empty line would be skipped by readers.
+        CliCase{"CsvEmptyResult",
+                {{u"e.txt"_s, "a\n\nb\n"}},
+                {u"all"_s, u"--csv"_s, u"e.txt"_s},
+                "Results\r\na\r\n\"\"\r\nb\r\n"},
         CliCase{"CsvHeaderWithoutResults",
                 kOrders,
                 {u"containing"_s, u"--fields"_s, u"zzz"_s, u"--csv"_s, u"a.csv"_s},
