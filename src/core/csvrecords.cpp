@@ -351,7 +351,8 @@ qsizetype CsvColumnUnion::appendRecord(QString& out, const QStringList& fields) 
             last = qMax(last, columnOfField(k));
         }
     }
-    std::vector<qsizetype> fieldAt(size_t(last + 1), -1);
+    std::vector<qsizetype>& fieldAt = m_fieldAt;  // kept: one allocation for the whole run
+    fieldAt.assign(size_t(last + 1), -1);
     for (qsizetype k = 0; k < fields.size() && k < qsizetype(m_fileColumns.size()); ++k) {
         const qsizetype column = m_fileColumns[size_t(k)];
         if (column <= last) {

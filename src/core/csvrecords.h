@@ -160,6 +160,7 @@ private:
     std::vector<qsizetype> m_fileColumns;  // the current file's field → column
     // The current file's leading fields that go under the union's columns of the same position.
     qsizetype m_inOrder = 0;
+    std::vector<qsizetype> m_fieldAt;  // appendRecord's field of each column, reused
 };
 
 // Appends one field as AppendCsvRecord writes it.

@@ -383,15 +383,7 @@ bool RowList::cellHasLoneSurrogates(qsizetype index, int column) const {
     if (!m_records || column >= m_fieldColumns) {
         return m_store.cellHasLoneSurrogates(index, m_records ? kFirstColumn : column);
     }
-    const QString field = cachedFields(index).value(column);
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        if (field[i].isHighSurrogate() && i + 1 < field.size() && field[i + 1].isLowSurrogate()) {
-            ++i;
-        } else if (field[i].isSurrogate()) {
-            return true;
-        }
-    }
-    return false;
+    return !QStringView(cachedFields(index).value(column)).isValidUtf16();
 }
 
 void RowList::clearColumns() {
